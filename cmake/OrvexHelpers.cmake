@@ -1,0 +1,36 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# orvex_exact_math(target): image algorithms with exact expected results must not
+# fuse multiply-adds or relax IEEE rules, so that results match on every machine.
+function(orvex_exact_math target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+endfunction()
+
+# orvex_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [OWN_MAIN])
+# One GoogleTest executable, registered with CTest. Every test runs with its own
+# XDG config, data and runtime folders, so tests run in parallel and never touch
+# the user's files. GUI tests run on Qt's offscreen platform. Labels: "gui" for
+# widget tests, "threaded" for tests that the ThreadSanitizer stage runs.
+function(orvex_add_test)
+  cmake_parse_arguments(T "GUI;OWN_MAIN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${CMAKE_COMMAND} -E env
+    XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
+    XDG_RUNTIME_DIR=${home}/run HOME=${home}
+    QT_QPA_PLATFORM=offscreen
+    $<TARGET_FILE:${T_NAME}>)
+  set(labels ${T_LABELS})
+  if(T_GUI)
+    list(APPEND labels gui)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+  # The folders must exist before the test starts.
+  add_custom_command(TARGET ${T_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${home}/config ${home}/data ${home}/run
+    COMMAND chmod 700 ${home}/run)
+endfunction()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test.
+# With CI set, or with --sanitize, it then builds the libraries and their tests
+# again with AddressSanitizer + UndefinedBehaviorSanitizer and runs the non-GUI
+# tests, and with ThreadSanitizer and runs the threaded tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sanitize=0
+[ -n "${CI:-}" ] && sanitize=1
+for arg in "$@"; do
+  [ "$arg" = "--sanitize" ] && sanitize=1
+done
+jobs=$(nproc)
+start=$(date +%s)
+
+bash scripts/deps.sh
+
+echo "== build"
+ORVEX_BUILD_DIR=build bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+if [ "$sanitize" = 1 ]; then
+  echo "== address and undefined-behaviour sanitizers"
+  ORVEX_BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
+    -DORVEX_SANITIZE="address;undefined" -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
+
+  echo "== thread sanitizer"
+  ORVEX_BUILD_DIR=build-tsan bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
+    -DORVEX_SANITIZE=thread -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF
+  TSAN_OPTIONS=halt_on_error=1 \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threaded --no-tests=ignore
+fi
+
+echo "== all stages passed in $(( $(date +%s) - start )) s"
