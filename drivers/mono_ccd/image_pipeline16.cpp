@@ -8,6 +8,7 @@
 static_assert(std::endian::native == std::endian::little,
               "16-bit output samples are handed on as little-endian bytes");
 
+namespace drivers {
 namespace {
 
 constexpr float kMaxContrast = 3.55f;
@@ -17,21 +18,26 @@ constexpr int kNeutralSaturation = 65536;
 
 // Colour of each position of the 2 x 2 cell at row 0, column 0 of the sample
 // data, as output sample index (0 blue, 1 green, 2 red): {row0 col0, row0 col1,
-// row1 col0, row1 col1}. Codes 1 and 3 are selected by no driver; they lay out
-// like codes 4 and 2 so that a stray code still gives a sensible picture.
+// row1 col0, row1 col1}. Codes 1 and 3, which no driver selects, are the two
+// layouts the others leave out (as in the 8-bit pipeline).
 struct BayerLayout {
   std::array<int, 4> cell;
   bool swap_red_blue;
 };
 
+constexpr BayerLayout kGrbg{{1, 2, 0, 1}, false};  // G R / B G
 constexpr BayerLayout kGbrg{{1, 0, 2, 1}, false};  // G B / R G
+constexpr BayerLayout kBggr{{0, 1, 1, 2}, false};  // B G / G R
 constexpr BayerLayout kRggb{{2, 1, 1, 0}, false};  // R G / G B
 
 BayerLayout LayoutFor(int code) {
   switch (code) {
+    case 1:
+      return kGrbg;
     case 2:
-    case 3:
       return kGbrg;
+    case 3:
+      return kBggr;
     case 5:
       return {kRggb.cell, true};
     case 6:
@@ -299,3 +305,5 @@ int CImagePipeline16::OutputStage(std::span<std::uint16_t> frame, int row_sample
   }
   return 1;
 }
+
+}  // namespace drivers

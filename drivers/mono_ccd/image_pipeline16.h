@@ -15,6 +15,8 @@
 #include <span>
 #include <vector>
 
+namespace drivers {
+
 class CImagePipeline16 {
  public:
   static constexpr int kMonochromePattern = 7;
@@ -86,3 +88,5 @@ class CImagePipeline16 {
   int pattern_ = 1;
   std::vector<std::uint16_t> work_;  // demosaic width x height x 3 samples
 };
+
+}  // namespace drivers

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace drivers {
+
 void Reduce48To24(std::span<std::uint8_t> frame, int width, int height) {
   if (width <= 0 || height <= 0) {
     return;
@@ -16,3 +18,5 @@ void Reduce48To24(std::span<std::uint8_t> frame, int width, int height) {
     frame[i] = frame[2 * i + 1];
   }
 }
+
+}  // namespace drivers

@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <span>
 
+namespace drivers {
+
 // Keeps the high byte of every sample; the 24-bit frame is written from the
 // start of `frame`, so its first half holds the result. Does nothing when the
 // buffer is smaller than width x height x 6 bytes.
 void Reduce48To24(std::span<std::uint8_t> frame, int width, int height);
+
+}  // namespace drivers

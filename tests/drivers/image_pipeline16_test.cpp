@@ -11,6 +11,8 @@
 
 namespace {
 
+using drivers::CImagePipeline16;
+using drivers::Reduce48To24;
 using Pixel = std::array<std::uint16_t, 3>;  // blue, green, red
 
 // A pipeline prepared the way the CCD device prepares it.
@@ -123,6 +125,9 @@ TEST(ImagePipeline16Demosaic, BayerPatternsGolden) {
       {2, 0, 0, {20, 100, 40}},
       // Code 6 is code 2 exchanged.
       {6, 0, 0, {40, 100, 20}},
+      // Code 1 (G R / B G) and code 3 (B G / G R) are laid out directly.
+      {1, 0, 0, {40, 100, 20}},
+      {3, 2, 0, {300, 36, 1500}},
   };
   for (const Case& c : cases) {
     CImagePipeline16 p;
