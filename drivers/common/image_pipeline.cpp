@@ -1,0 +1,595 @@
+#include "drivers/common/image_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+namespace drivers {
+
+namespace {
+
+constexpr float kMaxContrast = 3.55f;
+constexpr float kMaxGamma = 2.0f;
+constexpr float kMaxSaturation = 2.0f;
+constexpr float kMinWhiteBalanceGain = 1.0f;
+constexpr float kMaxWhiteBalanceGain = 3.5f;
+// One in five pixels feeds the white-balance statistics.
+constexpr int kWhiteBalanceStep = 5;
+constexpr float kWhiteBalanceFraction = 0.2f;
+// 1/255 as the tables have always been computed with.
+constexpr double kByteToUnit = 0.003921569;
+// Two windows of three work rows each.
+constexpr int kWorkRowCount = 6;
+
+// Truncates toward zero, then clamps to a byte (NaN counts as 0).
+std::uint8_t TruncateToByte(double v) {
+  if (!(v > 0.0)) {
+    return 0;
+  }
+  if (v >= 255.0) {
+    return 255;
+  }
+  return static_cast<std::uint8_t>(v);
+}
+
+int ClampToByte(int v) {
+  return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// Mean of n neighbours (n = 0..4) as the demosaic divides: shifts for two and
+// four, a truncating division for three, nothing to average gives 0.
+int Average(int sum, int n) {
+  switch (n) {
+    case 1:
+      return sum;
+    case 2:
+      return sum >> 1;
+    case 3:
+      return sum / 3;
+    case 4:
+      return sum >> 2;
+    default:
+      return 0;
+  }
+}
+
+// The Bayer layouts reduce to RGGB seen from row 0 or row 1 (GBRG), with red
+// and blue exchanged at the end for the other two.
+struct BayerLayout {
+  int row_phase;  // 1 when row 0 of the samples is a blue row (G B)
+  bool swap;      // exchange bytes 0 and 2 of every output pixel
+};
+
+BayerLayout LayoutOf(int pattern) {
+  switch (pattern) {
+    case CImagePipeline::kPatternGBRG:
+      return {1, false};
+    case CImagePipeline::kPatternRGGB:
+      return {0, false};
+    case CImagePipeline::kPatternBGGRSwapped:
+    case CImagePipeline::kPatternBGGR:
+      return {0, true};
+    case CImagePipeline::kPatternGRBGSwapped:
+    case CImagePipeline::kPatternGRBG:
+    default:
+      return {1, true};
+  }
+}
+
+// Reads samples with a row stride and tells which neighbours exist.
+struct SampleGrid {
+  const std::uint8_t* data;
+  std::ptrdiff_t stride;
+  int width;
+  int height;
+
+  int At(int r, int c) const { return data[r * stride + c]; }
+  // Sum and count of the listed neighbours that lie inside the frame.
+  template <std::size_t N>
+  int Mean(int r, int c, const std::array<std::array<int, 2>, N>& offsets) const {
+    int sum = 0;
+    int n = 0;
+    for (const auto& [dr, dc] : offsets) {
+      const int rr = r + dr;
+      const int cc = c + dc;
+      if (rr >= 0 && rr < height && cc >= 0 && cc < width) {
+        sum += At(rr, cc);
+        ++n;
+      }
+    }
+    return Average(sum, n);
+  }
+};
+
+constexpr std::array<std::array<int, 2>, 4> kCross{{{-1, 0}, {0, -1}, {0, 1}, {1, 0}}};
+constexpr std::array<std::array<int, 2>, 4> kDiagonal{{{-1, -1}, {-1, 1}, {1, -1}, {1, 1}}};
+constexpr std::array<std::array<int, 2>, 2> kHorizontal{{{0, -1}, {0, 1}}};
+constexpr std::array<std::array<int, 2>, 2> kVertical{{{-1, 0}, {1, 0}}};
+
+// One pixel with the border rules: only neighbours inside the frame count.
+void DemosaicPixelAtBorder(const SampleGrid& g, int r, int c, int row_phase, std::uint8_t* out,
+                           int bi, int ri) {
+  const bool red_row = ((r + row_phase) & 1) == 0;
+  const bool even_col = (c & 1) == 0;
+  const int s = g.At(r, c);
+  int red, green, blue;
+  if (red_row && even_col) {
+    red = s;
+    green = g.Mean(r, c, kCross);
+    blue = g.Mean(r, c, kDiagonal);
+  } else if (!red_row && !even_col) {
+    blue = s;
+    green = g.Mean(r, c, kCross);
+    red = g.Mean(r, c, kDiagonal);
+  } else if (red_row) {
+    green = s;
+    red = g.Mean(r, c, kHorizontal);
+    blue = g.Mean(r, c, kVertical);
+  } else {
+    green = s;
+    blue = g.Mean(r, c, kHorizontal);
+    red = g.Mean(r, c, kVertical);
+  }
+  out[bi] = static_cast<std::uint8_t>(blue);
+  out[1] = static_cast<std::uint8_t>(green);
+  out[ri] = static_cast<std::uint8_t>(red);
+}
+
+// Interior of one row (columns 1 .. w - 2 of a row with both neighbours):
+// every neighbour exists, so sums of two and four are shifted.
+void DemosaicInteriorRow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
+                         int width, bool red_row, std::uint8_t* out, int bi, int ri) {
+  for (int c = 1; c < width - 1; ++c) {
+    const bool even_col = (c & 1) == 0;
+    const int s = mid[c];
+    const int cross = (up[c] + down[c] + mid[c - 1] + mid[c + 1]) >> 2;
+    const int diagonal = (up[c - 1] + up[c + 1] + down[c - 1] + down[c + 1]) >> 2;
+    const int horizontal = (mid[c - 1] + mid[c + 1]) >> 1;
+    const int vertical = (up[c] + down[c]) >> 1;
+    int red, green, blue;
+    if (red_row == even_col) {  // a red or blue site
+      green = cross;
+      if (red_row) {
+        red = s;
+        blue = diagonal;
+      } else {
+        blue = s;
+        red = diagonal;
+      }
+    } else {  // a green site
+      green = s;
+      red = red_row ? horizontal : vertical;
+      blue = red_row ? vertical : horizontal;
+    }
+    std::uint8_t* px = out + 3 * c;
+    px[bi] = static_cast<std::uint8_t>(blue);
+    px[1] = static_cast<std::uint8_t>(green);
+    px[ri] = static_cast<std::uint8_t>(red);
+  }
+}
+
+void DemosaicBayer(const SampleGrid& g, std::uint8_t* output, std::ptrdiff_t out_stride,
+                   BayerLayout layout) {
+  const int w = g.width;
+  const int h = g.height;
+  const int bi = layout.swap ? 2 : 0;
+  const int ri = layout.swap ? 0 : 2;
+  for (int r = 0; r < h; ++r) {
+    std::uint8_t* out = output + r * out_stride;
+    if (r == 0 || r == h - 1 || w < 3) {
+      for (int c = 0; c < w; ++c) {
+        DemosaicPixelAtBorder(g, r, c, layout.row_phase, out + 3 * c, bi, ri);
+      }
+      continue;
+    }
+    DemosaicPixelAtBorder(g, r, 0, layout.row_phase, out, bi, ri);
+    const bool red_row = ((r + layout.row_phase) & 1) == 0;
+    DemosaicInteriorRow(g.data + (r - 1) * g.stride, g.data + r * g.stride,
+                        g.data + (r + 1) * g.stride, w, red_row, out, bi, ri);
+    DemosaicPixelAtBorder(g, r, w - 1, layout.row_phase, out + 3 * (w - 1), bi, ri);
+  }
+}
+
+void DemosaicMonochrome(const SampleGrid& g, std::uint8_t* output, std::ptrdiff_t out_stride) {
+  for (int r = 0; r < g.height; ++r) {
+    const std::uint8_t* in = g.data + r * g.stride;
+    std::uint8_t* out = output + r * out_stride;
+    for (int c = 0; c < g.width; ++c) {
+      out[3 * c] = out[3 * c + 1] = out[3 * c + 2] = in[c];
+    }
+  }
+}
+
+// Bytes a buffer of `rows` rows `stride` apart, the last one `last` bytes long,
+// needs; false when it cannot be represented.
+bool FitsIn(std::size_t size, std::ptrdiff_t stride, int rows, std::ptrdiff_t last) {
+  if (rows <= 0) {
+    return true;
+  }
+  const auto need = static_cast<unsigned long long>(stride) * static_cast<unsigned>(rows - 1) +
+                    static_cast<unsigned long long>(last);
+  return need <= size;
+}
+
+}  // namespace
+
+CImagePipeline::CImagePipeline(GreenStep green) : green_(green) {
+  std::lock_guard lock(settings_mutex_);
+  RebuildLocked();
+}
+
+CImagePipeline::~CImagePipeline() = default;
+
+void CImagePipeline::SetPattern(int code) {
+  if (code >= 1 && code <= kPatternMonochrome) {
+    pattern_.store(code);
+  }
+}
+
+void CImagePipeline::SetSize(int width, int height) {
+  std::lock_guard lock(frame_mutex_);
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  const auto row_bytes = static_cast<std::size_t>(std::max(width_, output_width_)) * kBytesPerPixel;
+  const std::size_t want = width_ > 0 && height_ > 0 ? row_bytes * kWorkRowCount : 0;
+  if (want != work_rows_.size()) {
+    std::vector<std::uint8_t>().swap(work_rows_);
+    try {
+      work_rows_.resize(want);
+    } catch (const std::bad_alloc&) {
+      // Without working rows Demosaic refuses frames; the driver skips them.
+      std::vector<std::uint8_t>().swap(work_rows_);
+    }
+  }
+}
+
+void CImagePipeline::SetOutputSize(int width, int height) {
+  {
+    std::lock_guard lock(frame_mutex_);
+    output_width_ = std::max(width, 0);
+    output_height_ = std::max(height, 0);
+  }
+  // The working rows must hold an output row too.
+  SetSize(GetWidth(), GetHeight());
+}
+
+int CImagePipeline::GetWidth() const {
+  std::lock_guard lock(frame_mutex_);
+  return width_;
+}
+int CImagePipeline::GetHeight() const {
+  std::lock_guard lock(frame_mutex_);
+  return height_;
+}
+int CImagePipeline::GetOutputWidth() const {
+  std::lock_guard lock(frame_mutex_);
+  return output_width_;
+}
+int CImagePipeline::GetOutputHeight() const {
+  std::lock_guard lock(frame_mutex_);
+  return output_height_;
+}
+
+void CImagePipeline::SetContrast(float factor) {
+  std::lock_guard lock(settings_mutex_);
+  settings_.contrast = std::clamp(factor, 0.0f, kMaxContrast);
+  RebuildLocked();
+}
+
+float CImagePipeline::GetContrast() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_.contrast;
+}
+
+void CImagePipeline::SetGamma(float exponent) {
+  std::lock_guard lock(settings_mutex_);
+  settings_.gamma = std::clamp(exponent, 0.0f, kMaxGamma);
+  RebuildLocked();
+}
+
+float CImagePipeline::GetGamma() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_.gamma;
+}
+
+void CImagePipeline::SetSaturation(float factor) {
+  std::lock_guard lock(settings_mutex_);
+  settings_.saturation = static_cast<int>(std::clamp(factor, 0.0f, kMaxSaturation) * 65536.0f);
+  RebuildLocked();
+}
+
+int CImagePipeline::GetSaturation() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_.saturation;
+}
+
+void CImagePipeline::SetGains(float gain0, float gain1, float gain2) {
+  std::lock_guard lock(settings_mutex_);
+  settings_.gains = {gain0, gain1, gain2};
+  RebuildLocked();
+}
+
+float CImagePipeline::GetGain0() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_.gains[0];
+}
+float CImagePipeline::GetGain1() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_.gains[1];
+}
+float CImagePipeline::GetGain2() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_.gains[2];
+}
+
+std::array<float, 3> CImagePipeline::GetChannelMeans() const {
+  std::lock_guard lock(settings_mutex_);
+  return settings_.means;
+}
+
+bool CImagePipeline::TablesActive() const {
+  std::lock_guard lock(settings_mutex_);
+  return tone_.active;
+}
+
+CImagePipeline::Tables CImagePipeline::GetTables() const {
+  std::lock_guard lock(settings_mutex_);
+  return tone_.tables;
+}
+
+CImagePipeline::ToneState CImagePipeline::BuildToneState(const Settings& s) {
+  ToneState tone;
+  const double k = s.saturation / 65536.0;
+  Table base{};
+  for (int i = 0; i < 256; ++i) {
+    const double v =
+        ((std::pow(i * kByteToUnit, static_cast<double>(s.gamma)) - 0.5) * s.contrast + 0.5) *
+        255.0;
+    base[i] = TruncateToByte(v);
+  }
+  for (int channel = 0; channel < 3; ++channel) {
+    const double scale = 1.0 - k + k * s.gains[channel];
+    for (int j = 0; j < 256; ++j) {
+      tone.tables[channel][j] = base[TruncateToByte(j * scale)];
+    }
+  }
+  tone.saturation = s.saturation;
+  tone.active = !(s.gamma == 1.0f && s.contrast == 1.0f && s.saturation == kNeutralSaturation &&
+                  s.gains[0] == 1.0f && s.gains[1] == 1.0f && s.gains[2] == 1.0f);
+  return tone;
+}
+
+void CImagePipeline::RebuildLocked() {
+  tone_ = BuildToneState(settings_);
+}
+
+int CImagePipeline::Demosaic(std::span<const std::uint8_t> samples, std::span<std::uint8_t> output,
+                             int rowStride, int outputRowBytes) {
+  std::lock_guard lock(frame_mutex_);
+  const int w = width_;
+  const int h = height_;
+  if (work_rows_.empty() || w <= 0 || h <= 0) {
+    return 0;
+  }
+  if (rowStride < w || outputRowBytes < kBytesPerPixel * w ||
+      !FitsIn(samples.size(), rowStride, h, w) ||
+      !FitsIn(output.size(), outputRowBytes, h, std::ptrdiff_t{kBytesPerPixel} * w)) {
+    return 0;
+  }
+  const SampleGrid grid{samples.data(), rowStride, w, h};
+  const int pattern = pattern_.load();
+  if (pattern == kPatternMonochrome) {
+    DemosaicMonochrome(grid, output.data(), outputRowBytes);
+  } else {
+    DemosaicBayer(grid, output.data(), outputRowBytes, LayoutOf(pattern));
+  }
+  return 1;
+}
+
+void CImagePipeline::RunWhiteBalance(std::span<const std::uint8_t> frame, int rowBytes,
+                                     bool rowMirror, bool fullTurn) {
+  const int w = output_width_;
+  const int h = output_height_;
+  const bool reversed = rowMirror != fullTurn;
+  std::array<std::uint64_t, 3> sum{0, 0, 0};
+  // Every fifth pixel of the turned and mirrored picture, counted row by row.
+  for (int r = 0; r < h; ++r) {
+    const int src_row = fullTurn ? h - 1 - r : r;
+    const std::uint8_t* row = frame.data() + static_cast<std::ptrdiff_t>(src_row) * rowBytes;
+    const auto first = static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(w);
+    int c = static_cast<int>((kWhiteBalanceStep - first % kWhiteBalanceStep) % kWhiteBalanceStep);
+    for (; c < w; c += kWhiteBalanceStep) {
+      const std::uint8_t* px = row + kBytesPerPixel * (reversed ? w - 1 - c : c);
+      sum[0] += px[0];
+      sum[1] += px[1];
+      sum[2] += px[2];
+    }
+  }
+  const float n = static_cast<float>(w * h) * kWhiteBalanceFraction;
+  std::array<float, 3> mean{};
+  for (int ch = 0; ch < 3; ++ch) {
+    mean[ch] = std::max(static_cast<float>(static_cast<double>(sum[ch]) / n), 1.0f);
+  }
+  std::lock_guard lock(settings_mutex_);
+  settings_.means = mean;
+  settings_.gains[0] = std::clamp(mean[1] / mean[0], kMinWhiteBalanceGain, kMaxWhiteBalanceGain);
+  settings_.gains[1] = 1.0f;
+  settings_.gains[2] = std::clamp(mean[1] / mean[2], kMinWhiteBalanceGain, kMaxWhiteBalanceGain);
+  RebuildLocked();
+}
+
+namespace {
+
+// The output stage keeps copies of the work rows it still needs while it
+// overwrites the frame in place: a work row is the frame row it comes from,
+// turned and mirrored as asked.
+class WorkRowCache {
+ public:
+  WorkRowCache(std::uint8_t* storage, std::size_t row_bytes, const std::uint8_t* frame,
+               std::ptrdiff_t frame_stride, int width, int height, bool turn, bool reversed)
+      : storage_(storage),
+        row_bytes_(row_bytes),
+        frame_(frame),
+        frame_stride_(frame_stride),
+        width_(width),
+        height_(height),
+        turn_(turn),
+        reversed_(reversed) {
+    tags_.fill(-1);
+  }
+
+  // Makes sure the listed rows (those inside the frame) are held. Call before
+  // the frame rows they come from are overwritten.
+  void Hold(std::initializer_list<int> rows) {
+    for (int row : rows) {
+      if (row < 0 || row >= height_ || Find(row) >= 0) {
+        continue;
+      }
+      int slot = 0;
+      while (slot < kWorkRowCount && tags_[slot] >= 0 && Needed(tags_[slot], rows)) {
+        ++slot;
+      }
+      Load(row, slot);
+    }
+  }
+
+  const std::uint8_t* Row(int row) const {
+    const int slot = Find(row);
+    return slot < 0 ? nullptr : storage_ + slot * row_bytes_;
+  }
+
+ private:
+  static bool Needed(int row, std::initializer_list<int> rows) {
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  }
+  int Find(int row) const {
+    for (int slot = 0; slot < kWorkRowCount; ++slot) {
+      if (tags_[slot] == row) {
+        return slot;
+      }
+    }
+    return -1;
+  }
+  void Load(int row, int slot) {
+    const int src_row = turn_ ? height_ - 1 - row : row;
+    const std::uint8_t* src = frame_ + src_row * frame_stride_;
+    std::uint8_t* dst = storage_ + slot * row_bytes_;
+    if (!reversed_) {
+      std::memcpy(dst, src, static_cast<std::size_t>(width_) * 3);
+    } else {
+      for (int c = 0; c < width_; ++c) {
+        std::memcpy(dst + 3 * c, src + 3 * (width_ - 1 - c), 3);
+      }
+    }
+    tags_[slot] = row;
+  }
+
+  std::uint8_t* storage_;
+  std::size_t row_bytes_;
+  const std::uint8_t* frame_;
+  std::ptrdiff_t frame_stride_;
+  int width_;
+  int height_;
+  bool turn_;
+  bool reversed_;
+  std::array<int, kWorkRowCount> tags_{};
+};
+
+// Saturation and the tables on one work row; green comes from `green` (the
+// re-interpolated greens), blue and red from the work row.
+template <bool kSaturate>
+void ToneRow(const std::uint8_t* work, const std::uint8_t* green, std::uint8_t* out, int width,
+             const CImagePipeline::Tables& t, int saturation) {
+  for (int c = 0; c < width; ++c) {
+    const int b = work[3 * c];
+    const int g = green[c];
+    const int r = work[3 * c + 2];
+    int b2 = b;
+    int r2 = r;
+    if constexpr (kSaturate) {
+      b2 = ClampToByte(g + saturation * (b - g) / 65536);
+      r2 = ClampToByte(g + saturation * (r - g) / 65536);
+    }
+    out[3 * c] = t[0][b2];
+    out[3 * c + 1] = t[1][g];
+    out[3 * c + 2] = t[2][r2];
+  }
+}
+
+}  // namespace
+
+int CImagePipeline::OutputStage(std::span<std::uint8_t> frame, int rowBytes, int bytesPerPixel,
+                                bool rowMirror, bool fullTurn, RowOrder order) {
+  std::lock_guard lock(frame_mutex_);
+  const int w = output_width_;
+  const int h = output_height_;
+  if (bytesPerPixel != kBytesPerPixel || w <= 0 || h <= 0 || work_rows_.empty() ||
+      static_cast<long long>(w) * h > static_cast<long long>(width_) * height_ ||
+      rowBytes < kBytesPerPixel * w ||
+      !FitsIn(frame.size(), rowBytes, h, std::ptrdiff_t{kBytesPerPixel} * w)) {
+    return 0;
+  }
+  if (white_balance_request_.load()) {
+    RunWhiteBalance(frame, rowBytes, rowMirror, fullTurn);
+    white_balance_request_.store(false);
+  }
+  ToneState tone;
+  {
+    std::lock_guard settings_lock(settings_mutex_);
+    tone = tone_;
+  }
+
+  const std::size_t row_bytes = work_rows_.size() / kWorkRowCount;
+  WorkRowCache cache(work_rows_.data(), row_bytes, frame.data(), rowBytes, w, h, fullTurn,
+                     rowMirror != fullTurn);
+  const bool bottom_up = order == RowOrder::kBottomUp;
+  const bool reinterpolate = green_ == GreenStep::kReinterpolate;
+  // The lattice of green sites: row + column odd, even after a row mirror.
+  const int lattice = rowMirror ? 0 : 1;
+  std::vector<std::uint8_t> green(static_cast<std::size_t>(w));
+
+  auto process = [&](int r) {
+    const std::uint8_t* cur = cache.Row(r);
+    for (int c = 0; c < w; ++c) {
+      green[c] = cur[3 * c + 1];
+    }
+    if (reinterpolate && r >= 1 && r <= h - 2) {
+      const std::uint8_t* up = cache.Row(r - 1);
+      const std::uint8_t* down = cache.Row(r + 1);
+      int c = 1 + (((r + 1) & 1) != lattice ? 1 : 0);
+      for (; c <= w - 3; c += 2) {
+        green[c] = static_cast<std::uint8_t>(
+            (up[3 * c + 1] + cur[3 * c - 2] + cur[3 * c + 4] + down[3 * c + 1]) >> 2);
+      }
+    }
+    const int dst_row = bottom_up ? h - 1 - r : r;
+    std::uint8_t* out = frame.data() + static_cast<std::ptrdiff_t>(dst_row) * rowBytes;
+    if (tone.saturation == kNeutralSaturation) {
+      ToneRow<false>(cur, green.data(), out, w, tone.tables, tone.saturation);
+    } else {
+      ToneRow<true>(cur, green.data(), out, w, tone.tables, tone.saturation);
+    }
+  };
+
+  if (fullTurn == bottom_up) {
+    // Every work row is written back over the frame row it came from.
+    for (int r = 0; r < h; ++r) {
+      cache.Hold({r - 1, r, r + 1});
+      process(r);
+    }
+  } else {
+    // Work row r lands where work row h - 1 - r came from: go from both ends.
+    for (int top = 0, bottom = h - 1; top <= bottom; ++top, --bottom) {
+      cache.Hold({top - 1, top, top + 1, bottom - 1, bottom, bottom + 1});
+      process(top);
+      if (bottom != top) {
+        process(bottom);
+      }
+    }
+  }
+  return 1;
+}
+
+}  // namespace drivers
