@@ -27,6 +27,11 @@ using COLORREF = DWORD;
 
 constexpr UINT WM_USER = 0x0400;
 
+// Combo-box messages: CB_ADDSTRING carries a NUL-ended text in lParam that the
+// receiver copies during the (synchronous) send; CB_SETCURSEL selects entry wParam.
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_SETCURSEL = 0x014E;
+
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
          (static_cast<COLORREF>(b) << 16);
