@@ -84,6 +84,25 @@ struct BITMAPINFO {
   RGBQUAD bmiColors[1];
 };
 
+// A font description as the font dialogs and the image kit's text record keep it.
+constexpr int LF_FACESIZE = 32;
+struct LOGFONT {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
+};
+
 #pragma pack(pop)
 
 constexpr DWORD BI_RGB = 0;
@@ -115,6 +134,7 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 static_assert(sizeof(RGBQUAD) == 4 && sizeof(RGBTRIPLE) == 3);
 static_assert(sizeof(BITMAPINFO) == 44);
+static_assert(sizeof(LOGFONT) == 60);
 static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16);
 static_assert(RGB(1, 2, 3) == 0x030201);
 // The records above are read from and written to files byte for byte.

@@ -1,0 +1,61 @@
+// The codec table: one line per format.
+#include "imagekit/codec_registry.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "imagekit/codecs/bmp_codec.h"
+
+namespace {
+
+// Detection tries the lines in this order; formats without a magic number last.
+constexpr std::array kCodecs = {
+    CodecEntry{CXIMAGE_FORMAT_BMP, "bmp", IsBmp, MakeReader<BmpReader>, MakeWriter<BmpWriter>},
+};
+
+bool ExtensionListHas(std::string_view list, std::string_view ext) {
+  while (!list.empty()) {
+    const size_t cut = list.find(';');
+    const std::string_view item = list.substr(0, cut);
+    if (item.size() == ext.size() &&
+        std::equal(item.begin(), item.end(), ext.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return true;
+    }
+    if (cut == std::string_view::npos) {
+      break;
+    }
+    list.remove_prefix(cut + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+const CodecEntry* FindCodec(DWORD format) {
+  for (const CodecEntry& codec : kCodecs) {
+    if (codec.format == format) {
+      return &codec;
+    }
+  }
+  return nullptr;
+}
+
+const CodecEntry* FindCodecByExtension(std::string_view extension) {
+  if (!extension.empty() && extension.front() == '.') {
+    extension.remove_prefix(1);
+  }
+  for (const CodecEntry& codec : kCodecs) {
+    if (ExtensionListHas(codec.extensions, extension)) {
+      return &codec;
+    }
+  }
+  return nullptr;
+}
+
+std::span<const CodecEntry> AllCodecs() {
+  return kCodecs;
+}

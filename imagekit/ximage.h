@@ -1,0 +1,341 @@
+// CxImage: the image object of the image kit.
+//
+// The pixels are one packed device-independent bitmap: a 40-byte
+// BITMAPINFOHEADER, the RGBQUAD palette (2, 16 or 256 entries for 1, 4 and 8
+// bits per pixel, none for 24), then the rows bottom-up, each padded to 4 bytes.
+// Beside it an image may carry an alpha plane (one byte per pixel, same row
+// order, scaled by the alpha maximum when drawn) and a selection mask (one byte
+// per pixel, 0 = outside) with its bounding box. Row y = 0 is the bottom row of
+// the picture, as in the bitmap; callers that count rows from the top convert
+// with height - 1 - y.
+//
+// The info record carries what the codecs read and write besides the pixels
+// (format, JPEG quality, resolution, codec options, transparency, frames ...).
+// The progress and escape values are atomics: a long operation on a worker
+// thread writes its progress and polls the escape flag that another thread sets.
+//
+// Files: Decode/Encode by format id through the codec registry
+// (imagekit/codec_registry.h); Load/Save by path, Save writing a temporary file
+// that replaces the target only when the encoder succeeded. Errors are values:
+// functions return false and GetLastError() says why.
+//
+// The kit operations (rotate, resample, filters, colour work ...) are members of
+// this class too; each lives in its own source file under imagekit/ops/ or, for
+// the program's own algorithms, beside the program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "imagekit/ximage_types.h"
+#include "platform/wintypes.h"
+
+class CxFile;
+
+// Everything an image knows besides its pixels, alpha and selection.
+struct CxImageInfo {
+  DWORD dwType = CXIMAGE_FORMAT_UNKNOWN;  // format the image was read from / is meant for
+  BYTE nJpegQuality = 90;
+  long xDPI = 96;
+  long yDPI = 96;
+  DWORD dwCodecOption[CMAX_IMAGE_FORMATS] = {};
+  long nBkgndIndex = -1;  // palette index of the background, -1 none
+  RGBQUAD nBkgndColor = {255, 255, 255, 0};
+  bool bBkgndColorSet = false;  // nBkgndColor counts only when set
+  long nTransIndex = -1;        // transparent palette index, -1 none
+  RGBQUAD nTransColor = {0, 0, 0, 0};
+  BYTE nAlphaMax = 255;
+  bool bAlphaPaletteEnabled = true;
+  bool bEnabled = true;
+  long xOffset = 0;  // frame position inside a multi-frame picture (GIF)
+  long yOffset = 0;
+  long nNumFrames = 0;
+  long nFrame = 0;         // frame to read next / frame that was read
+  DWORD dwFrameDelay = 0;  // hundredths of a second
+  BYTE nDisposal = 0;      // GIF disposal method of the frame
+  long nLoops = 0;         // GIF loops, 0 = forever
+  std::string szComment;
+  std::string szLastError;
+  // The largest picture a decoder may create in this object (bytes of pixels).
+  std::uint64_t nMaxMemory = CXIMAGE_MAX_MEMORY;
+};
+
+class CxImage {
+ public:
+  // ----- construction -----
+  explicit CxImage(DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
+  CxImage(DWORD width, DWORD height, DWORD bpp, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
+  CxImage(const CxImage& src, bool copypixels = true, bool copyselection = true,
+          bool copyalpha = true);
+  // Reading constructors: check IsValid() and GetLastError().
+  CxImage(const char* filename, DWORD imagetype);
+  CxImage(CxFile* stream, DWORD imagetype);
+  CxImage(const BYTE* buffer, DWORD size, DWORD imagetype);
+  CxImage& operator=(const CxImage& src);
+  CxImage(CxImage&& src) noexcept;
+  CxImage& operator=(CxImage&& src) noexcept;
+  virtual ~CxImage();
+
+  // A new picture; returns the pixel bits, or nullptr (see GetLastError) when the
+  // depth is not 1, 4, 8 or 24 or the size is zero or beyond the limits. The
+  // palette of a new 1/4/8-bit picture is a grey ramp; the pixels are 0.
+  void* Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
+  // Frees pixels, alpha and selection; keeps the info record.
+  bool Destroy();
+  // Sets every pixel byte (indexes, or each of blue, green, red) to value.
+  void Clear(BYTE value = 0);
+  void Copy(const CxImage& src, bool copypixels = true, bool copyselection = true,
+            bool copyalpha = true);
+  // Takes over from's content (pixels, alpha, selection, info) and leaves from
+  // empty. The progress and escape values of this object stay.
+  bool Transfer(CxImage& from, bool transferframes = true);
+  // Takes over the descriptive info (format, quality, DPI, options, transparency,
+  // background ...), not the pixels.
+  void CopyInfo(const CxImage& src);
+  // Builds a picture from rows of pixels. bpp 1/4/8 (grey palette), 24 (BGR) or
+  // 32 (BGRA: the fourth byte becomes the alpha plane). flipimage: the array's
+  // first row is the top of the picture.
+  bool CreateFromArray(const BYTE* array, DWORD width, DWORD height, DWORD bpp, DWORD bytesperline,
+                       bool flipimage);
+  // A packed DIB (header, palette, pixels) as the clipboard carries it; 32-bit
+  // DIBs bring their fourth byte as alpha when any of it is non-zero.
+  bool CreateFromDib(std::span<const BYTE> dib);
+  // This picture as a packed DIB: 24-bit images with alpha become 32-bit.
+  std::vector<BYTE> CopyToDib() const;
+
+  // ----- attributes -----
+  bool IsValid() const { return !dib_.empty(); }
+  bool IsEnabled() const { return info_.bEnabled; }
+  void Enable(bool enable = true) { info_.bEnabled = enable; }
+  DWORD GetWidth() const { return static_cast<DWORD>(head().biWidth); }
+  DWORD GetHeight() const { return static_cast<DWORD>(head().biHeight); }
+  WORD GetBpp() const { return head().biBitCount; }
+  // Bytes per row including the padding.
+  DWORD GetEffWidth() const { return eff_width_; }
+  // Palette entries: 2, 16, 256, or 0 for 24 bits.
+  DWORD GetNumColors() const { return IsValid() ? head().biClrUsed : 0; }
+  DWORD GetPaletteSize() const { return GetNumColors() * sizeof(RGBQUAD); }
+  DWORD GetClrImportant() const { return IsValid() ? head().biClrImportant : 0; }
+  void SetClrImportant(DWORD ncolors);
+  DWORD GetType() const { return info_.dwType; }
+  void SetType(DWORD type) { info_.dwType = type; }
+  // Size of the packed DIB in bytes.
+  DWORD GetSize() const { return static_cast<DWORD>(dib_.size()); }
+  // The packed DIB (header first), or nullptr without pixels.
+  BYTE* GetDIB() { return IsValid() ? dib_.data() : nullptr; }
+  const BYTE* GetDIB() const { return IsValid() ? dib_.data() : nullptr; }
+  // First byte of the row (bottom-up index), nullptr outside.
+  BYTE* GetBits(DWORD row = 0);
+  const BYTE* GetBits(DWORD row = 0) const;
+
+  BYTE GetJpegQuality() const { return info_.nJpegQuality; }
+  void SetJpegQuality(BYTE quality);
+  long GetXDPI() const { return info_.xDPI; }
+  long GetYDPI() const { return info_.yDPI; }
+  void SetXDPI(long dpi);
+  void SetYDPI(long dpi);
+  // imagetype 0 means the image's own type.
+  DWORD GetCodecOption(DWORD imagetype = 0) const;
+  bool SetCodecOption(DWORD option, DWORD imagetype = 0);
+
+  long GetTransIndex() const { return info_.nTransIndex; }
+  void SetTransIndex(long index) { info_.nTransIndex = index; }
+  // The transparent palette entry when there is a transparent index, else the
+  // transparent colour.
+  RGBQUAD GetTransColor() const;
+  void SetTransColor(RGBQUAD color) { info_.nTransColor = color; }
+  bool IsTransparent() const;
+  long GetBkgndIndex() const { return info_.nBkgndIndex; }
+  void SetBkgndIndex(long index) { info_.nBkgndIndex = index; }
+  RGBQUAD GetBkgndColor() const { return info_.nBkgndColor; }
+  void SetBkgndColor(RGBQUAD color);
+  void ClearBkgndColor() { info_.bBkgndColorSet = false; }
+
+  const char* GetLastError() const { return info_.szLastError.c_str(); }
+  void SetLastError(std::string text) { info_.szLastError = std::move(text); }
+  long GetNumFrames() const { return info_.nNumFrames; }
+  void SetNumFrames(long n) { info_.nNumFrames = n; }
+  long GetFrame() const { return info_.nFrame; }
+  // The frame the next Decode/Load reads (0 = first).
+  void SetFrame(long frame) { info_.nFrame = frame < 0 ? 0 : frame; }
+  DWORD GetFrameDelay() const { return info_.dwFrameDelay; }
+  void SetFrameDelay(DWORD delay) { info_.dwFrameDelay = delay; }
+  BYTE GetDisposalMethod() const { return info_.nDisposal; }
+  void SetDisposalMethod(BYTE method) { info_.nDisposal = method; }
+  long GetLoops() const { return info_.nLoops; }
+  void SetLoops(long loops) { info_.nLoops = loops; }
+  const char* GetComment() const { return info_.szComment.c_str(); }
+  void SetComment(std::string_view comment) { info_.szComment = comment; }
+  long GetXOffset() const { return info_.xOffset; }
+  long GetYOffset() const { return info_.yOffset; }
+  void SetOffset(long x, long y) {
+    info_.xOffset = x;
+    info_.yOffset = y;
+  }
+  std::uint64_t GetMaxMemory() const { return info_.nMaxMemory; }
+  // A smaller limit for pictures decoded into this object (never above the
+  // kit's limit).
+  void SetMaxMemory(std::uint64_t bytes);
+  const CxImageInfo& Info() const { return info_; }
+
+  // Progress (percent) and escape flag, shared with other threads.
+  long GetProgress() const { return progress_.load(std::memory_order_relaxed); }
+  void SetProgress(long percent) { progress_.store(percent, std::memory_order_relaxed); }
+  long GetEscape() const { return escape_.load(std::memory_order_relaxed); }
+  void SetEscape(long escape) { escape_.store(escape, std::memory_order_relaxed); }
+
+  // ----- pixels -----
+  bool IsInside(long x, long y) const;
+  // Outside the picture: the background (colour, or palette index) when one is
+  // set, else pixel (0, 0). getAlpha: the fourth byte holds the alpha plane's
+  // value (255 without alpha), otherwise the palette entry's fourth byte / 0.
+  RGBQUAD GetPixelColor(long x, long y, bool getAlpha = true) const;
+  // Palette pictures store the nearest palette entry. Outside: ignored.
+  void SetPixelColor(long x, long y, RGBQUAD c, bool setAlpha = false);
+  void SetPixelColor(long x, long y, COLORREF cr);
+  // The index of a palette picture (0 for 24 bits); outside as GetPixelColor.
+  BYTE GetPixelIndex(long x, long y) const;
+  void SetPixelIndex(long x, long y, BYTE index);
+  // (r*299 + g*587 + b*114) / 1000 of the pixel.
+  BYTE GetPixelGray(long x, long y) const;
+  // Unchecked access for loops that stay inside the picture.
+  RGBQUAD BlindGetPixelColor(long x, long y, bool getAlpha = true) const;
+  BYTE BlindGetPixelIndex(long x, long y) const;
+  void BlindSetPixelColor(long x, long y, RGBQUAD c, bool setAlpha = false);
+  void BlindSetPixelIndex(long x, long y, BYTE index);
+  // The colour at a position between pixel centres (pixel centres are at whole
+  // numbers); positions outside follow the overflow method.
+  RGBQUAD GetPixelColorInterpolated(float x, float y, InterpolationMethod method = IM_BILINEAR,
+                                    OverflowMethod overflow = OM_BACKGROUND,
+                                    const RGBQUAD* rplColor = nullptr) const;
+  // The colour at a whole-pixel position, with overflow handling outside.
+  RGBQUAD GetPixelColorWithOverflow(long x, long y, OverflowMethod overflow = OM_BACKGROUND,
+                                    const RGBQUAD* rplColor = nullptr) const;
+
+  // ----- palette -----
+  RGBQUAD* GetPalette();
+  const RGBQUAD* GetPalette() const;
+  RGBQUAD GetPaletteColor(BYTE index) const;
+  bool GetPaletteColor(BYTE index, BYTE* r, BYTE* g, BYTE* b) const;
+  // Copies up to the picture's number of entries; missing ones become black.
+  void SetPalette(const RGBQUAD* pal, DWORD ncolors = 256);
+  void SetPalette(DWORD ncolors, const BYTE* r, const BYTE* g, const BYTE* b);
+  void SetPaletteColor(BYTE index, BYTE r, BYTE g, BYTE b, BYTE alpha = 0);
+  void SetPaletteColor(BYTE index, RGBQUAD c);
+  void SetPaletteColor(BYTE index, COLORREF cr);
+  // Grey ramp over all entries.
+  void SetGrayPalette();
+  // A palette picture whose entries are all grey (red = green = blue).
+  bool IsGrayScale() const;
+  // The palette entry nearest to c (squared distance of blue, green, red; the
+  // first of equals wins; limited to the important colours when set).
+  BYTE GetNearestIndex(RGBQUAD c) const;
+  static RGBQUAD RGBtoRGBQUAD(COLORREF cr);
+  static COLORREF RGBQUADtoRGB(RGBQUAD c);
+
+  // ----- alpha -----
+  bool AlphaCreate();  // opaque (255) plane
+  void AlphaDelete();
+  bool AlphaIsValid() const { return !alpha_.empty(); }
+  void AlphaClear();                    // every value 0
+  BYTE AlphaGet(long x, long y) const;  // 0 outside or without alpha
+  void AlphaSet(long x, long y, BYTE level);
+  void AlphaSet(BYTE level);  // whole plane (created when missing)
+  // The plane from a picture of the same size: its grey level per pixel.
+  bool AlphaSet(const CxImage& from);
+  BYTE AlphaGetMax() const { return info_.nAlphaMax; }
+  void AlphaSetMax(BYTE max) { info_.nAlphaMax = max; }
+  void AlphaInvert();
+  // Blends the picture over the transparent colour by its alpha (and alpha
+  // maximum), then removes the plane; palette alpha is blended into the palette.
+  bool AlphaStrip();
+  // The plane as a new 8-bit grey picture.
+  bool AlphaSplit(CxImage* dest) const;
+  // Takes the plane of a picture of the same size.
+  bool AlphaCopy(const CxImage& from);
+  BYTE* AlphaGetPointer(long x = 0, long y = 0);
+  // The palette's fourth bytes as alpha: valid when any of them is non-zero.
+  bool AlphaPaletteIsValid() const;
+  void AlphaPaletteEnable(bool enable = true) { info_.bAlphaPaletteEnabled = enable; }
+  bool AlphaPaletteIsEnabled() const { return info_.bAlphaPaletteEnabled; }
+
+  // ----- selection -----
+  bool SelectionCreate();  // an empty mask
+  bool SelectionDelete();
+  bool SelectionClear(BYTE level = 0);
+  bool SelectionIsValid() const { return !selection_.empty(); }
+  // Inside the picture and selected (every pixel counts without a selection).
+  bool SelectionIsInside(long x, long y) const;
+  BYTE SelectionGet(long x, long y) const;
+  // The bounding box of the selected pixels: left <= x < right,
+  // bottom <= y < top (kit rows).
+  bool SelectionGetBox(RECT& box) const;
+  // Selects every pixel from (left, bottom) to (right, top), edges included
+  // (the corners may come in any order), clipped to the picture.
+  bool SelectionAddRect(RECT r, BYTE level = 255);
+  // Fills the polygon (kit rows) by the even-odd rule, edges included.
+  bool SelectionAddPolygon(const POINT* points, long npoints, BYTE level = 255);
+  bool SelectionAddPixel(long x, long y, BYTE level = 255);
+  // Takes the mask of a picture of the same size.
+  bool SelectionCopy(const CxImage& from);
+  BYTE* SelectionGetPointer(long x = 0, long y = 0);
+
+  // ----- statistics -----
+  // Per-level counts (any array may be null); colorspace 0 is RGB. Returns the
+  // largest count of the filled arrays. Counts only the selection when there is
+  // one.
+  long Histogram(long* red, long* green = nullptr, long* blue = nullptr, long* gray = nullptr,
+                 long colorspace = 0) const;
+  // The mean grey level (selection only when there is one).
+  float Mean() const;
+
+  // ----- files -----
+  // imagetype 0 detects the format from the content. Reads frame GetFrame().
+  bool Decode(CxFile* stream, DWORD imagetype);
+  bool Decode(std::FILE* stream, DWORD imagetype);
+  bool Decode(const BYTE* buffer, DWORD size, DWORD imagetype);
+  bool Encode(CxFile* stream, DWORD imagetype);
+  bool Encode(std::FILE* stream, DWORD imagetype);
+  bool Encode(std::vector<BYTE>& buffer, DWORD imagetype);
+  // Several frames / pages / sizes in one file (GIF, TIFF, ICO).
+  static bool Encode(CxFile* stream, std::span<CxImage* const> images, DWORD imagetype,
+                     std::string* error = nullptr);
+  bool Load(const char* filename, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
+  // Writes a temporary file beside the target and renames it over the target
+  // only when the encoder succeeded.
+  bool Save(const char* filename, DWORD imagetype);
+  static bool Save(const char* filename, std::span<CxImage* const> images, DWORD imagetype,
+                   std::string* error = nullptr);
+  // The format of a file's first bytes (0 when unknown).
+  static DWORD DetectFormat(std::span<const BYTE> head);
+
+  // ----- text -----
+  // The kit's default text record.
+  void InitTextInfo(CXTEXTINFO* txt) const;
+
+ protected:
+  // Allocates the DIB for a picture; the checks of Create.
+  bool Allocate(DWORD width, DWORD height, DWORD bpp);
+  const BITMAPINFOHEADER& head() const;
+  BITMAPINFOHEADER& head();
+  size_t PixelOffset() const;
+  void ClearNearestCache() const { nearest_valid_ = false; }
+
+ private:
+  std::vector<BYTE> dib_;  // header + palette + pixels
+  DWORD eff_width_ = 0;
+  std::vector<BYTE> alpha_;      // width * height, bottom-up, or empty
+  std::vector<BYTE> selection_;  // width * height, bottom-up, or empty
+  RECT selection_box_ = {0, 0, 0, 0};
+  CxImageInfo info_;
+  std::atomic<long> progress_{0};
+  std::atomic<long> escape_{0};
+  // GetNearestIndex remembers its last answer.
+  mutable bool nearest_valid_ = false;
+  mutable RGBQUAD nearest_color_ = {0, 0, 0, 0};
+  mutable BYTE nearest_index_ = 0;
+};

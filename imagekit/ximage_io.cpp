@@ -1,0 +1,262 @@
+// CxImage: reading and writing through the codec table.
+#include <cstring>
+#include <string>
+
+#include "imagekit/codec_registry.h"
+#include "imagekit/ximage.h"
+#include "imagekit/xiofile.h"
+#include "imagekit/xmemfile.h"
+#include "platform/atomic_file.h"
+
+namespace {
+
+// A view of a stream that starts at the position the stream had when the view
+// was made, so codecs can seek to absolute offsets of the image data.
+class OffsetFile : public CxFile {
+ public:
+  explicit OffsetFile(CxFile& base) : base_(base), origin_(base.Tell() < 0 ? 0 : base.Tell()) {}
+  bool Close() override { return true; }
+  size_t Read(void* buffer, size_t size, size_t count) override {
+    return base_.Read(buffer, size, count);
+  }
+  size_t Write(const void* buffer, size_t size, size_t count) override {
+    return base_.Write(buffer, size, count);
+  }
+  bool Seek(std::int64_t offset, int origin) override {
+    if (origin == SEEK_SET) {
+      return offset >= 0 && base_.Seek(origin_ + offset, SEEK_SET);
+    }
+    if (origin == SEEK_CUR && Tell() + offset < 0) {
+      return false;
+    }
+    return base_.Seek(offset, origin);
+  }
+  std::int64_t Tell() override { return base_.Tell() - origin_; }
+  std::int64_t Size() override {
+    const std::int64_t size = base_.Size();
+    return size > origin_ ? size - origin_ : 0;
+  }
+  bool Flush() override { return base_.Flush(); }
+  bool Eof() override { return base_.Eof(); }
+  long Error() override { return base_.Error(); }
+  long GetC() override { return base_.GetC(); }
+
+ private:
+  CxFile& base_;
+  std::int64_t origin_;
+};
+
+constexpr size_t kDetectBytes = 64;
+
+DWORD DetectStream(CxFile& in) {
+  BYTE head[kDetectBytes];
+  const size_t n = in.Read(head, 1, sizeof(head));
+  in.Seek(0, SEEK_SET);
+  return CxImage::DetectFormat({head, n});
+}
+
+}  // namespace
+
+DWORD CxImage::DetectFormat(std::span<const BYTE> head) {
+  for (const CodecEntry& codec : AllCodecs()) {
+    if (codec.detect != nullptr && codec.make_reader != nullptr && codec.detect(head)) {
+      return codec.format;
+    }
+  }
+  return CXIMAGE_FORMAT_UNKNOWN;
+}
+
+bool CxImage::Decode(CxFile* stream, DWORD imagetype) {
+  if (stream == nullptr) {
+    SetLastError("Decode: no file");
+    return false;
+  }
+  OffsetFile in(*stream);
+  const DWORD detected = DetectStream(in);
+  // The content decides: a file named .jpg that holds a PNG is read as PNG.
+  DWORD format = detected != CXIMAGE_FORMAT_UNKNOWN ? detected : imagetype;
+  const CodecEntry* codec = FindCodec(format);
+  if (format == CXIMAGE_FORMAT_UNKNOWN || codec == nullptr || codec->make_reader == nullptr) {
+    SetLastError(format == CXIMAGE_FORMAT_UNKNOWN ? cximage_error::kUnknownFormat
+                                                  : "Decode: format not supported");
+    return false;
+  }
+  // Decode into a fresh object so that a failure leaves this image as it was.
+  CxImage result;
+  result.info_.nFrame = info_.nFrame;
+  result.info_.nMaxMemory = info_.nMaxMemory;
+  std::memcpy(result.info_.dwCodecOption, info_.dwCodecOption, sizeof(info_.dwCodecOption));
+  result.info_.nJpegQuality = info_.nJpegQuality;
+  result.info_.dwType = format;
+  std::unique_ptr<ImageReader> reader = codec->make_reader();
+  bool ok = false;
+  try {
+    ok = reader->Read(in, result);
+  } catch (const std::bad_alloc&) {
+    result.SetLastError("Decode: out of memory");
+    ok = false;
+  }
+  if (!ok || !result.IsValid()) {
+    SetLastError(result.info_.szLastError.empty() ? cximage_error::kTruncated
+                                                  : result.info_.szLastError);
+    return false;
+  }
+  result.info_.dwType = format;
+  result.info_.szLastError.clear();
+  const long progress = GetProgress();
+  const long escape = GetEscape();
+  Transfer(result);
+  SetProgress(progress);
+  SetEscape(escape);
+  return true;
+}
+
+bool CxImage::Decode(std::FILE* stream, DWORD imagetype) {
+  CxIOFile file(stream);
+  return Decode(&file, imagetype);
+}
+
+bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
+  if (buffer == nullptr) {
+    SetLastError("Decode: no data");
+    return false;
+  }
+  CxMemFile file(std::span<const BYTE>(buffer, size));
+  return Decode(&file, imagetype);
+}
+
+bool CxImage::Encode(CxFile* stream, DWORD imagetype) {
+  if (stream == nullptr) {
+    SetLastError("Encode: no file");
+    return false;
+  }
+  if (!IsValid()) {
+    SetLastError(cximage_error::kNoImage);
+    return false;
+  }
+  if (imagetype == CXIMAGE_FORMAT_UNKNOWN) {
+    imagetype = GetType();
+  }
+  const CodecEntry* codec = FindCodec(imagetype);
+  if (codec == nullptr || codec->make_writer == nullptr) {
+    SetLastError("Encode: format not supported");
+    return false;
+  }
+  OffsetFile out(*stream);
+  std::unique_ptr<ImageWriter> writer = codec->make_writer();
+  bool ok = false;
+  try {
+    ok = writer->Write(out, *this);
+  } catch (const std::bad_alloc&) {
+    SetLastError("Encode: out of memory");
+    return false;
+  }
+  if (ok) {
+    info_.szLastError.clear();
+  } else if (info_.szLastError.empty()) {
+    SetLastError(cximage_error::kWriteFailed);
+  }
+  return ok;
+}
+
+bool CxImage::Encode(std::FILE* stream, DWORD imagetype) {
+  CxIOFile file(stream);
+  return Encode(&file, imagetype);
+}
+
+bool CxImage::Encode(std::vector<BYTE>& buffer, DWORD imagetype) {
+  CxMemFile file;
+  file.Open();
+  if (!Encode(&file, imagetype)) {
+    return false;
+  }
+  buffer = file.Detach();
+  return true;
+}
+
+bool CxImage::Encode(CxFile* stream, std::span<CxImage* const> images, DWORD imagetype,
+                     std::string* error) {
+  std::string local;
+  std::string& text = error != nullptr ? *error : local;
+  if (stream == nullptr || images.empty()) {
+    text = cximage_error::kNoImage;
+    return false;
+  }
+  for (const CxImage* image : images) {
+    if (image == nullptr || !image->IsValid()) {
+      text = cximage_error::kNoImage;
+      return false;
+    }
+  }
+  const CodecEntry* codec = FindCodec(imagetype);
+  if (codec == nullptr || codec->make_writer == nullptr) {
+    text = "Encode: format not supported";
+    return false;
+  }
+  OffsetFile out(*stream);
+  std::unique_ptr<ImageWriter> writer = codec->make_writer();
+  try {
+    return writer->WriteFrames(out, images, text);
+  } catch (const std::bad_alloc&) {
+    text = "Encode: out of memory";
+    return false;
+  }
+}
+
+bool CxImage::Load(const char* filename, DWORD imagetype) {
+  CxIOFile file;
+  if (filename == nullptr || !file.Open(filename, "rb")) {
+    SetLastError("Load: can't open the file");
+    return false;
+  }
+  return Decode(&file, imagetype);
+}
+
+bool CxImage::Save(const char* filename, DWORD imagetype) {
+  if (filename == nullptr) {
+    SetLastError("Save: no file name");
+    return false;
+  }
+  if (!IsValid()) {
+    SetLastError(cximage_error::kNoImage);
+    return false;
+  }
+  platform::AtomicFileWriter writer(filename);
+  if (!writer.IsOpen()) {
+    SetLastError("Save: can't create the file");
+    return false;
+  }
+  CxIOFile file(writer.File());
+  if (!Encode(&file, imagetype)) {
+    return false;  // the writer removes its temporary file
+  }
+  if (!writer.Commit()) {
+    SetLastError(cximage_error::kWriteFailed);
+    return false;
+  }
+  return true;
+}
+
+bool CxImage::Save(const char* filename, std::span<CxImage* const> images, DWORD imagetype,
+                   std::string* error) {
+  std::string local;
+  std::string& text = error != nullptr ? *error : local;
+  if (filename == nullptr) {
+    text = "Save: no file name";
+    return false;
+  }
+  platform::AtomicFileWriter writer(filename);
+  if (!writer.IsOpen()) {
+    text = "Save: can't create the file";
+    return false;
+  }
+  CxIOFile file(writer.File());
+  if (!Encode(&file, images, imagetype, &text)) {
+    return false;
+  }
+  if (!writer.Commit()) {
+    text = cximage_error::kWriteFailed;
+    return false;
+  }
+  return true;
+}
