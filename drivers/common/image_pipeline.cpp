@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "drivers/common/image_pipeline_kernels.h"
+
 namespace drivers {
 
 namespace {
@@ -32,10 +34,6 @@ std::uint8_t TruncateToByte(double v) {
     return 255;
   }
   return static_cast<std::uint8_t>(v);
-}
-
-int ClampToByte(int v) {
-  return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
 // Mean of n neighbours (n = 0..4) as the demosaic divides: shifts for two and
@@ -137,41 +135,8 @@ void DemosaicPixelAtBorder(const SampleGrid& g, int r, int c, int row_phase, std
   out[ri] = static_cast<std::uint8_t>(red);
 }
 
-// Interior of one row (columns 1 .. w - 2 of a row with both neighbours):
-// every neighbour exists, so sums of two and four are shifted.
-void DemosaicInteriorRow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
-                         int width, bool red_row, std::uint8_t* out, int bi, int ri) {
-  for (int c = 1; c < width - 1; ++c) {
-    const bool even_col = (c & 1) == 0;
-    const int s = mid[c];
-    const int cross = (up[c] + down[c] + mid[c - 1] + mid[c + 1]) >> 2;
-    const int diagonal = (up[c - 1] + up[c + 1] + down[c - 1] + down[c + 1]) >> 2;
-    const int horizontal = (mid[c - 1] + mid[c + 1]) >> 1;
-    const int vertical = (up[c] + down[c]) >> 1;
-    int red, green, blue;
-    if (red_row == even_col) {  // a red or blue site
-      green = cross;
-      if (red_row) {
-        red = s;
-        blue = diagonal;
-      } else {
-        blue = s;
-        red = diagonal;
-      }
-    } else {  // a green site
-      green = s;
-      red = red_row ? horizontal : vertical;
-      blue = red_row ? vertical : horizontal;
-    }
-    std::uint8_t* px = out + 3 * c;
-    px[bi] = static_cast<std::uint8_t>(blue);
-    px[1] = static_cast<std::uint8_t>(green);
-    px[ri] = static_cast<std::uint8_t>(red);
-  }
-}
-
 void DemosaicBayer(const SampleGrid& g, std::uint8_t* output, std::ptrdiff_t out_stride,
-                   BayerLayout layout) {
+                   BayerLayout layout, pipeline_kernels::BayerRowFn bayer_row) {
   const int w = g.width;
   const int h = g.height;
   const int bi = layout.swap ? 2 : 0;
@@ -186,19 +151,9 @@ void DemosaicBayer(const SampleGrid& g, std::uint8_t* output, std::ptrdiff_t out
     }
     DemosaicPixelAtBorder(g, r, 0, layout.row_phase, out, bi, ri);
     const bool red_row = ((r + layout.row_phase) & 1) == 0;
-    DemosaicInteriorRow(g.data + (r - 1) * g.stride, g.data + r * g.stride,
-                        g.data + (r + 1) * g.stride, w, red_row, out, bi, ri);
+    bayer_row(g.data + (r - 1) * g.stride, g.data + r * g.stride, g.data + (r + 1) * g.stride, w,
+              red_row, layout.swap, out);
     DemosaicPixelAtBorder(g, r, w - 1, layout.row_phase, out + 3 * (w - 1), bi, ri);
-  }
-}
-
-void DemosaicMonochrome(const SampleGrid& g, std::uint8_t* output, std::ptrdiff_t out_stride) {
-  for (int r = 0; r < g.height; ++r) {
-    const std::uint8_t* in = g.data + r * g.stride;
-    std::uint8_t* out = output + r * out_stride;
-    for (int c = 0; c < g.width; ++c) {
-      out[3 * c] = out[3 * c + 1] = out[3 * c + 2] = in[c];
-    }
   }
 }
 
@@ -215,7 +170,8 @@ bool FitsIn(std::size_t size, std::ptrdiff_t stride, int rows, std::ptrdiff_t la
 
 }  // namespace
 
-CImagePipeline::CImagePipeline(GreenStep green) : green_(green) {
+CImagePipeline::CImagePipeline(GreenStep green)
+    : green_(green), kernels_(pipeline_kernels::BestKernels()) {
   std::lock_guard lock(settings_mutex_);
   RebuildLocked();
 }
@@ -233,7 +189,8 @@ void CImagePipeline::SetSize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   const auto row_bytes = static_cast<std::size_t>(std::max(width_, output_width_)) * kBytesPerPixel;
-  const std::size_t want = width_ > 0 && height_ > 0 ? row_bytes * kWorkRowCount : 0;
+  // The work rows and one row of greens.
+  const std::size_t want = width_ > 0 && height_ > 0 ? row_bytes * (kWorkRowCount + 1) : 0;
   if (want != work_rows_.size()) {
     std::vector<std::uint8_t>().swap(work_rows_);
     try {
@@ -381,9 +338,12 @@ int CImagePipeline::Demosaic(std::span<const std::uint8_t> samples, std::span<st
   const SampleGrid grid{samples.data(), rowStride, w, h};
   const int pattern = pattern_.load();
   if (pattern == kPatternMonochrome) {
-    DemosaicMonochrome(grid, output.data(), outputRowBytes);
+    for (int r = 0; r < h; ++r) {
+      kernels_.mono_row(grid.data + r * grid.stride, w,
+                        output.data() + static_cast<std::ptrdiff_t>(r) * outputRowBytes);
+    }
   } else {
-    DemosaicBayer(grid, output.data(), outputRowBytes, LayoutOf(pattern));
+    DemosaicBayer(grid, output.data(), outputRowBytes, LayoutOf(pattern), kernels_.bayer_row);
   }
   return 1;
 }
@@ -497,27 +457,6 @@ class WorkRowCache {
   std::array<int, kWorkRowCount> tags_{};
 };
 
-// Saturation and the tables on one work row; green comes from `green` (the
-// re-interpolated greens), blue and red from the work row.
-template <bool kSaturate>
-void ToneRow(const std::uint8_t* work, const std::uint8_t* green, std::uint8_t* out, int width,
-             const CImagePipeline::Tables& t, int saturation) {
-  for (int c = 0; c < width; ++c) {
-    const int b = work[3 * c];
-    const int g = green[c];
-    const int r = work[3 * c + 2];
-    int b2 = b;
-    int r2 = r;
-    if constexpr (kSaturate) {
-      b2 = ClampToByte(g + saturation * (b - g) / 65536);
-      r2 = ClampToByte(g + saturation * (r - g) / 65536);
-    }
-    out[3 * c] = t[0][b2];
-    out[3 * c + 1] = t[1][g];
-    out[3 * c + 2] = t[2][r2];
-  }
-}
-
 }  // namespace
 
 int CImagePipeline::OutputStage(std::span<std::uint8_t> frame, int rowBytes, int bytesPerPixel,
@@ -541,36 +480,27 @@ int CImagePipeline::OutputStage(std::span<std::uint8_t> frame, int rowBytes, int
     tone = tone_;
   }
 
-  const std::size_t row_bytes = work_rows_.size() / kWorkRowCount;
+  const std::size_t row_bytes = work_rows_.size() / (kWorkRowCount + 1);
   WorkRowCache cache(work_rows_.data(), row_bytes, frame.data(), rowBytes, w, h, fullTurn,
                      rowMirror != fullTurn);
   const bool bottom_up = order == RowOrder::kBottomUp;
   const bool reinterpolate = green_ == GreenStep::kReinterpolate;
   // The lattice of green sites: row + column odd, even after a row mirror.
   const int lattice = rowMirror ? 0 : 1;
-  std::vector<std::uint8_t> green(static_cast<std::size_t>(w));
+  std::uint8_t* green = work_rows_.data() + kWorkRowCount * row_bytes;
 
   auto process = [&](int r) {
     const std::uint8_t* cur = cache.Row(r);
-    for (int c = 0; c < w; ++c) {
-      green[c] = cur[3 * c + 1];
-    }
-    if (reinterpolate && r >= 1 && r <= h - 2) {
-      const std::uint8_t* up = cache.Row(r - 1);
-      const std::uint8_t* down = cache.Row(r + 1);
-      int c = 1 + (((r + 1) & 1) != lattice ? 1 : 0);
-      for (; c <= w - 3; c += 2) {
-        green[c] = static_cast<std::uint8_t>(
-            (up[3 * c + 1] + cur[3 * c - 2] + cur[3 * c + 4] + down[3 * c + 1]) >> 2);
-      }
-    }
+    const bool inner = reinterpolate && r >= 1 && r <= h - 2;
+    // The first column of the green lattice: row + column odd (even after a
+    // row mirror), from column 1.
+    const int first = ((r + 1) & 1) == lattice ? 1 : 2;
+    kernels_.green_row(inner ? cache.Row(r - 1) : nullptr, cur, inner ? cache.Row(r + 1) : nullptr,
+                       w, first, green);
     const int dst_row = bottom_up ? h - 1 - r : r;
     std::uint8_t* out = frame.data() + static_cast<std::ptrdiff_t>(dst_row) * rowBytes;
-    if (tone.saturation == kNeutralSaturation) {
-      ToneRow<false>(cur, green.data(), out, w, tone.tables, tone.saturation);
-    } else {
-      ToneRow<true>(cur, green.data(), out, w, tone.tables, tone.saturation);
-    }
+    kernels_.tone_row(cur, green, w, tone.tables[0].data(), tone.tables[1].data(),
+                      tone.tables[2].data(), tone.saturation, out);
   };
 
   if (fullTurn == bottom_up) {

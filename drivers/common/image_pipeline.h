@@ -24,6 +24,10 @@
 
 namespace drivers {
 
+namespace pipeline_kernels {
+struct Kernels;
+}
+
 class CImagePipeline {
  public:
   // Pattern codes: the colours of the 2 x 2 cell at row 0, column 0.
@@ -135,6 +139,7 @@ class CImagePipeline {
                        bool fullTurn);
 
   const GreenStep green_;
+  const pipeline_kernels::Kernels& kernels_;
   std::atomic<int> pattern_{1};
   std::atomic<bool> white_balance_request_{false};
 
