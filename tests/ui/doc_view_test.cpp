@@ -1,0 +1,246 @@
+// Documents, views, frames, the template and the recent-file list.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include "gui_test_util.h"
+#include "test_app.h"
+#include "ui/framework/scripted_dialog_service.h"
+#include "ui/framework/window_messages.h"
+
+namespace ui::test {
+namespace {
+
+class DocView : public ::testing::Test {
+ protected:
+  DocView() {
+    auto script = std::make_unique<ScriptedDialogService>();
+    dialogs = script.get();
+    scope = std::make_unique<ScopedDialogService>(std::move(script));
+  }
+
+  QString MakeFile(const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path;
+  }
+
+  QTemporaryDir dir;
+  ScriptedDialogService* dialogs;
+  std::unique_ptr<ScopedDialogService> scope;
+  TestApplication app;
+};
+
+TEST_F(DocView, UpdateAllViewsWithAHintReachesTheOtherViewsOnly) {
+  TestDocument* a = app.NewDocument();
+  TestDocument* b = app.NewDocument();
+  ChildFrame* second = app.Template().CreateNewFrame(a);
+  app.Template().InitialUpdateFrame(second, a);
+  ASSERT_EQ(a->Views().size(), 2u);
+  TestView* a1 = ViewOf(a, 0);
+  TestView* a2 = ViewOf(a, 1);
+  TestView* b1 = ViewOf(b);
+  a1->updates.clear();
+  a2->updates.clear();
+  b1->updates.clear();
+
+  a->UpdateAllViews(a1, 1025);
+  EXPECT_TRUE(a1->updates.empty());
+  ASSERT_EQ(a2->updates.size(), 1u);
+  EXPECT_EQ(a2->updates[0].sender, a1);
+  EXPECT_EQ(a2->updates[0].hint, 1025);
+  EXPECT_TRUE(b1->updates.empty());
+
+  a->UpdateAllViews(nullptr, 0);
+  EXPECT_EQ(a1->updates.size(), 1u);
+  EXPECT_EQ(a2->updates.size(), 2u);
+  EXPECT_TRUE(b1->updates.empty());
+  // Two views of one document are told apart in their captions.
+  EXPECT_EQ(second->windowTitle(), a->GetTitle() + ":2");
+}
+
+TEST_F(DocView, NewDocumentsGetNumberedTitlesFramesAndOneInitialUpdate) {
+  TestDocument* first = app.NewDocument();
+  TestDocument* second = app.NewDocument();
+  EXPECT_EQ(first->GetTitle(), QStringLiteral("QvView1"));
+  EXPECT_EQ(second->GetTitle(), QStringLiteral("QvView2"));
+  EXPECT_EQ(ViewOf(first)->initial_updates, 1);
+  EXPECT_EQ(app.frame->ChildFrames().size(), 2u);
+  EXPECT_EQ(app.frame->MdiArea().viewMode(), QMdiArea::TabbedView);
+  EXPECT_EQ(app.frame->GetActiveDocument(), second);
+  EXPECT_EQ(app.frame->MDIGetActive()->windowTitle(), QStringLiteral("QvView2"));
+}
+
+TEST_F(DocView, OpeningAFileTakesItsNameAndOpeningItAgainOnlyActivatesIt) {
+  const QString path = MakeFile("slide.bmp");
+  Document* doc = app.OpenDocumentFile(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("slide.bmp"));
+  EXPECT_EQ(doc->GetPathName(), QFileInfo(path).absoluteFilePath());
+  app.NewDocument();
+  EXPECT_EQ(app.OpenDocumentFile(path), doc);
+  EXPECT_EQ(app.frame->ChildFrames().size(), 2u);
+  EXPECT_EQ(app.frame->GetActiveDocument(), doc);
+}
+
+TEST_F(DocView, AFileThatCannotBeOpenedLeavesNothingBehind) {
+  EXPECT_EQ(app.OpenDocumentFile(dir.filePath("missing.bmp")), nullptr);
+  Pump();
+  EXPECT_TRUE(app.Template().Documents().empty());
+  EXPECT_TRUE(app.frame->ChildFrames().empty());
+  EXPECT_EQ(app.RecentFiles().Count(), 0);
+}
+
+TEST_F(DocView, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
+  TestDocument* doc = app.NewDocument();
+  doc->SetModifiedFlag();
+  ChildFrame* frame = ViewOf(doc)->GetParentFrame();
+
+  dialogs->AnswerMessageBox(IDCANCEL);
+  EXPECT_FALSE(frame->close());
+  EXPECT_EQ(dialogs->MessageTexts(), QStringList{"Save changes to QvView1?"});
+  EXPECT_EQ(app.Template().Documents().size(), 1u);
+
+  dialogs->AnswerMessageBox(IDNO);
+  EXPECT_TRUE(frame->close());
+  Pump();
+  EXPECT_TRUE(app.Template().Documents().empty());
+  EXPECT_TRUE(app.frame->ChildFrames().empty());
+}
+
+TEST_F(DocView, AnsweringYesSavesToTheChosenFileBeforeClosing) {
+  TestDocument* doc = app.NewDocument();
+  doc->SetModifiedFlag();
+  const QString target = dir.filePath("saved.bmp");
+  dialogs->AnswerMessageBox(IDYES);
+  dialogs->AnswerFile(target);
+  TestDocument* observed = doc;
+  std::vector<QString> saved;
+  // The document is gone after the close; copy what it saw first.
+  doc->fail_save = false;
+  EXPECT_TRUE(doc->SaveModified());
+  saved = observed->saved_to;
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0], target);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("saved.bmp"));
+  EXPECT_EQ(app.RecentFiles().At(0), QFileInfo(target).absoluteFilePath());
+}
+
+TEST_F(DocView, AFailedSaveToANewFileRemovesThePartFile) {
+  TestDocument* doc = app.NewDocument();
+  doc->fail_save = true;
+  const QString target = dir.filePath("broken.png");
+  dialogs->AnswerFile(target);
+  EXPECT_FALSE(doc->DoSave({}));
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(doc->GetTitle(), QStringLiteral("QvView1"));
+}
+
+TEST_F(DocView, ClosingOneOfTwoFramesDoesNotAsk) {
+  TestDocument* doc = app.NewDocument();
+  ChildFrame* second = app.Template().CreateNewFrame(doc);
+  app.Template().InitialUpdateFrame(second, doc);
+  doc->SetModifiedFlag();
+  EXPECT_TRUE(second->close());
+  Pump();
+  EXPECT_TRUE(dialogs->shown().empty());
+  EXPECT_EQ(doc->Views().size(), 1u);
+  EXPECT_EQ(app.Template().Documents().size(), 1u);
+}
+
+TEST_F(DocView, CloseAllClosesEveryDocumentWithoutAsking) {
+  for (int i = 0; i < 3; ++i)
+    app.NewDocument()->SetModifiedFlag();
+  app.CloseAllDocuments(false);
+  Pump();
+  EXPECT_TRUE(dialogs->shown().empty());
+  EXPECT_TRUE(app.Template().Documents().empty());
+  EXPECT_TRUE(app.frame->ChildFrames().empty());
+  EXPECT_EQ(app.frame->GetActiveView(), nullptr);
+}
+
+TEST_F(DocView, ClosingTheMainFrameAsksEachModifiedDocumentAndCancelStopsIt) {
+  app.NewDocument()->SetModifiedFlag();
+  dialogs->AnswerMessageBox(IDCANCEL);
+  EXPECT_FALSE(app.frame->close());
+  EXPECT_EQ(app.Template().Documents().size(), 1u);
+  EXPECT_TRUE(IsWindow(app.frame->GetSafeHwnd()));
+  dialogs->AnswerMessageBox(IDNO);
+  EXPECT_TRUE(app.frame->close());
+  EXPECT_TRUE(app.Template().Documents().empty());
+  EXPECT_EQ(app.frame->GetSafeHwnd(), nullptr);
+}
+
+TEST_F(DocView, FileCloseCommandClosesTheActiveDocument) {
+  TestDocument* keep = app.NewDocument();
+  app.NewDocument();
+  EXPECT_TRUE(app.frame->ExecuteCommand(res::ID_FILE_CLOSE));
+  Pump();
+  ASSERT_EQ(app.Template().Documents().size(), 1u);
+  EXPECT_EQ(app.Template().Documents().front(), keep);
+  EXPECT_EQ(app.frame->GetActiveDocument(), keep);
+}
+
+TEST_F(DocView, WmCloseSentToAChildFrameClosesItsDocument) {
+  TestDocument* doc = app.NewDocument();
+  ChildFrame* frame = ViewOf(doc)->GetParentFrame();
+  const HWND hwnd = frame->GetSafeHwnd();
+  SendMessage(hwnd, ui::WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  Pump();
+  EXPECT_TRUE(app.Template().Documents().empty());
+}
+
+TEST_F(DocView, RecentFilesKeepNineNewestFirstAndAReopenedFileMovesToTheTop) {
+  std::vector<QString> paths;
+  for (int i = 0; i < 11; ++i)
+    paths.push_back(MakeFile(QStringLiteral("f%1.bmp").arg(i)));
+  for (const auto& path : paths) {
+    Document* doc = app.OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+  }
+  RecentFileList& mru = app.RecentFiles();
+  ASSERT_EQ(mru.Count(), 9);
+  EXPECT_EQ(mru.At(0), QFileInfo(paths[10]).absoluteFilePath());
+  EXPECT_EQ(mru.At(8), QFileInfo(paths[2]).absoluteFilePath());
+
+  app.CloseAllDocuments(false);
+  Pump();
+  ASSERT_NE(app.OpenDocumentFile(paths[5]), nullptr);
+  EXPECT_EQ(mru.Count(), 9);
+  EXPECT_EQ(mru.At(0), QFileInfo(paths[5]).absoluteFilePath());
+  EXPECT_EQ(mru.At(1), QFileInfo(paths[10]).absoluteFilePath());
+  EXPECT_EQ(mru.Files().count(QFileInfo(paths[5]).absoluteFilePath()), 1);
+  EXPECT_EQ(mru.MenuText(0), QStringLiteral("&1 f5.bmp"));
+
+  // The list lives in the profile: a later run starts with it.
+  RecentFileList reread(9);
+  reread.ReadList(app.GetProfile());
+  EXPECT_EQ(reread.Files(), mru.Files());
+}
+
+TEST_F(DocView, RecentFileMenuShowsTheFilesAndDropsOneThatIsGone) {
+  const QString kept = MakeFile("kept.bmp");
+  const QString gone = MakeFile("gone.bmp");
+  app.OpenDocumentFile(kept);
+  app.OpenDocumentFile(gone);
+  app.CloseAllDocuments(false);
+  Pump();
+  QFile::remove(gone);
+  app.frame->UpdateCommandUI();
+  CommandBars& bars = app.frame->Bars();
+  EXPECT_EQ(bars.FindAction(res::ID_FILE_MRU_FILE1)->text(), QStringLiteral("&1 gone.bmp"));
+  EXPECT_EQ(bars.FindAction(res::ID_FILE_MRU_FILE1 + 1)->text(), QStringLiteral("&2 kept.bmp"));
+  EXPECT_FALSE(bars.FindAction(res::ID_FILE_MRU_FILE1 + 2)->isVisible());
+
+  EXPECT_TRUE(app.frame->ExecuteCommand(res::ID_FILE_MRU_FILE1));
+  EXPECT_EQ(app.RecentFiles().Files(), QStringList{QFileInfo(kept).absoluteFilePath()});
+}
+
+}  // namespace
+}  // namespace ui::test

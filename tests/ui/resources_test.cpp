@@ -1,0 +1,99 @@
+// The resource tables.
+#include <gtest/gtest.h>
+
+#include "gui_test_util.h"
+
+#include <set>
+
+#include "ui/resources/accelerator_tables.h"
+#include "ui/resources/artwork.h"
+#include "ui/resources/menu_tables.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
+#include "ui/resources/toolbar_tables.h"
+
+namespace ui::res {
+namespace {
+
+TEST(Resources, StringsAreThePrograms) {
+  EXPECT_EQ(LoadString(1257), QStringLiteral("Orvex is running!"));
+  EXPECT_EQ(LoadString(1258), QString::fromUtf8("Start Page\xEF\xBC\x8C"
+                                                "Cannot close!"));
+  EXPECT_EQ(LoadString(61459), QStringLiteral("No Camera!"));
+  EXPECT_EQ(LoadString(59143).size(), 28);
+  EXPECT_EQ(CommandPrompt(1230), QStringLiteral("Camera Snap"));
+  EXPECT_EQ(CommandTooltip(1230), QStringLiteral("Snap"));
+  EXPECT_EQ(CommandTooltip(32922), QStringLiteral(" Long Exposure"));
+  EXPECT_TRUE(LoadString(4242).isEmpty());
+}
+
+TEST(Resources, TheFramesMenusAndBarsExist) {
+  for (UINT menu : {IDR_MAINFRAME, IDR_QVVIEWTYPE, IDR_VIEW_CONTEXT, IDR_THUMBNAIL_CONTEXT, 284u,
+                    1230u, 1231u, 1234u, 1261u}) {
+    const auto* items = FindMenu(menu);
+    ASSERT_NE(items, nullptr) << menu;
+    EXPECT_FALSE(items->empty()) << menu;
+  }
+  for (UINT bar :
+       {IDR_MAINFRAME, IDR_MEASURE_BAR, IDR_IMAGE_BAR, IDR_CAMERA_BAR, IDR_DSCAMERA_BAR}) {
+    EXPECT_NE(FindToolBar(bar), nullptr) << bar;
+  }
+  EXPECT_EQ(FindMenu(4242), nullptr);
+}
+
+TEST(Resources, EveryToolbarButtonHasAnIconAndEveryMenuItemAText) {
+  for (UINT bar :
+       {IDR_MAINFRAME, IDR_MEASURE_BAR, IDR_IMAGE_BAR, IDR_CAMERA_BAR, IDR_DSCAMERA_BAR}) {
+    for (const auto& button : *FindToolBar(bar)) {
+      if (button.id == 0 || button.id == 32993 || button.id == 32994)
+        continue;  // own controls
+      EXPECT_TRUE(HasCommandIcon(button.id)) << "toolbar " << bar << " button " << button.id;
+      EXPECT_FALSE(CommandIcon(button.id).isNull()) << button.id;
+    }
+  }
+  std::function<void(const std::vector<MenuItem>&)> check = [&](const auto& items) {
+    for (const auto& item : items) {
+      if (item.IsPopup())
+        check(item.items);
+      if (!item.IsSeparator()) {
+        EXPECT_FALSE(item.text.empty()) << item.id;
+      }
+    }
+  };
+  for (UINT menu : {IDR_MAINFRAME, IDR_QVVIEWTYPE, IDR_VIEW_CONTEXT})
+    check(*FindMenu(menu));
+}
+
+TEST(Resources, TheViewContextMenuHoldsTheDocumentsCommandsInOrder) {
+  const auto& popup = FindMenu(IDR_VIEW_CONTEXT)->front();
+  ASSERT_TRUE(popup.IsPopup());
+  std::vector<UINT> top;
+  for (const auto& item : popup.items) {
+    if (!item.IsPopup())
+      top.push_back(item.id);
+  }
+  EXPECT_EQ(top, (std::vector<UINT>{57643, 57644, 57634, 57637, 32920, 32774, 32775, 32777, 32779,
+                                    32794, 32915, 32848, 32792, 32793, 32778, 32798}));
+}
+
+TEST(Resources, DocumentAcceleratorsAreTheTablesKeys) {
+  std::multiset<UINT> commands;
+  for (const auto& accel : FindAccelerators(IDR_MAINFRAME))
+    commands.insert(accel.command);
+  EXPECT_EQ(commands.count(ID_EDIT_COPY), 2u);
+  EXPECT_EQ(commands.count(ID_EDIT_UNDO), 2u);
+  EXPECT_EQ(commands.count(32776), 1u);
+  EXPECT_EQ(commands.count(32786), 1u);
+  EXPECT_TRUE(FindAccelerators(4242).empty());
+}
+
+TEST(Resources, ArtworkIsDrawnAtItsSize) {
+  for (UINT id : {155u, 154u, 156u}) {
+    const QIcon icon = CommandIcon(id);
+    ASSERT_FALSE(icon.isNull()) << id;
+    EXPECT_FALSE(icon.pixmap(16, 16).toImage().isNull());
+  }
+}
+
+}  // namespace
+}  // namespace ui::res

@@ -1,0 +1,136 @@
+#include "ui/framework/application.h"
+
+#include "ui/framework/child_frame.h"
+#include "ui/framework/command_map.h"
+#include "ui/framework/dialog_service.h"
+#include "ui/framework/doc_template.h"
+#include "ui/framework/document.h"
+#include "ui/framework/frame_window.h"
+#include "ui/framework/view.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
+
+namespace ui {
+namespace {
+
+Application* current_application = nullptr;
+
+}  // namespace
+
+Application::Application() : recent_files_(0) {
+  current_application = this;
+}
+
+Application::~Application() {
+  if (current_application == this)
+    current_application = nullptr;
+}
+
+Application* Application::Instance() {
+  return current_application;
+}
+
+void Application::AddDocTemplate(std::unique_ptr<MultiDocTemplate> doc_template) {
+  templates_.push_back(std::move(doc_template));
+}
+
+Document* Application::OpenDocumentFile(const QString& path) {
+  for (const auto& doc_template : templates_) {
+    if (Document* open = doc_template->FindDocument(path)) {
+      if (View* view = open->GetFirstView()) {
+        if (ChildFrame* frame = view->GetParentFrame())
+          frame->MDIActivate();
+      }
+      return open;
+    }
+  }
+  if (templates_.empty())
+    return nullptr;
+  return templates_.front()->OpenDocumentFile(path);
+}
+
+void Application::LoadStdProfileSettings(int recent_files) {
+  recent_files_ = RecentFileList(recent_files);
+  recent_files_.ReadList(profile_);
+}
+
+void Application::AddToRecentFileList(const QString& path) {
+  if (recent_files_.Size() == 0)
+    return;
+  recent_files_.Add(path);
+  recent_files_.WriteList(profile_);
+}
+
+bool Application::SaveAllModified() {
+  for (const auto& doc_template : templates_) {
+    if (!doc_template->SaveAllModified())
+      return false;
+  }
+  return true;
+}
+
+void Application::CloseAllDocuments(bool end_session) {
+  for (const auto& doc_template : templates_)
+    doc_template->CloseAllDocuments(end_session);
+}
+
+bool Application::OnCmdMsg(UINT id, CommandUpdate* update) {
+  static const auto map =
+      CommandMap<Application>()
+          .On(res::ID_FILE_NEW, &Application::OnFileNew)
+          .On(res::ID_FILE_OPEN, &Application::OnFileOpen)
+          .OnRange(res::ID_FILE_MRU_FILE1, res::ID_FILE_MRU_LAST, &Application::OnOpenRecentFile)
+          .OnUpdateRange(res::ID_FILE_MRU_FILE1, res::ID_FILE_MRU_LAST,
+                         &Application::OnUpdateRecentFileMenu)
+          .On(res::ID_APP_EXIT, &Application::OnAppExit);
+  return map.Dispatch(*this, id, update);
+}
+
+void Application::OnFileNew() {
+  if (!templates_.empty())
+    templates_.front()->OpenDocumentFile({});
+}
+
+void Application::OnFileOpen() {
+  FileDialogRequest request;
+  request.open = true;
+  auto chosen = Dialogs().FileDialog(main_window_, request);
+  if (chosen)
+    OpenDocumentFile(chosen->path);
+}
+
+void Application::OnOpenRecentFile(UINT id) {
+  const int index = static_cast<int>(id - res::ID_FILE_MRU_FILE1);
+  const QString path = recent_files_.At(index);
+  if (path.isEmpty())
+    return;
+  // A file that can no longer be opened leaves the list.
+  if (OpenDocumentFile(path) == nullptr) {
+    recent_files_.Remove(index);
+    recent_files_.WriteList(profile_);
+  }
+}
+
+void Application::OnUpdateRecentFileMenu(CommandUpdate& update) {
+  const int index = static_cast<int>(update.Id() - res::ID_FILE_MRU_FILE1);
+  if (index < recent_files_.Count()) {
+    update.SetText(recent_files_.MenuText(index));
+    update.Show(true);
+    update.Enable(true);
+  } else if (index == 0) {
+    // An empty list still shows where the files will be.
+    update.SetText(res::LoadString(res::kStrRecentFileEmpty));
+    update.Show(true);
+    update.Enable(false);
+  } else {
+    update.Show(false);
+    update.Enable(false);
+  }
+}
+
+void Application::OnAppExit() {
+  if (main_window_)
+    main_window_->close();
+}
+
+}  // namespace ui

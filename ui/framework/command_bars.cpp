@@ -1,0 +1,255 @@
+#include "ui/framework/command_bars.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ui/framework/command_target.h"
+#include "ui/resources/accelerator_tables.h"
+#include "ui/resources/artwork.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
+#include "ui/resources/toolbar_tables.h"
+
+namespace ui {
+namespace {
+
+const res::MenuItem* FindItem(const std::vector<res::MenuItem>& items, UINT id) {
+  for (const auto& item : items) {
+    if (item.IsPopup()) {
+      if (const auto* found = FindItem(item.items, id))
+        return found;
+    } else if (item.id == id) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+// The text a command shows: its item in the menus, else its tooltip.
+QString CommandText(UINT id) {
+  for (UINT menu : {res::IDR_QVVIEWTYPE, res::IDR_MAINFRAME}) {
+    if (const auto* items = res::FindMenu(menu)) {
+      if (const auto* item = FindItem(*items, id)) {
+        return QString::fromUtf8(item->text.data(), static_cast<qsizetype>(item->text.size()));
+      }
+    }
+  }
+  return res::CommandTooltip(id);
+}
+
+QString ItemText(const res::MenuItem& item) {
+  return QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
+}
+
+}  // namespace
+
+CommandBars::CommandBars(QMainWindow& frame, CommandTarget& router)
+    : frame_(frame), router_(router) {}
+
+CommandBars::~CommandBars() = default;
+
+QAction* CommandBars::FindAction(UINT id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* CommandBars::Action(UINT id) {
+  if (QAction* existing = FindAction(id))
+    return existing;
+  auto* action = new QAction(CommandText(id), &frame_);
+  action->setData(id);
+  const QString tooltip = res::CommandTooltip(id);
+  if (!tooltip.isEmpty())
+    action->setToolTip(tooltip);
+  const QString prompt = res::CommandPrompt(id);
+  if (!prompt.isEmpty())
+    action->setStatusTip(prompt);
+  const QIcon icon = res::CommandIcon(id);
+  if (!icon.isNull())
+    action->setIcon(icon);
+  // Until the first update pass nothing is known about the command.
+  action->setEnabled(false);
+  QObject::connect(action, &QAction::triggered, &frame_, [this, id] {
+    router_.ExecuteCommand(id);
+    // The command may have changed what is enabled; refresh once control is
+    // back in the event loop (the command may also have closed the frame).
+    QTimer::singleShot(0, &frame_, [this] { UpdateAll(); });
+  });
+  // Keys work while the frame is active, whichever bar shows the command.
+  frame_.addAction(action);
+  actions_.emplace(id, action);
+  return action;
+}
+
+std::vector<UINT> CommandBars::CommandIds() const {
+  std::vector<UINT> ids;
+  for (const auto& [id, action] : actions_)
+    ids.push_back(id);
+  return ids;
+}
+
+void CommandBars::AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& items) {
+  for (const auto& item : items) {
+    if (item.IsSeparator()) {
+      menu.addSeparator();
+    } else if (item.IsPopup()) {
+      menu.addMenu(BuildMenu(item, &menu));
+    } else if (item.id == res::ID_FILE_MRU_FILE1) {
+      // The recent-file list fills as many items as it has files.
+      for (UINT id = res::ID_FILE_MRU_FILE1; id <= res::ID_FILE_MRU_LAST; ++id) {
+        menu.addAction(Action(id));
+      }
+    } else {
+      QAction* action = Action(item.id);
+      menu.addAction(action);
+    }
+  }
+}
+
+QMenu* CommandBars::BuildMenu(const res::MenuItem& popup, QWidget* parent) {
+  auto* menu = new QMenu(ItemText(popup), parent);
+  AddMenuItems(*menu, popup.items);
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenu(*menu); });
+  return menu;
+}
+
+QMenuBar* CommandBars::MenuBar() const {
+  return frame_.menuBar();
+}
+
+bool CommandBars::SetMenu(UINT menu_id) {
+  if (menu_id == current_menu_)
+    return true;
+  const auto* items = res::FindMenu(menu_id);
+  if (items == nullptr)
+    return false;
+  auto& menus = menus_[menu_id];
+  if (menus.empty()) {
+    for (const auto& item : *items) {
+      if (item.IsPopup())
+        menus.push_back(BuildMenu(item, &frame_));
+    }
+  }
+  QMenuBar* bar = frame_.menuBar();
+  bar->clear();
+  for (QMenu* menu : menus)
+    bar->addMenu(menu);
+  current_menu_ = menu_id;
+  return true;
+}
+
+QToolBar* CommandBars::AddToolBar(UINT toolbar_id, const QString& title) {
+  const auto* buttons = res::FindToolBar(toolbar_id);
+  if (buttons == nullptr)
+    return nullptr;
+  auto* bar = new QToolBar(title, &frame_);
+  // The bar's state is saved and restored by name.
+  bar->setObjectName(QStringLiteral("ToolBar%1").arg(toolbar_id));
+  auto& controls = controls_[toolbar_id];
+  for (const auto& button : *buttons) {
+    if (button.id == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QWidget* widget = control_factory_ ? control_factory_(button.id, *bar) : nullptr;
+    if (widget == nullptr) {
+      auto* tool = new QToolButton(bar);
+      tool->setDefaultAction(Action(button.id));
+      tool->setAutoRaise(true);
+      if (button.drop_down_menu != 0) {
+        if (const auto* menu_items = res::FindMenu(button.drop_down_menu)) {
+          if (!menu_items->empty() && menu_items->front().IsPopup()) {
+            tool->setMenu(BuildMenu(menu_items->front(), tool));
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+          }
+        }
+      }
+      widget = tool;
+    }
+    QAction* placed = bar->addWidget(widget);
+    controls.push_back(Control{button.id, placed, widget});
+  }
+  frame_.addToolBar(Qt::TopToolBarArea, bar);
+  toolbars_[toolbar_id] = bar;
+  return bar;
+}
+
+QToolBar* CommandBars::ToolBar(UINT toolbar_id) const {
+  auto it = toolbars_.find(toolbar_id);
+  return it == toolbars_.end() ? nullptr : it->second.data();
+}
+
+std::vector<QAction*> CommandBars::ToolBarControls(UINT toolbar_id) const {
+  std::vector<QAction*> result;
+  auto it = controls_.find(toolbar_id);
+  if (it == controls_.end())
+    return result;
+  for (const auto& control : it->second)
+    result.push_back(control.action);
+  return result;
+}
+
+QWidget* CommandBars::ToolBarWidget(UINT toolbar_id, UINT command_id) const {
+  auto it = controls_.find(toolbar_id);
+  if (it == controls_.end())
+    return nullptr;
+  for (const auto& control : it->second) {
+    if (control.command == command_id)
+      return control.widget;
+  }
+  return nullptr;
+}
+
+void CommandBars::LoadAccelerators(UINT table_id) {
+  std::map<UINT, QList<QKeySequence>> keys;
+  for (const auto& accel : res::FindAccelerators(table_id))
+    keys[accel.command] << accel.key;
+  for (auto& [id, list] : keys)
+    Action(id)->setShortcuts(list);
+}
+
+std::unique_ptr<QMenu> CommandBars::BuildPopup(const std::vector<res::MenuItem>& items,
+                                               const QString& title) {
+  auto menu = std::make_unique<QMenu>(title);
+  std::function<void(QMenu&, const std::vector<res::MenuItem>&)> fill =
+      [&fill](QMenu& into, const std::vector<res::MenuItem>& list) {
+        for (const auto& item : list) {
+          if (item.IsSeparator()) {
+            into.addSeparator();
+          } else if (item.IsPopup()) {
+            fill(*into.addMenu(ItemText(item)), item.items);
+          } else {
+            QAction* action = into.addAction(ItemText(item));
+            action->setData(item.id);
+          }
+        }
+      };
+  fill(*menu, items);
+  return menu;
+}
+
+void CommandBars::UpdateAction(QAction& action) {
+  const UINT id = action.data().toUInt();
+  if (id == 0)
+    return;
+  router_.QueryCommand(id).ApplyTo(action);
+}
+
+void CommandBars::UpdateAll() {
+  for (auto& [id, action] : actions_)
+    UpdateAction(*action);
+}
+
+void CommandBars::UpdateMenu(QMenu& menu) {
+  for (QAction* action : menu.actions()) {
+    if (action->menu() == nullptr && !action->isSeparator())
+      UpdateAction(*action);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,95 @@
+// A frame's command bars: its menu bar, toolbars and accelerators, built from
+// the resource tables, with one QAction per command id shared by every menu
+// item and button of that command in the frame. Triggering an action routes
+// the command through the frame; the update pass asks the route for each
+// action's state.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/wintypes.h"
+#include "ui/resources/menu_tables.h"
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace ui {
+
+class CommandTarget;
+
+class CommandBars {
+ public:
+  // Makes a frame's own control for a toolbar command (a combo box, a list);
+  // null keeps the plain button.
+  using ControlFactory = std::function<QWidget*(UINT id, QToolBar& bar)>;
+
+  CommandBars(QMainWindow& frame, CommandTarget& router);
+  ~CommandBars();
+  CommandBars(const CommandBars&) = delete;
+  CommandBars& operator=(const CommandBars&) = delete;
+
+  // The frame's action for the command, made on first use with the command's
+  // text, prompt and icon.
+  QAction* Action(UINT id);
+  QAction* FindAction(UINT id) const;
+  std::vector<UINT> CommandIds() const;
+
+  // Shows a menu resource in the frame's menu bar; false when it has none.
+  bool SetMenu(UINT menu_id);
+  UINT CurrentMenu() const { return current_menu_; }
+  QMenuBar* MenuBar() const;
+
+  // Adds a toolbar from a toolbar resource; null when it has none.
+  QToolBar* AddToolBar(UINT toolbar_id, const QString& title);
+  QToolBar* ToolBar(UINT toolbar_id) const;
+  // The toolbar's controls in order, separators not counted; each control's
+  // own action (hiding it hides only the control, not the command's menu items).
+  std::vector<QAction*> ToolBarControls(UINT toolbar_id) const;
+  // The control of a command on a toolbar: its button or the frame's widget.
+  QWidget* ToolBarWidget(UINT toolbar_id, UINT command_id) const;
+
+  void SetControlFactory(ControlFactory factory) { control_factory_ = std::move(factory); }
+
+  // Gives the frame's actions the keys of an accelerator table.
+  void LoadAccelerators(UINT table_id);
+
+  // A pop-up menu built from menu items; its actions carry the command ids as
+  // data and are not connected, so the caller routes the chosen command.
+  static std::unique_ptr<QMenu> BuildPopup(const std::vector<res::MenuItem>& items,
+                                           const QString& title = {});
+
+  // Asks the route for the state of every action of the frame, or of one menu.
+  void UpdateAll();
+  void UpdateMenu(QMenu& menu);
+
+ private:
+  QMenu* BuildMenu(const res::MenuItem& popup, QWidget* parent);
+  void UpdateAction(QAction& action);
+  void AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& items);
+
+  QMainWindow& frame_;
+  CommandTarget& router_;
+  std::map<UINT, QAction*> actions_;           // owned by the frame widget
+  std::map<UINT, std::vector<QMenu*>> menus_;  // top-level menus of each menu resource
+  std::map<UINT, QPointer<QToolBar>> toolbars_;
+  struct Control {
+    UINT command;
+    QAction* action;
+    QWidget* widget;
+  };
+  std::map<UINT, std::vector<Control>> controls_;
+  UINT current_menu_ = 0;
+  ControlFactory control_factory_;
+};
+
+}  // namespace ui

@@ -1,0 +1,120 @@
+// Every message box, modal dialog, file dialog and pop-up menu of the program
+// goes through one service: the real Qt dialogs in the program, a script in
+// tests (ScriptedDialogService) that answers them and records what was shown.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+class QDialog;
+class QMenu;
+class QWidget;
+
+namespace ui {
+
+// Message box buttons, icons and answers, with their Windows numbers.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_ICONMASK = 0xF0;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// One file dialog: the filters are {description, patterns} pairs with patterns
+// separated by ';' ("*.jpg;*.jpeg").
+struct FileDialogRequest {
+  bool open = true;
+  QString title;
+  QString file_name;  // initial name or folder
+  std::vector<std::pair<QString, QString>> filters;
+  int filter_index = 0;  // 0-based, the filter shown first
+  QString default_suffix;
+  bool overwrite_prompt = true;
+  bool file_must_exist = true;
+};
+
+struct FileDialogResult {
+  QString path;
+  int filter_index = 0;  // 0-based, the filter chosen
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+
+  // Returns the button pressed (IDOK, IDCANCEL, IDYES ...).
+  virtual int MessageBox(QWidget* parent, const QString& text, const QString& caption,
+                         UINT type) = 0;
+  // Runs a dialog modally; returns IDOK when accepted, IDCANCEL when rejected,
+  // or the code the dialog ended with.
+  virtual int DoModal(QDialog& dialog) = 0;
+  // The chosen file, or nothing on Cancel.
+  virtual std::optional<FileDialogResult> FileDialog(QWidget* parent,
+                                                     const FileDialogRequest& request) = 0;
+  // The chosen folder, or nothing on Cancel.
+  virtual std::optional<QString> FolderDialog(QWidget* parent, const QString& title,
+                                              const QString& start) = 0;
+  // Shows a pop-up menu at a screen position; returns the command id of the
+  // chosen item (the action's data) or 0.
+  virtual UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) = 0;
+};
+
+// The service in use. The program starts with the Qt dialogs.
+DialogService& Dialogs();
+// Installs a service and returns the previous one (null restores the Qt one).
+std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> service);
+
+// Installs a service for a scope (tests) and restores the previous one after.
+class ScopedDialogService {
+ public:
+  explicit ScopedDialogService(std::unique_ptr<DialogService> service)
+      : previous_(SetDialogService(std::move(service))) {}
+  ~ScopedDialogService() { SetDialogService(std::move(previous_)); }
+  ScopedDialogService(const ScopedDialogService&) = delete;
+  ScopedDialogService& operator=(const ScopedDialogService&) = delete;
+
+ private:
+  std::unique_ptr<DialogService> previous_;
+};
+
+// The service with the real Qt dialogs.
+class QtDialogService : public DialogService {
+ public:
+  int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type) override;
+  int DoModal(QDialog& dialog) override;
+  std::optional<FileDialogResult> FileDialog(QWidget* parent,
+                                             const FileDialogRequest& request) override;
+  std::optional<QString> FolderDialog(QWidget* parent, const QString& title,
+                                      const QString& start) override;
+  UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
+};
+
+// A message box with the program's name as caption.
+int AfxMessageBox(const QString& text, UINT type = MB_OK);
+// A message box with a text from the string table.
+int AfxMessageBox(UINT string_id, UINT type = MB_OK);
+
+// Sends the camera libraries' message boxes (platform::Report) to the service.
+void InstallReportHook();
+
+}  // namespace ui

@@ -1,0 +1,219 @@
+#include "ui/framework/frame_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "ui/framework/application.h"
+#include "ui/framework/command_bars.h"
+#include "ui/framework/command_map.h"
+#include "ui/framework/dialog_service.h"
+#include "ui/framework/view.h"
+#include "ui/framework/window_messages.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
+
+namespace ui {
+namespace {
+
+// How often the bars are refreshed while nothing else asks: states that
+// change outside the program (the clipboard) show within this time.
+constexpr int kPollIntervalMs = 250;
+
+}  // namespace
+
+FrameWindow::FrameWindow(QWidget* parent)
+    : QMainWindow(parent), bars_(std::make_unique<CommandBars>(*this, *this)) {
+  bars_->SetControlFactory([this](UINT id, QToolBar& bar) { return OnCreateControl(id, bar); });
+  idle_update_ = new QTimer(this);
+  idle_update_->setSingleShot(true);
+  idle_update_->setInterval(0);
+  connect(idle_update_, &QTimer::timeout, this, [this] { UpdateCommandUI(); });
+  poll_update_ = new QTimer(this);
+  poll_update_->setInterval(kPollIntervalMs);
+  connect(poll_update_, &QTimer::timeout, this, [this] {
+    if (isVisible())
+      UpdateCommandUI();
+  });
+  poll_update_->start();
+}
+
+FrameWindow::~FrameWindow() {
+  ReleaseHandle();
+}
+
+void FrameWindow::LoadFrame(UINT resource_id) {
+  const QString caption = res::LoadString(resource_id).section(QLatin1Char('\n'), 0, 0);
+  if (!caption.isEmpty())
+    setWindowTitle(caption);
+  bars_->SetMenu(resource_id);
+  bars_->LoadAccelerators(resource_id);
+  RequestCommandUpdate();
+}
+
+void FrameWindow::CreateStatusBar(std::span<const UINT> indicators) {
+  QStatusBar* bar = statusBar();
+  for (QLabel* pane : panes_)
+    bar->removeWidget(pane);
+  qDeleteAll(panes_);
+  panes_.clear();
+  for (UINT id : indicators) {
+    auto* pane = new QLabel(bar);
+    if (id == res::ID_SEPARATOR) {
+      pane->setText(res::LoadString(res::kStrIdleMessage));
+      bar->addWidget(pane, 1);
+    } else {
+      // The indicator's string gives the pane its width, as the blanks of
+      // the string resources do.
+      const QString sizing = res::LoadString(id);
+      pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(sizing) + 8);
+      pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      bar->addPermanentWidget(pane);
+    }
+    panes_.push_back(pane);
+  }
+}
+
+void FrameWindow::SetPaneText(int index, const QString& text, bool update) {
+  if (index < 0 || index >= PaneCount())
+    return;
+  panes_[static_cast<size_t>(index)]->setText(text);
+  if (update)
+    panes_[static_cast<size_t>(index)]->repaint();
+}
+
+QString FrameWindow::GetPaneText(int index) const {
+  if (index < 0 || index >= PaneCount())
+    return {};
+  return panes_[static_cast<size_t>(index)]->text();
+}
+
+Document* FrameWindow::GetActiveDocument() const {
+  View* view = GetActiveView();
+  return view != nullptr ? view->GetDocument() : nullptr;
+}
+
+void FrameWindow::SetActiveView(View* view) {
+  View* old = active_view_;
+  if (old == view)
+    return;
+  active_view_ = view;
+  if (old != nullptr)
+    old->OnActivateView(false, view, old);
+  if (view != nullptr)
+    view->OnActivateView(true, view, old);
+  RequestCommandUpdate();
+}
+
+void FrameWindow::UpdateCommandUI() {
+  bars_->UpdateAll();
+}
+
+void FrameWindow::RequestCommandUpdate() {
+  if (!idle_update_->isActive())
+    idle_update_->start();
+}
+
+UINT FrameWindow::TrackPopupMenu(UINT menu_id, int sub_menu, QPoint screen_pos,
+                                 CommandTarget* owner) {
+  const auto* items = res::FindMenu(menu_id);
+  if (items == nullptr || sub_menu < 0 || sub_menu >= static_cast<int>(items->size()))
+    return 0;
+  const auto& popup = (*items)[static_cast<size_t>(sub_menu)];
+  return TrackPopupMenu(popup.items, screen_pos, owner);
+}
+
+UINT FrameWindow::TrackPopupMenu(const std::vector<res::MenuItem>& items, QPoint screen_pos,
+                                 CommandTarget* owner) {
+  CommandTarget& target = owner != nullptr ? *owner : *this;
+  auto menu = CommandBars::BuildPopup(items);
+  std::function<void(QMenu&)> update = [&](QMenu& m) {
+    for (QAction* action : m.actions()) {
+      if (action->menu() != nullptr) {
+        update(*action->menu());
+      } else if (!action->isSeparator()) {
+        target.QueryCommand(action->data().toUInt()).ApplyTo(*action);
+      }
+    }
+  };
+  update(*menu);
+  const UINT chosen = Dialogs().TrackPopupMenu(*menu, screen_pos);
+  if (chosen != 0) {
+    target.ExecuteCommand(chosen);
+    RequestCommandUpdate();
+  }
+  return chosen;
+}
+
+bool FrameWindow::OnCmdMsg(UINT id, CommandUpdate* update) {
+  static const auto map =
+      CommandMap<FrameWindow>()
+          .On(res::ID_VIEW_TOOLBAR, &FrameWindow::OnViewToolbar)
+          .OnUpdate(res::ID_VIEW_TOOLBAR, &FrameWindow::OnUpdateViewToolbar)
+          .On(res::ID_VIEW_STATUS_BAR, &FrameWindow::OnViewStatusBar)
+          .OnUpdate(res::ID_VIEW_STATUS_BAR, &FrameWindow::OnUpdateViewStatusBar);
+  return map.Dispatch(*this, id, update);
+}
+
+bool FrameWindow::RouteCommand(UINT id, CommandUpdate* update) {
+  if (View* view = GetActiveView(); view != nullptr && view->RouteCommand(id, update))
+    return true;
+  if (OnCmdMsg(id, update))
+    return true;
+  Application* app = Application::Instance();
+  return app != nullptr && app->OnCmdMsg(id, update);
+}
+
+LRESULT FrameWindow::WindowProc(const platform::Message& message) {
+  switch (message.msg) {
+    case WM_CLOSE:
+      close();
+      return 0;
+    case WM_COMMAND:
+      ExecuteCommand(LOWORD(message.wParam));
+      return 0;
+    default:
+      return MessageWindow::WindowProc(message);
+  }
+}
+
+QWidget* FrameWindow::OnCreateControl(UINT, QToolBar&) {
+  return nullptr;
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+  if (!OnClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // No message reaches a closed frame.
+  ReleaseHandle();
+  QMainWindow::closeEvent(event);
+}
+
+void FrameWindow::OnViewToolbar() {
+  for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    bar->setVisible(!bar->isVisible());
+    break;
+  }
+}
+
+void FrameWindow::OnUpdateViewToolbar(CommandUpdate& update) {
+  const auto bars = findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  update.Enable(!bars.isEmpty());
+  update.SetCheck(!bars.isEmpty() && bars.front()->isVisible() ? 1 : 0);
+}
+
+void FrameWindow::OnViewStatusBar() {
+  statusBar()->setVisible(!statusBar()->isVisible());
+}
+
+void FrameWindow::OnUpdateViewStatusBar(CommandUpdate& update) {
+  update.SetCheck(statusBar()->isVisible() ? 1 : 0);
+}
+
+}  // namespace ui

@@ -1,0 +1,159 @@
+#include "ui/framework/scripted_dialog_service.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+
+namespace ui {
+namespace {
+
+int DefaultButton(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+      return IDYES;
+    case MB_RETRYCANCEL:
+      return IDRETRY;
+    default:
+      return IDOK;
+  }
+}
+
+void CollectTexts(const QMenu& menu, const QString& prefix, QStringList& items) {
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator() || !action->isVisible())
+      continue;
+    if (action->menu() != nullptr) {
+      CollectTexts(*action->menu(), prefix + action->text() + QStringLiteral(" > "), items);
+    } else {
+      items << prefix + action->text();
+    }
+  }
+}
+
+}  // namespace
+
+void ScriptedDialogService::AnswerModal(int code) {
+  modal_answers_.push_back([code](QDialog&) { return code; });
+}
+
+void ScriptedDialogService::AnswerFile(const QString& path, int filter_index) {
+  file_answers_.push_back(FileDialogResult{path, filter_index});
+}
+
+QStringList ScriptedDialogService::MessageTexts() const {
+  QStringList texts;
+  for (const auto& s : shown_) {
+    if (s.kind == Kind::kMessageBox)
+      texts << s.text;
+  }
+  return texts;
+}
+
+bool ScriptedDialogService::AllAnswersUsed() const {
+  return message_answers_.empty() && modal_answers_.empty() && file_answers_.empty() &&
+         folder_answers_.empty() && menu_answers_.empty();
+}
+
+int ScriptedDialogService::MessageBox(QWidget*, const QString& text, const QString& caption,
+                                      UINT type) {
+  Shown s{Kind::kMessageBox, text, caption, type, {}, !message_answers_.empty(), 0};
+  if (s.answered) {
+    s.answer = message_answers_.front();
+    message_answers_.pop_front();
+  } else {
+    s.answer = DefaultButton(type);
+  }
+  shown_.push_back(s);
+  return s.answer;
+}
+
+int ScriptedDialogService::DoModal(QDialog& dialog) {
+  Shown s{Kind::kModal, dialog.windowTitle(), {}, 0, {}, !modal_answers_.empty(), IDCANCEL};
+  // Shown as the real loop would show it, so the dialog's own start-up runs.
+  dialog.setResult(QDialog::Rejected);
+  dialog.show();
+  int code = IDCANCEL;
+  if (s.answered) {
+    code = modal_answers_.front()(dialog);
+    modal_answers_.pop_front();
+  }
+  if (code == IDOK) {
+    // accept() runs the dialog's checks; a dialog that refuses stays open and
+    // counts as cancelled here.
+    dialog.accept();
+    if (dialog.result() != QDialog::Accepted)
+      code = IDCANCEL;
+  } else if (code == IDCANCEL) {
+    dialog.reject();
+  } else {
+    dialog.done(code);
+  }
+  dialog.hide();
+  s.answer = code;
+  shown_.push_back(s);
+  return code;
+}
+
+std::optional<FileDialogResult> ScriptedDialogService::FileDialog(
+    QWidget*, const FileDialogRequest& request) {
+  file_requests_.push_back(request);
+  Shown s{Kind::kFile, request.title, {}, 0, {}, !file_answers_.empty(), 0};
+  for (const auto& filter : request.filters)
+    s.items << filter.first;
+  std::optional<FileDialogResult> result;
+  if (s.answered) {
+    result = file_answers_.front();
+    file_answers_.pop_front();
+    if (result && result->filter_index < 0)
+      result->filter_index = request.filter_index;
+  }
+  s.answer = result ? IDOK : IDCANCEL;
+  shown_.push_back(s);
+  return result;
+}
+
+std::optional<QString> ScriptedDialogService::FolderDialog(QWidget*, const QString& title,
+                                                           const QString&) {
+  Shown s{Kind::kFolder, title, {}, 0, {}, !folder_answers_.empty(), 0};
+  std::optional<QString> result;
+  if (s.answered) {
+    result = folder_answers_.front();
+    folder_answers_.pop_front();
+  }
+  s.answer = result ? IDOK : IDCANCEL;
+  shown_.push_back(s);
+  return result;
+}
+
+UINT ScriptedDialogService::TrackPopupMenu(QMenu& menu, QPoint) {
+  Shown s{Kind::kPopupMenu, menu.title(), {}, 0, {}, !menu_answers_.empty(), 0};
+  CollectTexts(menu, {}, s.items);
+  UINT command = 0;
+  if (s.answered) {
+    command = menu_answers_.front();
+    menu_answers_.pop_front();
+    // Only an item that is there and enabled can be picked.
+    bool found = false;
+    std::function<void(const QMenu&)> find = [&](const QMenu& m) {
+      for (QAction* a : m.actions()) {
+        if (a->menu() != nullptr) {
+          find(*a->menu());
+        } else if (!a->isSeparator() && a->isVisible() && a->isEnabled() &&
+                   a->data().toUInt() == command) {
+          found = true;
+        }
+      }
+    };
+    find(menu);
+    if (!found)
+      command = 0;
+  }
+  s.answer = static_cast<int>(command);
+  shown_.push_back(s);
+  return command;
+}
+
+}  // namespace ui

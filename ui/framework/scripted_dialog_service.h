@@ -1,0 +1,67 @@
+// A dialog service for tests: answers come from a script queued beforehand,
+// and every box, dialog and menu shown is recorded. A request with no queued
+// answer gets the default button of a message box, Cancel from a dialog or a
+// file dialog, and no choice from a pop-up menu, and is marked unanswered.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <variant>
+
+#include "ui/framework/dialog_service.h"
+
+namespace ui {
+
+class ScriptedDialogService : public DialogService {
+ public:
+  enum class Kind { kMessageBox, kModal, kFile, kFolder, kPopupMenu };
+
+  struct Shown {
+    Kind kind;
+    QString text;       // message text, dialog or file dialog title, menu title
+    QString caption;    // message box caption
+    UINT type = 0;      // message box type
+    QStringList items;  // pop-up menu item texts; file dialog filters
+    bool answered = true;
+    int answer = 0;  // the button, dialog code or command id given back
+  };
+
+  // A scripted dialog step: may fill in the dialog's fields, returns IDOK to
+  // accept it (through accept(), so its checks run), IDCANCEL to reject it, or
+  // another end code.
+  using DialogScript = std::function<int(QDialog&)>;
+
+  void AnswerMessageBox(int button) { message_answers_.push_back(button); }
+  void AnswerModal(int code);
+  void AnswerModal(DialogScript script) { modal_answers_.push_back(std::move(script)); }
+  void AnswerFile(const QString& path, int filter_index = -1);
+  void CancelFile() { file_answers_.push_back(std::nullopt); }
+  void AnswerFolder(std::optional<QString> folder) { folder_answers_.push_back(std::move(folder)); }
+  void AnswerPopupMenu(UINT command) { menu_answers_.push_back(command); }
+
+  const std::vector<Shown>& shown() const { return shown_; }
+  // The texts of the message boxes shown, in order.
+  QStringList MessageTexts() const;
+  // The file dialog requests seen, in order.
+  const std::vector<FileDialogRequest>& file_requests() const { return file_requests_; }
+  bool AllAnswersUsed() const;
+
+  int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type) override;
+  int DoModal(QDialog& dialog) override;
+  std::optional<FileDialogResult> FileDialog(QWidget* parent,
+                                             const FileDialogRequest& request) override;
+  std::optional<QString> FolderDialog(QWidget* parent, const QString& title,
+                                      const QString& start) override;
+  UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
+
+ private:
+  std::deque<int> message_answers_;
+  std::deque<DialogScript> modal_answers_;
+  std::deque<std::optional<FileDialogResult>> file_answers_;
+  std::deque<std::optional<QString>> folder_answers_;
+  std::deque<UINT> menu_answers_;
+  std::vector<Shown> shown_;
+  std::vector<FileDialogRequest> file_requests_;
+};
+
+}  // namespace ui

@@ -1,0 +1,19 @@
+// Accelerator tables: keys that run commands while a frame is active.
+#pragma once
+
+#include <QKeySequence>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace ui::res {
+
+struct Accelerator {
+  UINT command;
+  QKeySequence key;
+};
+
+// The keys of an accelerator table; empty when the id has none.
+const std::vector<Accelerator>& FindAccelerators(UINT id);
+
+}  // namespace ui::res

@@ -1,0 +1,102 @@
+#include "ui/resources/string_table.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "ui/resources/resource_ids.h"
+
+namespace ui::res {
+namespace {
+
+const std::unordered_map<UINT, std::string_view>& Table() {
+  static const std::unordered_map<UINT, std::string_view> table{
+      // The framework's own texts.
+      {kStrIdleMessage, "Ready"},
+      {kStrUntitled, "Untitled"},
+      {kStrSaveFile, "Save As"},
+      {kStrSaveFileCopy, "Save a Copy As"},
+      {kStrAskToSave, "Save changes to %1?"},
+      {kStrRecentFileEmpty, "Recent File"},
+      {kStrAllCommands, "All Commands"},
+      {kStrBuiltInMenus, "Built-in Menus"},
+      {kStrNewMenu, "New Menu"},
+      {kStrCustomize, "Customize"},
+      // The program's texts.
+      {IDR_MAINFRAME, "Orvex"},
+      {IDR_QVVIEWTYPE, "\nQvView\nQvView"},
+      {1230, "Camera Snap\nSnap"},
+      {1232, "H Ruler\nRuler"},
+      {1233, "W Ruler\nRuler"},
+      {1235, "Folder"},
+      {1237, "Standard"},
+      {1238, "Measure"},
+      {1239, "Image"},
+      {1240, "Undo"},
+      {1241, "Orvex7.pdf"},
+      {1242, "Frame Count: "},
+      {1244, "Camera Exposure\nSet Time"},
+      {1245, "Camera Exposure\nExposure"},
+      {1246, "Camera Record\nStart Record"},
+      {1247, "Camera Record\nStop Record"},
+      {1248, "Auto-Exposure"},
+      {1249, "Main"},
+      {1250, "Image Adjust"},
+      {1251, "Parameter"},
+      {1252, "Set Minute"},
+      {1253, "Set Second"},
+      {1254, "Set MillSecond"},
+      {1257, "Orvex is running!"},
+      {1258,
+       "Start Page\xEF\xBC\x8C"
+       "Cannot close!"},
+      {1259, "Video"},
+      {32981, "Attention"},
+      {32982, "Do you want to delete the image?"},
+      {32922, "Camera Preview\n Long Exposure"},
+      {59142, " "},
+      {59143, "                            "},
+      {59144, "        "},
+      {59145, "                            "},
+      {61446, "Resolution"},
+      {61447, "Set"},
+      {61448, "Update"},
+      {61449, "Set time"},
+      {61450, "Update time"},
+      {61451, "This path can't save image!"},
+      {61455, "Orvex"},
+      {61456, "Vq"},
+      {61457, "Color  Camera"},
+      {61458, "Monochrome Camera"},
+      {61459, "No Camera!"},
+      {61460, "Open the file of help failed!"},
+      {61461, "Krx-1.31 Color"},
+      {61462, "Krx-1.31 CHS"},
+  };
+  return table;
+}
+
+}  // namespace
+
+QString LoadString(UINT id) {
+  const auto& table = Table();
+  auto it = table.find(id);
+  if (it == table.end())
+    return {};
+  return QString::fromUtf8(it->second.data(), static_cast<qsizetype>(it->second.size()));
+}
+
+bool HasString(UINT id) {
+  return Table().contains(id);
+}
+
+QString CommandPrompt(UINT id) {
+  return LoadString(id).section(QLatin1Char('\n'), 0, 0);
+}
+
+QString CommandTooltip(UINT id) {
+  const QString text = LoadString(id);
+  const qsizetype br = text.indexOf(QLatin1Char('\n'));
+  return br < 0 ? text : text.mid(br + 1);
+}
+
+}  // namespace ui::res
