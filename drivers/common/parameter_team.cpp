@@ -87,7 +87,7 @@ TeamSaveResult SaveTeam(CRegistryKey& key, std::string_view root, int team,
   // Team 0's key exists once team 0 was saved; before that no team is
   // recorded as current.
   if (key.Open(HKEY_CURRENT_USER, ParameterTeamKey(root, 0))) {
-    complete = key.WriteDword(kCurrentTeamValue, static_cast<DWORD>(team)) && complete;
+    complete = key.WriteDword(kCurrentTeamValue, static_cast<DWORD>(team & 0xFF)) && complete;
     key.Close();
   }
   return complete ? TeamSaveResult::kSaved : TeamSaveResult::kIncomplete;

@@ -74,7 +74,7 @@ enum class TeamSaveResult {
 };
 
 // Writes the team's values (empty ones are left out) into its key, created
-// when missing, and then "paraTeam" := team when team 0's key exists.
+// when missing, and then "paraTeam" := the team byte when team 0's key exists.
 TeamSaveResult SaveCcdTeam(CRegistryKey& key, int team, const CcdTeam& values);
 TeamSaveResult SaveCmosTeam(CRegistryKey& key, int team, const CmosTeam& values);
 

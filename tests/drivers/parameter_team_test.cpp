@@ -150,10 +150,14 @@ TEST_F(ParameterTeamTest, CurrentTeamIsRecordedOnceTeamZeroExists) {
   EXPECT_EQ(ReadCurrentParameterTeam(key_, kCcdTeamRoot), 3);
   EXPECT_EQ(ReadCurrentParameterTeam(key_, kCmosTeamRoot), 0);
 
-  // Team 258 is stored under team 2's key; "paraTeam" keeps the number,
-  // whose low byte is the team.
+  // Team 258 is team 2: its key, and "paraTeam" holds the team byte.
   ASSERT_EQ(SaveCcdTeam(key_, 258, FullCcdTeam(9)), TeamSaveResult::kSaved);
   EXPECT_EQ(ReadCurrentParameterTeam(key_, kCcdTeamRoot), 2);
+  ASSERT_TRUE(key_.Open(HKEY_CURRENT_USER, ParameterTeamKey(kCcdTeamRoot, 0)));
+  int stored = 0;
+  EXPECT_TRUE(key_.ReadDword("paraTeam", &stored));
+  EXPECT_EQ(stored, 2);
+  key_.Close();
   EXPECT_EQ(ReadCcdTeam(key_, 2)->gamma, FullCcdTeam(9).gamma);
 }
 
