@@ -6,12 +6,24 @@
 #include <cctype>
 
 #include "imagekit/codecs/bmp_codec.h"
+#include "imagekit/codecs/gif_codec.h"
+#include "imagekit/codecs/ico_codec.h"
+#include "imagekit/codecs/jpeg_codec.h"
+#include "imagekit/codecs/png_codec.h"
+#include "imagekit/codecs/tiff_codec.h"
 
 namespace {
 
 // Detection tries the lines in this order; formats without a magic number last.
 constexpr std::array kCodecs = {
     CodecEntry{CXIMAGE_FORMAT_BMP, "bmp", IsBmp, MakeReader<BmpReader>, MakeWriter<BmpWriter>},
+    CodecEntry{CXIMAGE_FORMAT_GIF, "gif", IsGif, MakeReader<GifReader>, MakeWriter<GifWriter>},
+    CodecEntry{CXIMAGE_FORMAT_JPG, "jpg;jpeg", IsJpeg, MakeReader<JpegReader>,
+               MakeWriter<JpegWriter>},
+    CodecEntry{CXIMAGE_FORMAT_PNG, "png", IsPng, MakeReader<PngReader>, MakeWriter<PngWriter>},
+    CodecEntry{CXIMAGE_FORMAT_TIF, "tif;tiff", IsTiff, MakeReader<TiffReader>,
+               MakeWriter<TiffWriter>},
+    CodecEntry{CXIMAGE_FORMAT_ICO, "ico;cur", IsIco, MakeReader<IcoReader>, MakeWriter<IcoWriter>},
 };
 
 bool ExtensionListHas(std::string_view list, std::string_view ext) {

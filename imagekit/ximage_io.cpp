@@ -48,6 +48,12 @@ class OffsetFile : public CxFile {
 
 constexpr size_t kDetectBytes = 64;
 
+// The whole file through a temporary file renamed over the target.
+bool WriteBytes(const char* filename, std::span<const BYTE> bytes) {
+  return platform::WriteFileAtomically(
+      filename, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 DWORD DetectStream(CxFile& in) {
   BYTE head[kDetectBytes];
   const size_t n = in.Read(head, 1, sizeof(head));
@@ -221,17 +227,15 @@ bool CxImage::Save(const char* filename, DWORD imagetype) {
     SetLastError(cximage_error::kNoImage);
     return false;
   }
-  platform::AtomicFileWriter writer(filename);
-  if (!writer.IsOpen()) {
-    SetLastError("Save: can't create the file");
+  // Encoded in memory first: some encoders read back what they wrote, and the
+  // file appears only complete.
+  CxMemFile memory;
+  memory.Open();
+  if (!Encode(&memory, imagetype)) {
     return false;
   }
-  CxIOFile file(writer.File());
-  if (!Encode(&file, imagetype)) {
-    return false;  // the writer removes its temporary file
-  }
-  if (!writer.Commit()) {
-    SetLastError(cximage_error::kWriteFailed);
+  if (!WriteBytes(filename, memory.Bytes())) {
+    SetLastError("Save: can't write the file");
     return false;
   }
   return true;
@@ -245,17 +249,13 @@ bool CxImage::Save(const char* filename, std::span<CxImage* const> images, DWORD
     text = "Save: no file name";
     return false;
   }
-  platform::AtomicFileWriter writer(filename);
-  if (!writer.IsOpen()) {
-    text = "Save: can't create the file";
+  CxMemFile memory;
+  memory.Open();
+  if (!Encode(&memory, images, imagetype, &text)) {
     return false;
   }
-  CxIOFile file(writer.File());
-  if (!Encode(&file, images, imagetype, &text)) {
-    return false;
-  }
-  if (!writer.Commit()) {
-    text = cximage_error::kWriteFailed;
+  if (!WriteBytes(filename, memory.Bytes())) {
+    text = "Save: can't write the file";
     return false;
   }
   return true;

@@ -44,6 +44,19 @@ inline CxImage Pattern(DWORD width, DWORD height, DWORD bpp) {
   return image;
 }
 
+// A smooth picture, for lossy codecs.
+inline CxImage Smooth(DWORD width, DWORD height) {
+  CxImage image(width, height, 24);
+  for (long y = 0; y < static_cast<long>(height); ++y) {
+    for (long x = 0; x < static_cast<long>(width); ++x) {
+      image.SetPixelColor(
+          x, y,
+          RGBQUAD{128, static_cast<BYTE>(y * 255 / height), static_cast<BYTE>(x * 255 / width), 0});
+    }
+  }
+  return image;
+}
+
 // Largest per-channel difference of the visible colours (and alpha when both
 // have it); -1 when the sizes differ.
 inline int MaxDifference(const CxImage& a, const CxImage& b) {
@@ -98,7 +111,7 @@ inline bool Convert(const std::string& args) {
   const std::string command = "/usr/bin/convert " + args + " 2>/dev/null";
   return std::system(command.c_str()) == 0;
 }
-inline bool Run(const std::string& command) {
+inline bool RunShell(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 

@@ -1,0 +1,211 @@
+// Reads GIF files with giflib, one frame at a time.
+#include <gif_lib.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imagekit/codecs/gif_codec.h"
+
+namespace {
+
+// Counting frames stops here; a file with more is read as if it had this many.
+constexpr long kMaxFrames = 100000;
+constexpr size_t kMaxComment = 65536;
+
+int ReadBytes(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* file = static_cast<CxFile*>(gif->UserData);
+  return length <= 0 ? 0 : static_cast<int>(file->Read(buffer, 1, static_cast<size_t>(length)));
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+std::string GifError(int code) {
+  const char* text = GifErrorString(code);
+  return std::string("GIF: ") + (text != nullptr ? text : "read error");
+}
+
+// The frame's graphic control: what the extension before it said.
+struct FrameControl {
+  DWORD delay = 0;
+  BYTE disposal = 0;
+  long transparent = -1;
+};
+
+bool DecodeFrame(GifFileType* gif, const FrameControl& control, CxImage& image) {
+  const GifImageDesc& desc = gif->Image;
+  if (desc.Width <= 0 || desc.Height <= 0) {
+    image.SetLastError("GIF: empty frame");
+    return false;
+  }
+  const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+  const int colors = map != nullptr ? map->ColorCount : 256;
+  const DWORD bpp = colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
+  const DWORD width = static_cast<DWORD>(desc.Width);
+  const DWORD height = static_cast<DWORD>(desc.Height);
+  if (image.Create(width, height, bpp, CXIMAGE_FORMAT_GIF) == nullptr) {
+    return false;
+  }
+  if (map != nullptr) {
+    for (int i = 0; i < colors && i < static_cast<int>(image.GetNumColors()); ++i) {
+      const GifColorType& c = map->Colors[i];
+      image.SetPaletteColor(static_cast<BYTE>(i), c.Red, c.Green, c.Blue);
+    }
+  }
+  std::vector<GifPixelType> line(width);
+  // Interlaced frames store rows 0, 8, 16 ..., then 4, 12 ..., then 2, 6 ...,
+  // then 1, 3 ...
+  static const int kStart[4] = {0, 4, 2, 1};
+  static const int kStep[4] = {8, 8, 4, 2};
+  const int passes = desc.Interlace ? 4 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const DWORD start = desc.Interlace ? kStart[pass] : 0;
+    const DWORD step = desc.Interlace ? kStep[pass] : 1;
+    for (DWORD row = start; row < height; row += step) {
+      if (DGifGetLine(gif, line.data(), static_cast<int>(width)) == GIF_ERROR) {
+        // A cut file keeps the rows read so far, as browsers show it.
+        return true;
+      }
+      const long y = static_cast<long>(height - 1 - row);
+      for (DWORD x = 0; x < width; ++x) {
+        image.BlindSetPixelIndex(static_cast<long>(x), y, line[x]);
+      }
+    }
+  }
+  image.SetOffset(desc.Left, desc.Top);
+  image.SetFrameDelay(control.delay);
+  image.SetDisposalMethod(control.disposal);
+  if (control.transparent >= 0 && control.transparent < static_cast<long>(image.GetNumColors())) {
+    image.SetTransIndex(control.transparent);
+  }
+  return true;
+}
+
+bool SkipFrame(GifFileType* gif) {
+  int code_size = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) {
+    return false;
+  }
+  while (block != nullptr) {
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsGif(std::span<const BYTE> head) {
+  return head.size() >= 6 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F' && head[3] == '8' &&
+         (head[4] == '7' || head[4] == '9') && head[5] == 'a';
+}
+
+bool GifReader::Read(CxFile& in, CxImage& image) {
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&in, ReadBytes, &error));
+  if (!gif) {
+    image.SetLastError(GifError(error));
+    return false;
+  }
+  const long wanted = image.GetFrame();
+  long frames = 0;
+  bool found = false;
+  long loops = -1;
+  std::string comment;
+  FrameControl control;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  do {
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
+      if (found) {
+        break;  // trailing damage after the frame we wanted
+      }
+      image.SetLastError(GifError(gif->Error));
+      return false;
+    }
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+        if (found) {
+          break;
+        }
+        image.SetLastError(GifError(gif->Error));
+        return false;
+      }
+      if (frames == wanted) {
+        if (!DecodeFrame(gif.get(), control, image)) {
+          return false;
+        }
+        found = true;
+      } else if (!SkipFrame(gif.get())) {
+        if (found) {
+          break;
+        }
+        image.SetLastError(GifError(gif->Error));
+        return false;
+      }
+      control = FrameControl{};
+      if (++frames >= kMaxFrames) {
+        break;
+      }
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) {
+        if (found) {
+          break;
+        }
+        image.SetLastError(GifError(gif->Error));
+        return false;
+      }
+      bool netscape = false;
+      bool first = true;
+      while (ext != nullptr) {
+        const int length = ext[0];
+        const GifByteType* data = ext + 1;
+        if (code == GRAPHICS_EXT_FUNC_CODE && first && length >= 4) {
+          control.disposal = static_cast<BYTE>((data[0] >> 2) & 7);
+          control.delay = static_cast<DWORD>(data[1] | (data[2] << 8));
+          control.transparent = (data[0] & 1) ? data[3] : -1;
+        } else if (code == COMMENT_EXT_FUNC_CODE && comment.size() < kMaxComment) {
+          comment.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+        } else if (code == APPLICATION_EXT_FUNC_CODE) {
+          if (first) {
+            netscape = length == 11 &&
+                       std::string_view(reinterpret_cast<const char*>(data), 11) == "NETSCAPE2.0";
+          } else if (netscape && length >= 3 && data[0] == 1) {
+            loops = data[1] | (data[2] << 8);
+          }
+        }
+        first = false;
+        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
+          ext = nullptr;
+          if (!found) {
+            image.SetLastError(GifError(gif->Error));
+            return false;
+          }
+        }
+      }
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+
+  if (!found) {
+    image.SetLastError(frames == 0 ? "GIF: no image in the file" : "GIF: no such frame");
+    return false;
+  }
+  image.SetNumFrames(frames);
+  image.SetFrame(wanted);
+  if (loops >= 0) {
+    image.SetLoops(loops);
+  }
+  if (!comment.empty()) {
+    image.SetComment(comment.substr(0, comment.find('\0')));
+  }
+  return true;
+}

@@ -1,0 +1,181 @@
+// Reads JPEG files with libjpeg-turbo.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagekit/codecs/jpeg_codec.h"
+#include "imagekit/codecs/jpeg_common.h"
+
+namespace {
+
+constexpr size_t kInputBufferSize = 16384;
+// Progressive files can carry any number of scans; a file with more than this
+// is refused instead of being decoded for minutes.
+constexpr int kMaxScans = 1000;
+
+struct SourceManager {
+  jpeg_source_mgr pub;
+  CxFile* file;
+  JOCTET buffer[kInputBufferSize];
+  bool started;
+};
+
+void InitSource(j_decompress_ptr cinfo) {
+  reinterpret_cast<SourceManager*>(cinfo->src)->started = true;
+}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  size_t n = src->file->Read(src->buffer, 1, kInputBufferSize);
+  if (n == 0) {
+    // A truncated file: end it with an EOI marker, as libjpeg suggests, so the
+    // rows read so far stay and the rest is grey.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  if (count <= 0) {
+    return;
+  }
+  while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(src->pub.bytes_in_buffer);
+    FillInputBuffer(cinfo);
+  }
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void LimitScans(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxScans) {
+    JpegFail(cinfo, "too many scans");
+  }
+}
+
+struct DecodeState {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager err;
+  SourceManager src;
+  jpeg_progress_mgr progress;
+};
+
+// libjpeg reports fatal errors by a long jump back here, so this function
+// holds no object with a destructor.
+bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& row) {
+  j_decompress_ptr cinfo = &s.cinfo;
+  JpegInitErrors(s.err);
+  cinfo->err = &s.err.pub;
+  if (setjmp(s.err.jump)) {
+    image.SetLastError(std::string("JPEG: ") + s.err.message);
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  jpeg_create_decompress(cinfo);
+  s.src.file = &in;
+  s.src.started = false;
+  s.src.pub.init_source = InitSource;
+  s.src.pub.fill_input_buffer = FillInputBuffer;
+  s.src.pub.skip_input_data = SkipInputData;
+  s.src.pub.resync_to_restart = jpeg_resync_to_restart;
+  s.src.pub.term_source = TermSource;
+  s.src.pub.bytes_in_buffer = 0;
+  s.src.pub.next_input_byte = nullptr;
+  cinfo->src = &s.src.pub;
+  s.progress.progress_monitor = LimitScans;
+  cinfo->progress = &s.progress;
+  cinfo->mem->max_memory_to_use = static_cast<long>(image.GetMaxMemory());
+  jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
+  jpeg_read_header(cinfo, TRUE);
+
+  const DWORD width = cinfo->image_width;
+  const DWORD height = cinfo->image_height;
+  const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  const std::uint64_t components = cmyk ? 4 : (grey ? 1 : 3);
+  // Progressive and multi-scan files keep all coefficients: count them too.
+  const std::uint64_t need = static_cast<std::uint64_t>(width) * height * components *
+                             (cinfo->progressive_mode || cinfo->buffered_image ? 3 : 1);
+  if (width == 0 || height == 0 || width > CXIMAGE_MAX_DIMENSION ||
+      height > CXIMAGE_MAX_DIMENSION || need > image.GetMaxMemory()) {
+    image.SetLastError(cximage_error::kTooLarge);
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  cinfo->out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_BGR);
+  jpeg_start_decompress(cinfo);
+  if (image.Create(width, height, grey ? 8 : 24, CXIMAGE_FORMAT_JPG) == nullptr) {
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  row.resize(static_cast<size_t>(width) * cinfo->output_components);
+  const bool adobe_inverted = cmyk && cinfo->saw_Adobe_marker;
+  while (cinfo->output_scanline < height) {
+    JSAMPROW rows[1] = {row.data()};
+    const DWORD line = cinfo->output_scanline;
+    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) {
+      break;
+    }
+    BYTE* dst = image.GetBits(height - 1 - line);
+    if (!cmyk) {
+      std::memcpy(dst, row.data(), row.size());
+      continue;
+    }
+    for (DWORD x = 0; x < width; ++x) {
+      int c = row[x * 4], m = row[x * 4 + 1], y = row[x * 4 + 2], k = row[x * 4 + 3];
+      if (!adobe_inverted) {
+        c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+      }
+      dst[x * 3] = static_cast<BYTE>(y * k / 255);
+      dst[x * 3 + 1] = static_cast<BYTE>(m * k / 255);
+      dst[x * 3 + 2] = static_cast<BYTE>(c * k / 255);
+    }
+  }
+  if (cinfo->density_unit == 1 || cinfo->density_unit == 2) {
+    const double factor = cinfo->density_unit == 2 ? 2.54 : 1.0;
+    if (cinfo->X_density > 0) {
+      image.SetXDPI(static_cast<long>(cinfo->X_density * factor + 0.5));
+    }
+    if (cinfo->Y_density > 0) {
+      image.SetYDPI(static_cast<long>(cinfo->Y_density * factor + 0.5));
+    }
+  }
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_COM && m->data_length > 0) {
+      image.SetComment(
+          std::string_view(reinterpret_cast<const char*>(m->data),
+                           strnlen(reinterpret_cast<const char*>(m->data), m->data_length)));
+      break;
+    }
+  }
+  jpeg_finish_decompress(cinfo);
+  jpeg_destroy_decompress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool IsJpeg(std::span<const BYTE> head) {
+  return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+bool JpegReader::Read(CxFile& in, CxImage& image) {
+  auto state = std::make_unique<DecodeState>();
+  std::vector<BYTE> row;
+  if (!DecodeJpeg(*state, in, image, row)) {
+    return false;
+  }
+  image.SetNumFrames(1);
+  return true;
+}
