@@ -1,0 +1,323 @@
+// CxImage and Qt.
+#include "imagekit/qt/ximage_qt.h"
+
+#include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace cximage_qt {
+
+namespace {
+
+QRgb Argb(RGBQUAD c, int alpha) {
+  return qRgba(c.rgbRed, c.rgbGreen, c.rgbBlue, alpha);
+}
+
+}  // namespace
+
+QImage ToQImage(const CxImage& image, bool with_transparency) {
+  if (!image.IsValid()) {
+    return {};
+  }
+  const int w = static_cast<int>(image.GetWidth());
+  const int h = static_cast<int>(image.GetHeight());
+  const bool alpha_plane = with_transparency && image.AlphaIsValid();
+  const bool palette_alpha = with_transparency && image.GetBpp() <= 8 &&
+                             image.AlphaPaletteIsEnabled() && image.AlphaPaletteIsValid();
+  const long trans = with_transparency ? image.GetTransIndex() : -1;
+  const int alpha_max = image.AlphaGetMax();
+
+  if (image.GetBpp() == 24 && !alpha_plane && trans < 0) {
+    QImage out(w, h, QImage::Format_BGR888);
+    for (int r = 0; r < h; ++r) {
+      std::memcpy(out.scanLine(r), image.GetBits(static_cast<DWORD>(h - 1 - r)),
+                  static_cast<size_t>(w) * 3);
+    }
+    return out;
+  }
+  const bool transparent = alpha_plane || palette_alpha || trans >= 0;
+  QImage out(w, h, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const RGBQUAD trans_color = image.GetTransColor();
+  for (int r = 0; r < h; ++r) {
+    const long y = h - 1 - r;
+    auto* dst = reinterpret_cast<QRgb*>(out.scanLine(r));
+    for (int x = 0; x < w; ++x) {
+      int a = 255;
+      RGBQUAD c;
+      if (image.GetBpp() <= 8) {
+        const BYTE index = image.BlindGetPixelIndex(x, y);
+        c = image.GetPaletteColor(index);
+        if (palette_alpha) {
+          a = c.rgbReserved;
+        }
+        if (index == trans) {
+          a = 0;
+        }
+      } else {
+        c = image.BlindGetPixelColor(x, y, false);
+        if (trans >= 0 && c.rgbRed == trans_color.rgbRed && c.rgbGreen == trans_color.rgbGreen &&
+            c.rgbBlue == trans_color.rgbBlue) {
+          a = 0;
+        }
+      }
+      if (alpha_plane) {
+        a = a * image.AlphaGet(x, y) / 255;
+      }
+      if (transparent) {
+        a = a * alpha_max / 255;
+      }
+      dst[x] = Argb(c, a);
+    }
+  }
+  return out;
+}
+
+bool FromQImage(const QImage& qimage, CxImage& image) {
+  if (qimage.isNull()) {
+    image.SetLastError("FromQImage: no picture");
+    return false;
+  }
+  const int w = qimage.width();
+  const int h = qimage.height();
+  CxImage result;
+  result.CopyInfo(image);
+  const QImage::Format format = qimage.format();
+  if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+      format == QImage::Format_Indexed8) {
+    const bool mono = format != QImage::Format_Indexed8;
+    const QImage source = mono ? qimage.convertToFormat(QImage::Format_Mono) : qimage;
+    const QList<QRgb> table = source.colorTable();
+    if (result.Create(w, h, mono ? 1 : 8) == nullptr) {
+      image.SetLastError(result.GetLastError());
+      return false;
+    }
+    bool any_alpha = false;
+    for (qsizetype i = 0; i < table.size() && i < static_cast<qsizetype>(result.GetNumColors());
+         ++i) {
+      any_alpha |= qAlpha(table[i]) != 255;
+    }
+    for (qsizetype i = 0; i < table.size() && i < static_cast<qsizetype>(result.GetNumColors());
+         ++i) {
+      result.SetPaletteColor(static_cast<BYTE>(i), static_cast<BYTE>(qRed(table[i])),
+                             static_cast<BYTE>(qGreen(table[i])),
+                             static_cast<BYTE>(qBlue(table[i])),
+                             any_alpha ? static_cast<BYTE>(qAlpha(table[i])) : 0);
+    }
+    const size_t bytes = mono ? (static_cast<size_t>(w) + 7) / 8 : static_cast<size_t>(w);
+    for (int r = 0; r < h; ++r) {
+      std::memcpy(result.GetBits(static_cast<DWORD>(h - 1 - r)), source.constScanLine(r), bytes);
+    }
+  } else if (format == QImage::Format_Grayscale8) {
+    if (result.Create(w, h, 8) == nullptr) {
+      image.SetLastError(result.GetLastError());
+      return false;
+    }
+    for (int r = 0; r < h; ++r) {
+      std::memcpy(result.GetBits(static_cast<DWORD>(h - 1 - r)), qimage.constScanLine(r),
+                  static_cast<size_t>(w));
+    }
+  } else {
+    const bool alpha = qimage.hasAlphaChannel();
+    const QImage source =
+        qimage.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (result.Create(w, h, 24) == nullptr) {
+      image.SetLastError(result.GetLastError());
+      return false;
+    }
+    if (alpha) {
+      result.AlphaCreate();
+    }
+    for (int r = 0; r < h; ++r) {
+      const long y = h - 1 - r;
+      const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(r));
+      BYTE* dst = result.GetBits(static_cast<DWORD>(y));
+      BYTE* a = alpha ? result.AlphaGetPointer(0, y) : nullptr;
+      for (int x = 0; x < w; ++x) {
+        dst[x * 3] = static_cast<BYTE>(qBlue(src[x]));
+        dst[x * 3 + 1] = static_cast<BYTE>(qGreen(src[x]));
+        dst[x * 3 + 2] = static_cast<BYTE>(qRed(src[x]));
+        if (a != nullptr) {
+          a[x] = static_cast<BYTE>(qAlpha(src[x]));
+        }
+      }
+    }
+  }
+  if (qimage.dotsPerMeterX() > 0) {
+    result.SetXDPI(static_cast<long>((qimage.dotsPerMeterX() * 254LL + 5000) / 10000));
+  }
+  if (qimage.dotsPerMeterY() > 0) {
+    result.SetYDPI(static_cast<long>((qimage.dotsPerMeterY() * 254LL + 5000) / 10000));
+  }
+  const long progress = image.GetProgress();
+  const long escape = image.GetEscape();
+  image.Transfer(result);
+  image.SetProgress(progress);
+  image.SetEscape(escape);
+  return true;
+}
+
+void Draw(const CxImage& image, QPainter& painter, const QRect& target, bool smooth) {
+  if (!image.IsValid() || target.isEmpty()) {
+    return;
+  }
+  const QImage picture = ToQImage(image, true);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.drawImage(target, picture);
+  painter.restore();
+}
+
+void Stretch(const CxImage& image, QPainter& painter, const QRect& target) {
+  if (!image.IsValid() || target.isEmpty()) {
+    return;
+  }
+  const QImage picture = ToQImage(image, false);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(target, picture);
+  painter.restore();
+}
+
+void CopyToClipboard(const CxImage& image, QClipboard& clipboard) {
+  if (!image.IsValid()) {
+    return;
+  }
+  auto* data = new QMimeData;  // the clipboard takes ownership
+  const std::vector<BYTE> dib = image.CopyToDib();
+  data->setData(kDibMimeType, QByteArray(reinterpret_cast<const char*>(dib.data()),
+                                         static_cast<qsizetype>(dib.size())));
+  data->setImageData(ToQImage(image, true));
+  clipboard.setMimeData(data);
+}
+
+bool ClipboardHasImage(const QClipboard& clipboard) {
+  const QMimeData* data = clipboard.mimeData();
+  return data != nullptr && (data->hasFormat(kDibMimeType) || data->hasImage());
+}
+
+bool PasteFromClipboard(const QClipboard& clipboard, CxImage& image) {
+  const QMimeData* data = clipboard.mimeData();
+  if (data == nullptr) {
+    image.SetLastError("Paste: the clipboard is empty");
+    return false;
+  }
+  if (data->hasFormat(kDibMimeType)) {
+    const QByteArray bytes = data->data(kDibMimeType);
+    CxImage pasted;
+    if (pasted.CreateFromDib(std::span<const BYTE>(reinterpret_cast<const BYTE*>(bytes.constData()),
+                                                   static_cast<size_t>(bytes.size())))) {
+      image.Transfer(pasted);
+      return true;
+    }
+  }
+  if (data->hasImage()) {
+    return FromQImage(qvariant_cast<QImage>(data->imageData()), image);
+  }
+  image.SetLastError("Paste: the clipboard holds no picture");
+  return false;
+}
+
+bool DrawStringEx(CxImage& image, long x, long y, const CXTEXTINFO& text, bool set_alpha) {
+  if (!image.IsValid()) {
+    return false;
+  }
+  const QString content = QString::fromLocal8Bit(
+      text.text, static_cast<qsizetype>(strnlen(text.text, sizeof(text.text))));
+  if (content.isEmpty()) {
+    return false;
+  }
+  const LOGFONT& lf = text.lfont;
+  QFont font(QString::fromLocal8Bit(
+      lf.lfFaceName, static_cast<qsizetype>(strnlen(lf.lfFaceName, sizeof(lf.lfFaceName)))));
+  font.setPixelSize(std::max(1, std::abs(lf.lfHeight != 0 ? lf.lfHeight : 16)));
+  if (lf.lfWeight > 0) {
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 1, 1000)));
+  }
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  font.setStyleStrategy(lf.lfQuality == 3 ? QFont::NoAntialias : QFont::PreferAntialias);
+
+  // The block: every line measured, aligned within the widest.
+  const QFontMetrics metrics(font);
+  const QStringList lines = content.split('\n');
+  int block_width = 0;
+  for (const QString& line : lines) {
+    block_width = std::max(block_width, metrics.horizontalAdvance(QString(line).remove('\r')));
+  }
+  const int line_height = metrics.height();
+  const int block_height = line_height * static_cast<int>(lines.size());
+  const int margin = line_height / 4;
+  const QRect box(static_cast<int>(x) - margin, static_cast<int>(y) - margin,
+                  block_width + 2 * margin, block_height + 2 * margin);
+
+  const QImage before = ToQImage(image, false).convertToFormat(QImage::Format_RGB32);
+  QImage canvas = before;
+  {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, lf.lfQuality != 3);
+    if (text.opaque != 0) {
+      QColor background(GetRValue(text.bcolor), GetGValue(text.bcolor), GetBValue(text.bcolor));
+      background.setAlphaF(std::clamp(text.b_opacity, 0.0f, 1.0f));
+      const double radius = box.height() * std::min<int>(text.b_round, 50) / 100.0;
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(background);
+      painter.drawRoundedRect(box, radius, radius);
+    }
+    const QColor foreground(GetRValue(text.fcolor), GetGValue(text.fcolor), GetBValue(text.fcolor));
+    QPainterPath path;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QString line = QString(lines[i]).remove('\r');
+      const int advance = metrics.horizontalAdvance(line);
+      int left = static_cast<int>(x);
+      if (text.align == 1) {
+        left += (block_width - advance) / 2;
+      } else if (text.align == 2) {
+        left += block_width - advance;
+      }
+      path.addText(left, static_cast<int>(y) + line_height * static_cast<int>(i) + metrics.ascent(),
+                   font, line);
+    }
+    if (text.b_outline > 0) {
+      painter.strokePath(
+          path, QPen(QColor(GetRValue(text.bcolor), GetGValue(text.bcolor), GetBValue(text.bcolor)),
+                     text.b_outline * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    painter.fillPath(path, foreground);
+  }
+  // Only the pixels the text changed go back, so palette pictures keep every
+  // other index as it was.
+  const int w = canvas.width();
+  const int h = canvas.height();
+  if (set_alpha && !image.AlphaIsValid()) {
+    image.AlphaCreate();
+  }
+  for (int r = 0; r < h; ++r) {
+    const auto* old_row = reinterpret_cast<const QRgb*>(before.constScanLine(r));
+    const auto* new_row = reinterpret_cast<const QRgb*>(canvas.constScanLine(r));
+    const long ky = h - 1 - r;
+    for (int c = 0; c < w; ++c) {
+      if (old_row[c] == new_row[c]) {
+        continue;
+      }
+      const QRgb p = new_row[c];
+      image.SetPixelColor(c, ky,
+                          RGBQUAD{static_cast<BYTE>(qBlue(p)), static_cast<BYTE>(qGreen(p)),
+                                  static_cast<BYTE>(qRed(p)), 255},
+                          set_alpha);
+    }
+  }
+  return true;
+}
+
+}  // namespace cximage_qt
