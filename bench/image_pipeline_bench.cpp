@@ -48,6 +48,11 @@ const std::vector<std::uint8_t>& Scene() {
   return scene;
 }
 
+// The fastest repetition is the least disturbed by other work on the machine.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
 // The colour camera's settings: gamma byte 100, contrast byte 0, gains after a
 // white balance, saturation byte 128 (1.0) or 160 (colour enhancement).
 struct Settings {
@@ -106,7 +111,8 @@ BENCHMARK(BM_PipelineFullDecode)
     ->Arg(128)
     ->Arg(160)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 
 // The two stages apart, to see where the time goes.
 void BM_PipelineDemosaicOnly(benchmark::State& state) {
@@ -119,7 +125,10 @@ void BM_PipelineDemosaicOnly(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_PipelineDemosaicOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipelineDemosaicOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 
 void BM_PipelineOutputStageOnly(benchmark::State& state) {
   CImagePipeline p(CImagePipeline::GreenStep::kReinterpolate);
@@ -137,7 +146,8 @@ BENCHMARK(BM_PipelineOutputStageOnly)
     ->Arg(128)
     ->Arg(160)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 
 void BM_SwscaleBayerRggb8(benchmark::State& state) {
   const auto format = static_cast<AVPixelFormat>(state.range(0));
@@ -166,12 +176,14 @@ BENCHMARK(BM_SwscaleBayerRggb8)
     ->ArgName("to_bgr24")
     ->Arg(AV_PIX_FMT_BGR24)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_SwscaleBayerRggb8)
     ->ArgName("to_rgb24")
     ->Arg(AV_PIX_FMT_RGB24)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 
 void BM_MemcpyOutputFrame(benchmark::State& state) {
   std::vector<std::uint8_t> from(kOutputBytes, 1), to(kOutputBytes, 2);
@@ -182,7 +194,10 @@ void BM_MemcpyOutputFrame(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kOutputBytes));
 }
-BENCHMARK(BM_MemcpyOutputFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyOutputFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 

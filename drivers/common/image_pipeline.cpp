@@ -22,8 +22,10 @@ constexpr int kWhiteBalanceStep = 5;
 constexpr float kWhiteBalanceFraction = 0.2f;
 // 1/255 as the tables have always been computed with.
 constexpr double kByteToUnit = 0.003921569;
-// Two windows of three work rows each.
+// Two windows of three work rows each, a row held as three planes; and the
+// plane of re-interpolated greens.
 constexpr int kWorkRowCount = 6;
+constexpr int kWorkPlaneCount = kWorkRowCount * 3 + 1;
 
 // Truncates toward zero, then clamps to a byte (NaN counts as 0).
 std::uint8_t TruncateToByte(double v) {
@@ -188,9 +190,8 @@ void CImagePipeline::SetSize(int width, int height) {
   std::lock_guard lock(frame_mutex_);
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  const auto row_bytes = static_cast<std::size_t>(std::max(width_, output_width_)) * kBytesPerPixel;
-  // The work rows and one row of greens.
-  const std::size_t want = width_ > 0 && height_ > 0 ? row_bytes * (kWorkRowCount + 1) : 0;
+  const auto plane = static_cast<std::size_t>(std::max(width_, output_width_));
+  const std::size_t want = width_ > 0 && height_ > 0 ? plane * kWorkPlaneCount : 0;
   if (want != work_rows_.size()) {
     std::vector<std::uint8_t>().swap(work_rows_);
     try {
@@ -384,19 +385,21 @@ namespace {
 
 // The output stage keeps copies of the work rows it still needs while it
 // overwrites the frame in place: a work row is the frame row it comes from,
-// turned and mirrored as asked.
+// turned and mirrored as asked, held as three planes (blue, green, red).
 class WorkRowCache {
  public:
-  WorkRowCache(std::uint8_t* storage, std::size_t row_bytes, const std::uint8_t* frame,
-               std::ptrdiff_t frame_stride, int width, int height, bool turn, bool reversed)
+  WorkRowCache(std::uint8_t* storage, std::size_t plane_size, const std::uint8_t* frame,
+               std::ptrdiff_t frame_stride, int width, int height, bool turn, bool reversed,
+               pipeline_kernels::SplitRowFn split)
       : storage_(storage),
-        row_bytes_(row_bytes),
+        plane_size_(plane_size),
         frame_(frame),
         frame_stride_(frame_stride),
         width_(width),
         height_(height),
         turn_(turn),
-        reversed_(reversed) {
+        reversed_(reversed),
+        split_(split) {
     tags_.fill(-1);
   }
 
@@ -408,16 +411,16 @@ class WorkRowCache {
         continue;
       }
       int slot = 0;
-      while (slot < kWorkRowCount && tags_[slot] >= 0 && Needed(tags_[slot], rows)) {
+      while (slot < kWorkRowCount - 1 && tags_[slot] >= 0 && Needed(tags_[slot], rows)) {
         ++slot;
       }
       Load(row, slot);
     }
   }
 
-  const std::uint8_t* Row(int row) const {
-    const int slot = Find(row);
-    return slot < 0 ? nullptr : storage_ + slot * row_bytes_;
+  // Plane 0, 1 or 2 of a held row.
+  const std::uint8_t* Plane(int row, int plane) const {
+    return storage_ + (Find(row) * 3 + plane) * plane_size_;
   }
 
  private:
@@ -434,26 +437,21 @@ class WorkRowCache {
   }
   void Load(int row, int slot) {
     const int src_row = turn_ ? height_ - 1 - row : row;
-    const std::uint8_t* src = frame_ + src_row * frame_stride_;
-    std::uint8_t* dst = storage_ + slot * row_bytes_;
-    if (!reversed_) {
-      std::memcpy(dst, src, static_cast<std::size_t>(width_) * 3);
-    } else {
-      for (int c = 0; c < width_; ++c) {
-        std::memcpy(dst + 3 * c, src + 3 * (width_ - 1 - c), 3);
-      }
-    }
+    std::uint8_t* planes = storage_ + slot * 3 * plane_size_;
+    split_(frame_ + src_row * frame_stride_, width_, reversed_, planes, planes + plane_size_,
+           planes + 2 * plane_size_);
     tags_[slot] = row;
   }
 
   std::uint8_t* storage_;
-  std::size_t row_bytes_;
+  std::size_t plane_size_;
   const std::uint8_t* frame_;
   std::ptrdiff_t frame_stride_;
   int width_;
   int height_;
   bool turn_;
   bool reversed_;
+  pipeline_kernels::SplitRowFn split_;
   std::array<int, kWorkRowCount> tags_{};
 };
 
@@ -480,27 +478,25 @@ int CImagePipeline::OutputStage(std::span<std::uint8_t> frame, int rowBytes, int
     tone = tone_;
   }
 
-  const std::size_t row_bytes = work_rows_.size() / (kWorkRowCount + 1);
-  WorkRowCache cache(work_rows_.data(), row_bytes, frame.data(), rowBytes, w, h, fullTurn,
-                     rowMirror != fullTurn);
+  const std::size_t plane_size = work_rows_.size() / kWorkPlaneCount;
+  WorkRowCache cache(work_rows_.data(), plane_size, frame.data(), rowBytes, w, h, fullTurn,
+                     rowMirror != fullTurn, kernels_.split_row);
   const bool bottom_up = order == RowOrder::kBottomUp;
   const bool reinterpolate = green_ == GreenStep::kReinterpolate;
   // The lattice of green sites: row + column odd, even after a row mirror.
   const int lattice = rowMirror ? 0 : 1;
-  std::uint8_t* green = work_rows_.data() + kWorkRowCount * row_bytes;
+  std::uint8_t* green = work_rows_.data() + kWorkRowCount * 3 * plane_size;
 
   auto process = [&](int r) {
-    const std::uint8_t* cur = cache.Row(r);
     const bool inner = reinterpolate && r >= 1 && r <= h - 2;
-    // The first column of the green lattice: row + column odd (even after a
-    // row mirror), from column 1.
+    // The first column of the green lattice, from column 1.
     const int first = ((r + 1) & 1) == lattice ? 1 : 2;
-    kernels_.green_row(inner ? cache.Row(r - 1) : nullptr, cur, inner ? cache.Row(r + 1) : nullptr,
-                       w, first, green);
+    kernels_.green_row(inner ? cache.Plane(r - 1, 1) : nullptr, cache.Plane(r, 1),
+                       inner ? cache.Plane(r + 1, 1) : nullptr, w, first, green);
     const int dst_row = bottom_up ? h - 1 - r : r;
-    std::uint8_t* out = frame.data() + static_cast<std::ptrdiff_t>(dst_row) * rowBytes;
-    kernels_.tone_row(cur, green, w, tone.tables[0].data(), tone.tables[1].data(),
-                      tone.tables[2].data(), tone.saturation, out);
+    kernels_.tone_row(cache.Plane(r, 0), green, cache.Plane(r, 2), w, tone.tables[0].data(),
+                      tone.tables[1].data(), tone.tables[2].data(), tone.saturation,
+                      frame.data() + static_cast<std::ptrdiff_t>(dst_row) * rowBytes);
   };
 
   if (fullTurn == bottom_up) {

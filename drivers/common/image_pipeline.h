@@ -155,8 +155,9 @@ class CImagePipeline {
   int height_ = 0;
   int output_width_ = 0;
   int output_height_ = 0;
-  // Six rows of width x 3 bytes: two windows of three consecutive work rows
-  // that the output stage keeps while it overwrites the frame in place.
+  // Six work rows, each as three planes of width bytes (two windows of three
+  // consecutive rows that the output stage keeps while it overwrites the frame
+  // in place), and a plane of re-interpolated greens.
   std::vector<std::uint8_t> work_rows_;
 };
 

@@ -1,5 +1,6 @@
 #include "drivers/common/image_pipeline_kernels.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -59,44 +60,56 @@ void MonoRowPlain(const std::uint8_t* __restrict samples, int width, std::uint8_
   }
 }
 
-void GreenRowPlain(const std::uint8_t* __restrict up, const std::uint8_t* __restrict cur,
-                   const std::uint8_t* __restrict down, int width, int first,
-                   std::uint8_t* __restrict green) {
+void SplitRowPlain(const std::uint8_t* __restrict pixels, int width, bool reversed,
+                   std::uint8_t* __restrict p0, std::uint8_t* __restrict p1,
+                   std::uint8_t* __restrict p2) {
   for (int c = 0; c < width; ++c) {
-    green[c] = cur[3 * c + 1];
-  }
-  if (up == nullptr || down == nullptr) {
-    return;
-  }
-  for (int c = first; c <= width - 3; c += 2) {
-    green[c] = static_cast<std::uint8_t>(
-        (up[3 * c + 1] + cur[3 * c - 2] + cur[3 * c + 4] + down[3 * c + 1]) >> 2);
+    const std::uint8_t* px = pixels + 3 * (reversed ? width - 1 - c : c);
+    p0[c] = px[0];
+    p1[c] = px[1];
+    p2[c] = px[2];
   }
 }
 
-void ToneRowPlain(const std::uint8_t* __restrict work, const std::uint8_t* __restrict green,
-                  int width, const std::uint8_t* __restrict tb, const std::uint8_t* __restrict tg,
-                  const std::uint8_t* __restrict tr, int saturation, std::uint8_t* __restrict out) {
+void GreenColumns(const std::uint8_t* __restrict up, const std::uint8_t* __restrict cur,
+                  const std::uint8_t* __restrict down, int from, int to,
+                  std::uint8_t* __restrict out) {
+  for (int c = from; c < to; c += 2) {
+    out[c] = static_cast<std::uint8_t>((up[c] + cur[c - 1] + cur[c + 1] + down[c]) >> 2);
+  }
+}
+
+void GreenRowPlain(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* down,
+                   int width, int first, std::uint8_t* out) {
+  std::copy(cur, cur + width, out);
+  if (up != nullptr && down != nullptr) {
+    GreenColumns(up, cur, down, first, width - 2, out);
+  }
+}
+
+void ToneRowPlain(const std::uint8_t* __restrict blue, const std::uint8_t* __restrict green,
+                  const std::uint8_t* __restrict red, int width, const std::uint8_t* __restrict tb,
+                  const std::uint8_t* __restrict tg, const std::uint8_t* __restrict tr,
+                  int saturation, std::uint8_t* __restrict out) {
   if (saturation == kNeutralSaturation) {
     // b' = g + (b - g) = b: only the tables.
     for (int c = 0; c < width; ++c) {
-      out[3 * c] = tb[work[3 * c]];
+      out[3 * c] = tb[blue[c]];
       out[3 * c + 1] = tg[green[c]];
-      out[3 * c + 2] = tr[work[3 * c + 2]];
+      out[3 * c + 2] = tr[red[c]];
     }
     return;
   }
   for (int c = 0; c < width; ++c) {
     const int g = green[c];
-    const int b = ClampToByte(g + saturation * (work[3 * c] - g) / 65536);
-    const int r = ClampToByte(g + saturation * (work[3 * c + 2] - g) / 65536);
-    out[3 * c] = tb[b];
+    out[3 * c] = tb[ClampToByte(g + saturation * (blue[c] - g) / 65536)];
     out[3 * c + 1] = tg[g];
-    out[3 * c + 2] = tr[r];
+    out[3 * c + 2] = tr[ClampToByte(g + saturation * (red[c] - g) / 65536)];
   }
 }
 
-constexpr Kernels kPlain{"plain", BayerRowPlain, MonoRowPlain, GreenRowPlain, ToneRowPlain};
+constexpr Kernels kPlain{"plain",       BayerRowPlain, MonoRowPlain,
+                         SplitRowPlain, GreenRowPlain, ToneRowPlain};
 
 #if ORVEX_PIPELINE_X86
 
@@ -215,7 +228,253 @@ ORVEX_SSSE3 void MonoRowSsse3(const std::uint8_t* samples, int width, std::uint8
   MonoRowPlain(samples + c, width - c, out + 3 * c);
 }
 
-constexpr Kernels kSsse3{"ssse3", BayerRowSsse3, MonoRowSsse3, GreenRowPlain, ToneRowPlain};
+// pshufb masks that take plane k of 16 pixels out of 48 bytes:
+// kSplit[reversed][q][k] picks from bytes 16q .. 16q + 15.
+struct SplitMasks {
+  alignas(16) std::uint8_t mask[2][3][3][16];
+};
+constexpr SplitMasks MakeSplitMasks() {
+  SplitMasks m{};
+  for (int reversed = 0; reversed < 2; ++reversed) {
+    for (int q = 0; q < 3; ++q) {
+      for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 16; ++j) {
+          const int byte = 3 * (reversed ? 15 - j : j) + k;
+          m.mask[reversed][q][k][j] = byte / 16 == q ? static_cast<std::uint8_t>(byte % 16) : 0x80;
+        }
+      }
+    }
+  }
+  return m;
+}
+constexpr SplitMasks kSplit = MakeSplitMasks();
+
+ORVEX_SSSE3 inline __m128i SplitPlane(__m128i a, __m128i b, __m128i c, int reversed, int k) {
+  auto mask = [&](int q) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit.mask[reversed][q][k]));
+  };
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, mask(0)), _mm_shuffle_epi8(b, mask(1))),
+                      _mm_shuffle_epi8(c, mask(2)));
+}
+
+ORVEX_SSSE3 void SplitRowSsse3(const std::uint8_t* pixels, int width, bool reversed,
+                               std::uint8_t* p0, std::uint8_t* p1, std::uint8_t* p2) {
+  const int rev = reversed ? 1 : 0;
+  int c = 0;
+  for (; c + 16 <= width; c += 16) {
+    // Plane columns c .. c + 15 come from pixels c .. c + 15, or reversed from
+    // pixels width - 16 - c .. width - 1 - c.
+    const std::uint8_t* src = pixels + 3 * (reversed ? width - 16 - c : c);
+    const __m128i a = Load(src), b = Load(src + 16), d = Load(src + 32);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p0 + c), SplitPlane(a, b, d, rev, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p1 + c), SplitPlane(a, b, d, rev, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p2 + c), SplitPlane(a, b, d, rev, 2));
+  }
+  for (; c < width; ++c) {
+    const std::uint8_t* px = pixels + 3 * (reversed ? width - 1 - c : c);
+    p0[c] = px[0];
+    p1[c] = px[1];
+    p2[c] = px[2];
+  }
+}
+
+// floor((a + b + c + d) / 4) of 16 bytes each, through 16-bit lanes.
+ORVEX_SSSE3 inline __m128i Mean4(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  auto sum = [&](auto unpack) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(unpack(a, zero), unpack(b, zero)),
+                                        _mm_add_epi16(unpack(c, zero), unpack(d, zero))),
+                          2);
+  };
+  return _mm_packus_epi16(sum([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }),
+                          sum([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }));
+}
+
+ORVEX_SSSE3 void GreenRowSsse3(const std::uint8_t* up, const std::uint8_t* cur,
+                               const std::uint8_t* down, int width, int first, std::uint8_t* out) {
+  std::copy(cur, cur + width, out);
+  if (up == nullptr || down == nullptr) {
+    return;
+  }
+  // Blocks of 16 columns from column 1 (reading cur from column 0 to 17);
+  // the lattice takes every other byte.
+  const __m128i lattice = _mm_set1_epi16(first == 1 ? 0x00FF : static_cast<short>(0xFF00));
+  int c = 1;
+  for (; c + 16 <= width - 2; c += 16) {
+    const __m128i mean = Mean4(Load(up + c), Load(cur + c - 1), Load(cur + c + 1), Load(down + c));
+    const __m128i keep = _mm_andnot_si128(lattice, Load(cur + c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                     _mm_or_si128(keep, _mm_and_si128(lattice, mean)));
+  }
+  GreenColumns(up, cur, down, c + ((c - first) & 1), width - 2, out);
+}
+
+constexpr Kernels kSsse3{"ssse3",       BayerRowSsse3, MonoRowSsse3,
+                         SplitRowSsse3, GreenRowSsse3, ToneRowPlain};
+
+#define ORVEX_AVX2 __attribute__((target("avx2")))
+
+ORVEX_AVX2 inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+ORVEX_AVX2 inline __m256i Broadcast(const std::uint8_t* sixteen) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(sixteen)));
+}
+
+// A 256-entry byte table for vpshufb, which looks up 16 entries at a time:
+// chunk k holds entries 16k .. 16k + 15 XORed with chunk k - 1 (in each half
+// of the table), so that the lookups of all chunks an index has passed XOR
+// together to its own entry.
+struct ShuffleTable {
+  __m256i chunk[16];
+};
+
+ORVEX_AVX2 inline ShuffleTable MakeShuffleTable(const std::uint8_t* table) {
+  ShuffleTable t;
+  __m256i previous = _mm256_setzero_si256();
+  for (int k = 0; k < 16; ++k) {
+    const __m256i entries = _mm256_broadcastsi128_si256(Load(table + 16 * k));
+    t.chunk[k] = k % 8 == 0 ? entries : _mm256_xor_si256(entries, previous);
+    previous = entries;
+  }
+  return t;
+}
+
+// table[x] for 32 bytes. vpshufb gives 0 for an index with its top bit set,
+// so an index that a saturating subtraction of 16k takes below zero drops out
+// of chunk k and every later one. Indices 128 .. 255 count as negative for the
+// lower half of the table and are flipped into 0 .. 127 for the upper half.
+ORVEX_AVX2 inline __m256i Lookup(const ShuffleTable& t, __m256i x) {
+  const __m256i upper = _mm256_xor_si256(x, _mm256_set1_epi8(static_cast<char>(0x80)));
+  // Two accumulators keep the XOR chain short.
+  __m256i even =
+      _mm256_xor_si256(_mm256_shuffle_epi8(t.chunk[0], x), _mm256_shuffle_epi8(t.chunk[8], upper));
+  __m256i odd = _mm256_setzero_si256();
+#pragma GCC unroll 7
+  for (int k = 1; k < 8; ++k) {
+    const __m256i offset = _mm256_set1_epi8(static_cast<char>(16 * k));
+    const __m256i part =
+        _mm256_xor_si256(_mm256_shuffle_epi8(t.chunk[k], _mm256_subs_epi8(x, offset)),
+                         _mm256_shuffle_epi8(t.chunk[8 + k], _mm256_subs_epi8(upper, offset)));
+    if (k % 2 == 0) {
+      even = _mm256_xor_si256(even, part);
+    } else {
+      odd = _mm256_xor_si256(odd, part);
+    }
+  }
+  return _mm256_xor_si256(even, odd);
+}
+
+// g + s (v - g) / 65536 truncated toward zero, in 16-bit lanes: with
+// s = 65536 s_hi + s_lo, the magnitude is s_hi |d| + (s_lo |d|) >> 16 and
+// takes the sign of d = v - g.
+ORVEX_AVX2 inline __m256i Saturate16(__m256i v, __m256i g, __m256i s_hi, __m256i s_lo) {
+  const __m256i d = _mm256_sub_epi16(v, g);
+  const __m256i a = _mm256_abs_epi16(d);
+  const __m256i magnitude =
+      _mm256_add_epi16(_mm256_mullo_epi16(a, s_hi), _mm256_mulhi_epu16(a, s_lo));
+  return _mm256_add_epi16(g, _mm256_sign_epi16(magnitude, d));
+}
+
+// 32 bytes of v after saturation against g, clamped to 0..255.
+ORVEX_AVX2 inline __m256i Saturate(__m256i v, __m256i g, __m256i s_hi, __m256i s_lo) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo =
+      Saturate16(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(g, zero), s_hi, s_lo);
+  const __m256i hi =
+      Saturate16(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(g, zero), s_hi, s_lo);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// 32 pixels from three 32-byte planes: each 128-bit half interleaves its 16
+// pixels (vpshufb stays within a half).
+ORVEX_AVX2 inline void StorePixels32(__m256i p0, __m256i p1, __m256i p2, std::uint8_t* out) {
+  for (int q = 0; q < 3; ++q) {
+    const __m256i v =
+        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(p0, Broadcast(kInterleave.mask[q][0])),
+                                        _mm256_shuffle_epi8(p1, Broadcast(kInterleave.mask[q][1]))),
+                        _mm256_shuffle_epi8(p2, Broadcast(kInterleave.mask[q][2])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * q), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48 + 16 * q), _mm256_extracti128_si256(v, 1));
+  }
+}
+
+ORVEX_AVX2 void SplitRowAvx2(const std::uint8_t* pixels, int width, bool reversed, std::uint8_t* p0,
+                             std::uint8_t* p1, std::uint8_t* p2) {
+  const int rev = reversed ? 1 : 0;
+  int c = 0;
+  for (; c + 32 <= width; c += 32) {
+    // The lower half takes plane columns c .. c + 15, the upper half
+    // c + 16 .. c + 31, each from its own 16 pixels.
+    const std::uint8_t* low = pixels + 3 * (reversed ? width - 16 - c : c);
+    const std::uint8_t* high = pixels + 3 * (reversed ? width - 32 - c : c + 16);
+    __m256i y[3];
+    for (int q = 0; q < 3; ++q) {
+      y[q] = _mm256_inserti128_si256(_mm256_castsi128_si256(Load(low + 16 * q)),
+                                     Load(high + 16 * q), 1);
+    }
+    std::uint8_t* planes[3] = {p0, p1, p2};
+    for (int k = 0; k < 3; ++k) {
+      const __m256i v = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(y[0], Broadcast(kSplit.mask[rev][0][k])),
+                          _mm256_shuffle_epi8(y[1], Broadcast(kSplit.mask[rev][1][k]))),
+          _mm256_shuffle_epi8(y[2], Broadcast(kSplit.mask[rev][2][k])));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes[k] + c), v);
+    }
+  }
+  if (c < width) {
+    // The rest: the columns from c on are the first width - c pixels (or, reversed, the last).
+    SplitRowSsse3(reversed ? pixels : pixels + 3 * c, width - c, reversed, p0 + c, p1 + c, p2 + c);
+  }
+}
+
+// One table over n bytes (a multiple of 32), with the saturation step first
+// when `green` is given. One table at a time keeps its chunks in registers.
+ORVEX_AVX2 void LookupPlane(const ShuffleTable& table, const std::uint8_t* in,
+                            const std::uint8_t* green, int saturation, int n, std::uint8_t* out) {
+  const __m256i s_hi = _mm256_set1_epi16(static_cast<short>(saturation >> 16));
+  const __m256i s_lo = _mm256_set1_epi16(static_cast<short>(saturation & 0xFFFF));
+  for (int i = 0; i < n; i += 32) {
+    __m256i x = Load32(in + i);
+    if (green != nullptr) {
+      x = Saturate(x, Load32(green + i), s_hi, s_lo);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Lookup(table, x));
+  }
+}
+
+ORVEX_AVX2 void ToneRowAvx2(const std::uint8_t* blue, const std::uint8_t* green,
+                            const std::uint8_t* red, int width, const std::uint8_t* tb,
+                            const std::uint8_t* tg, const std::uint8_t* tr, int saturation,
+                            std::uint8_t* out) {
+  const ShuffleTable table_b = MakeShuffleTable(tb);
+  const ShuffleTable table_g = MakeShuffleTable(tg);
+  const ShuffleTable table_r = MakeShuffleTable(tr);
+  // b' = b and r' = r at saturation 1.0.
+  const bool saturate = saturation != kNeutralSaturation;
+  // Blocks that stay in the first-level cache: each plane through its table,
+  // then the three planes interleaved into pixels.
+  constexpr int kBlock = 512;
+  alignas(32) std::uint8_t looked_up[3][kBlock];
+  int c = 0;
+  while (width - c >= 32) {
+    const int n = std::min(kBlock, (width - c) / 32 * 32);
+    const std::uint8_t* against = saturate ? green + c : nullptr;
+    LookupPlane(table_b, blue + c, against, saturation, n, looked_up[0]);
+    LookupPlane(table_g, green + c, nullptr, saturation, n, looked_up[1]);
+    LookupPlane(table_r, red + c, against, saturation, n, looked_up[2]);
+    for (int i = 0; i < n; i += 32) {
+      StorePixels32(Load32(looked_up[0] + i), Load32(looked_up[1] + i), Load32(looked_up[2] + i),
+                    out + 3 * (c + i));
+    }
+    c += n;
+  }
+  ToneRowPlain(blue + c, green + c, red + c, width - c, tb, tg, tr, saturation, out + 3 * c);
+}
+
+constexpr Kernels kAvx2{"avx2",       BayerRowSsse3, MonoRowSsse3,
+                        SplitRowAvx2, GreenRowSsse3, ToneRowAvx2};
 
 #endif  // ORVEX_PIPELINE_X86
 
@@ -225,6 +484,9 @@ std::vector<const Kernels*> DetectKernels() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("ssse3")) {
     all.push_back(&kSsse3);
+  }
+  if (__builtin_cpu_supports("avx2")) {
+    all.push_back(&kAvx2);
   }
 #endif
   return all;

@@ -21,25 +21,30 @@ using BayerRowFn = void (*)(const std::uint8_t* up, const std::uint8_t* mid,
 // Copies each of `width` samples into the three bytes of a pixel.
 using MonoRowFn = void (*)(const std::uint8_t* samples, int width, std::uint8_t* out);
 
-// Saturation and tables on one row of pixels: with g the green of `green`
-// (the re-interpolated greens) and b, r the pixel's own blue and red,
-// b' = g + s (b - g) / 65536 and r' likewise, truncated toward zero and
-// clamped; out = (blue[b'], green[g], red[r']). `work` and `out` may not
-// overlap.
-using ToneRowFn = void (*)(const std::uint8_t* work, const std::uint8_t* green, int width,
-                           const std::uint8_t* blue, const std::uint8_t* greenTable,
-                           const std::uint8_t* red, int saturation, std::uint8_t* out);
+// Splits `width` pixels of 3 bytes into three planes (byte 0, 1, 2 of each
+// pixel); reversed: the planes take the pixels in reverse order.
+using SplitRowFn = void (*)(const std::uint8_t* pixels, int width, bool reversed,
+                            std::uint8_t* plane0, std::uint8_t* plane1, std::uint8_t* plane2);
 
-// The greens of one row of pixels into `green`; with `up` and `down` given,
-// the greens at columns first, first + 2, ... up to width - 3 become the mean of
-// their four neighbours' greens (green above + left + right + below, >> 2).
+// A row's greens (a plane) into `out`; with `up` and `down` (the greens of the
+// rows above and below) given, the greens at columns first, first + 2, ... up
+// to width - 3 become (green above + left + right + below) >> 2.
 using GreenRowFn = void (*)(const std::uint8_t* up, const std::uint8_t* cur,
-                            const std::uint8_t* down, int width, int first, std::uint8_t* green);
+                            const std::uint8_t* down, int width, int first, std::uint8_t* out);
+
+// Saturation and tables on one row given as planes: b' = g + s (b - g) / 65536
+// and r' likewise, truncated toward zero and clamped to 0..255; the output
+// pixel is (blue[b'], green[g], red[r']).
+using ToneRowFn = void (*)(const std::uint8_t* blue, const std::uint8_t* green,
+                           const std::uint8_t* red, int width, const std::uint8_t* blueTable,
+                           const std::uint8_t* greenTable, const std::uint8_t* redTable,
+                           int saturation, std::uint8_t* out);
 
 struct Kernels {
   const char* name;
   BayerRowFn bayer_row;
   MonoRowFn mono_row;
+  SplitRowFn split_row;
   GreenRowFn green_row;
   ToneRowFn tone_row;
 };

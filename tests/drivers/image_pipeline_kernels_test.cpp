@@ -52,7 +52,7 @@ TEST(ImagePipelineKernels, BayerRowsMatchThePlainVersion) {
   }
 }
 
-TEST(ImagePipelineKernels, MonoAndGreenRowsMatchThePlainVersion) {
+TEST(ImagePipelineKernels, MonoSplitAndGreenRowsMatchThePlainVersion) {
   std::mt19937 rng(2);
   for (const k::Kernels* kernels : k::AvailableKernels()) {
     for (int w : kWidths) {
@@ -62,7 +62,16 @@ TEST(ImagePipelineKernels, MonoAndGreenRowsMatchThePlainVersion) {
       kernels->mono_row(samples.data(), w, got.data());
       ASSERT_EQ(got, want) << kernels->name << " mono width " << w;
 
-      const Bytes up = Random(rng, w * 3), cur = Random(rng, w * 3), down = Random(rng, w * 3);
+      const Bytes pixels = Random(rng, w * 3);
+      for (bool reversed : {false, true}) {
+        Bytes pw(w * 3, 0xEE), pg(w * 3, 0xEE);
+        k::PlainKernels().split_row(pixels.data(), w, reversed, pw.data(), pw.data() + w,
+                                    pw.data() + 2 * w);
+        kernels->split_row(pixels.data(), w, reversed, pg.data(), pg.data() + w, pg.data() + 2 * w);
+        ASSERT_EQ(pg, pw) << kernels->name << " split width " << w << " reversed " << reversed;
+      }
+
+      const Bytes up = Random(rng, w), cur = Random(rng, w), down = Random(rng, w);
       for (int first : {1, 2}) {
         for (bool inner : {false, true}) {
           Bytes gw(w, 0xEE), gg(w, 0xEE);
@@ -77,18 +86,27 @@ TEST(ImagePipelineKernels, MonoAndGreenRowsMatchThePlainVersion) {
   }
 }
 
+TEST(ImagePipelineKernels, PlainGreenRowAveragesTheLatticeOnly) {
+  const Bytes up = {9, 9, 9, 9, 9, 9, 9}, cur = {0, 10, 20, 30, 40, 50, 60},
+              down = {1, 2, 3, 4, 5, 6, 7};
+  Bytes out(7);
+  k::PlainKernels().green_row(up.data(), cur.data(), down.data(), 7, 2, out.data());
+  // Columns 2 and 4 (up to width - 3): (9 + left + right + down) >> 2.
+  EXPECT_EQ(out, (Bytes{0, 10, (9 + 10 + 30 + 3) >> 2, 30, (9 + 30 + 50 + 5) >> 2, 50, 60}));
+}
+
 TEST(ImagePipelineKernels, ToneRowsMatchThePlainVersion) {
   std::mt19937 rng(3);
   for (const k::Kernels* kernels : k::AvailableKernels()) {
     for (int saturation : {65536, 0, 1, 32768, 65535, 65537, 81920, 98304, 131071, 131072}) {
       const Bytes tb = Random(rng, 256), tg = Random(rng, 256), tr = Random(rng, 256);
       for (int w : kWidths) {
-        const Bytes work = Random(rng, w * 3), green = Random(rng, w);
+        const Bytes b = Random(rng, w), g = Random(rng, w), r = Random(rng, w);
         Bytes want(w * 3, 0xEE), got(w * 3, 0xEE);
-        k::PlainKernels().tone_row(work.data(), green.data(), w, tb.data(), tg.data(), tr.data(),
+        k::PlainKernels().tone_row(b.data(), g.data(), r.data(), w, tb.data(), tg.data(), tr.data(),
                                    saturation, want.data());
-        kernels->tone_row(work.data(), green.data(), w, tb.data(), tg.data(), tr.data(), saturation,
-                          got.data());
+        kernels->tone_row(b.data(), g.data(), r.data(), w, tb.data(), tg.data(), tr.data(),
+                          saturation, got.data());
         ASSERT_EQ(got, want) << kernels->name << " width " << w << " saturation " << saturation;
       }
     }
