@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "gui_test_util.h"
 #include "test_app.h"
@@ -240,6 +241,36 @@ TEST_F(DocView, RecentFileMenuShowsTheFilesAndDropsOneThatIsGone) {
 
   EXPECT_TRUE(app.frame->ExecuteCommand(res::ID_FILE_MRU_FILE1));
   EXPECT_EQ(app.RecentFiles().Files(), QStringList{QFileInfo(kept).absoluteFilePath()});
+}
+
+}  // namespace
+}  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST_F(DocView, MainCaptionShowsTheActiveDocument) {
+  EXPECT_EQ(app.frame->windowTitle(), QStringLiteral("Orvex"));
+  TestDocument* first = app.NewDocument();
+  app.NewDocument();
+  EXPECT_EQ(app.frame->windowTitle(), QStringLiteral("Orvex - QvView2"));
+  ViewOf(first)->GetParentFrame()->MDIActivate();
+  first->SetTitle(QStringLiteral("Captured Image 1"));
+  EXPECT_EQ(app.frame->windowTitle(), QStringLiteral("Orvex - Captured Image 1"));
+  app.CloseAllDocuments(false);
+  Pump();
+  EXPECT_EQ(app.frame->windowTitle(), QStringLiteral("Orvex"));
+}
+
+TEST_F(DocView, DroppedFilesOpenAsDocuments) {
+  app.frame->DragAcceptFiles();
+  const QString path = MakeFile("dropped.tif");
+  EXPECT_TRUE(app.frame->acceptDrops());
+  EXPECT_EQ(app.frame->OpenDroppedFiles(
+                {QUrl::fromLocalFile(path), QUrl(QStringLiteral("https://example.invalid/x.bmp"))}),
+            1);
+  ASSERT_EQ(app.Template().Documents().size(), 1u);
+  EXPECT_EQ(app.Template().Documents().front()->GetTitle(), QStringLiteral("dropped.tif"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <QWidget>
 #include <atomic>
 #include <future>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/messages.h"
 #include "ui/framework/message_map.h"
 #include "ui/framework/message_window.h"
+#include "ui/framework/window_messages.h"
 
 namespace {
 
@@ -171,6 +173,50 @@ TEST(QtMessages, PostedMessagesArriveInOrder) {
   worker.join();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return progress.last_percent == 100; }));
   EXPECT_EQ(progress.percents, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+}  // namespace
+
+namespace {
+
+class TimerWindow : public QWidget, public ui::MessageWindow {
+ public:
+  LRESULT WindowProc(const platform::Message& m) override {
+    if (m.msg == ui::WM_TIMER) {
+      ticks.push_back(static_cast<UINT>(m.wParam));
+      if (ticks.size() == 3)
+        KillTimer(1);
+      return 0;
+    }
+    return ui::MessageWindow::WindowProc(m);
+  }
+  std::vector<UINT> ticks;
+};
+
+TEST(QtMessages, WindowTimersDeliverWmTimerWithTheirIdUntilKilled) {
+  TimerWindow window;
+  window.SetTimer(1, 1);
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return window.ticks.size() >= 3; }));
+  const auto seen = window.ticks.size();
+  for (int i = 0; i < 20; ++i)
+    ui::test::Pump();
+  EXPECT_EQ(window.ticks.size(), seen) << "a killed timer stays quiet";
+  EXPECT_EQ(window.ticks, std::vector<UINT>(seen, 1u));
+  window.SetTimer(7, 1);
+  window.ReleaseHandle();
+  for (int i = 0; i < 20; ++i)
+    ui::test::Pump();
+  EXPECT_EQ(window.ticks.size(), seen) << "a closed window gets no timer messages";
+}
+
+TEST(QtMessages, ControlsFindTheHandleOfTheWindowAboveThem) {
+  TimerWindow dialog;
+  QWidget group(&dialog);
+  QWidget slider(&group);
+  EXPECT_EQ(ui::WindowHandleOf(&slider), dialog.GetSafeHwnd());
+  EXPECT_EQ(ui::WindowHandleOf(&dialog), dialog.GetSafeHwnd());
+  QWidget lonely;
+  EXPECT_EQ(ui::WindowHandleOf(&lonely), nullptr);
 }
 
 }  // namespace

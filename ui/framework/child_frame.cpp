@@ -51,6 +51,9 @@ void ChildFrame::OnUpdateFrameTitle() {
     title += QStringLiteral(":%1").arg(it - views.begin() + 1);
   }
   setWindowTitle(title);
+  if (MdiFrameWindow* main = GetMDIFrame(); main != nullptr && main->MDIGetActive() == this) {
+    main->OnUpdateFrameTitle();
+  }
 }
 
 bool ChildFrame::RouteCommand(UINT id, CommandUpdate* update) {

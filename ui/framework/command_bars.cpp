@@ -1,14 +1,17 @@
 #include "ui/framework/command_bars.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ui/framework/command_target.h"
+#include "ui/framework/profile.h"
 #include "ui/resources/accelerator_tables.h"
 #include "ui/resources/artwork.h"
 #include "ui/resources/resource_ids.h"
@@ -17,6 +20,9 @@
 
 namespace ui {
 namespace {
+
+constexpr int kSmallIcon = 16;
+constexpr int kLargeIcon = 32;
 
 const res::MenuItem* FindItem(const std::vector<res::MenuItem>& items, UINT id) {
   for (const auto& item : items) {
@@ -46,10 +52,16 @@ QString ItemText(const res::MenuItem& item) {
   return QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
 }
 
+// Swallows tooltip requests of the controls while tooltips are switched off.
+class TooltipFilter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
 }  // namespace
 
 CommandBars::CommandBars(QMainWindow& frame, CommandTarget& router)
-    : frame_(frame), router_(router) {}
+    : frame_(frame), router_(router), tooltip_filter_(std::make_unique<TooltipFilter>()) {}
 
 CommandBars::~CommandBars() = default;
 
@@ -150,15 +162,29 @@ QToolBar* CommandBars::AddToolBar(UINT toolbar_id, const QString& title) {
   auto* bar = new QToolBar(title, &frame_);
   // The bar's state is saved and restored by name.
   bar->setObjectName(QStringLiteral("ToolBar%1").arg(toolbar_id));
+  if (large_icons_)
+    bar->setIconSize(QSize(kLargeIcon, kLargeIcon));
+  toolbars_[toolbar_id] = bar;
+  FillToolBar(toolbar_id, *bar, *buttons);
+  frame_.addToolBar(Qt::TopToolBarArea, bar);
+  return bar;
+}
+
+void CommandBars::FillToolBar(UINT toolbar_id, QToolBar& bar,
+                              const std::vector<res::ToolBarButton>& buttons) {
+  // Clearing deletes the controls with their actions.
+  bar.clear();
+  layouts_[toolbar_id] = buttons;
   auto& controls = controls_[toolbar_id];
-  for (const auto& button : *buttons) {
+  controls.clear();
+  for (const auto& button : buttons) {
     if (button.id == 0) {
-      bar->addSeparator();
+      bar.addSeparator();
       continue;
     }
-    QWidget* widget = control_factory_ ? control_factory_(button.id, *bar) : nullptr;
+    QWidget* widget = control_factory_ ? control_factory_(button.id, bar) : nullptr;
     if (widget == nullptr) {
-      auto* tool = new QToolButton(bar);
+      auto* tool = new QToolButton(&bar);
       tool->setDefaultAction(Action(button.id));
       tool->setAutoRaise(true);
       if (button.drop_down_menu != 0) {
@@ -171,12 +197,155 @@ QToolBar* CommandBars::AddToolBar(UINT toolbar_id, const QString& title) {
       }
       widget = tool;
     }
-    QAction* placed = bar->addWidget(widget);
+    if (!show_tooltips_)
+      widget->installEventFilter(tooltip_filter_.get());
+    QAction* placed = bar.addWidget(widget);
     controls.push_back(Control{button.id, placed, widget});
   }
-  frame_.addToolBar(Qt::TopToolBarArea, bar);
-  toolbars_[toolbar_id] = bar;
-  return bar;
+}
+
+void CommandBars::SetControlVisible(UINT command_id, bool visible) {
+  for (auto& [bar, controls] : controls_) {
+    for (auto& control : controls) {
+      if (control.command == command_id)
+        control.action->setVisible(visible);
+    }
+  }
+}
+
+bool CommandBars::IsControlVisible(UINT command_id) const {
+  for (const auto& [bar, controls] : controls_) {
+    for (const auto& control : controls) {
+      if (control.command == command_id && control.action->isVisible())
+        return true;
+    }
+  }
+  return false;
+}
+
+void CommandBars::SetPrompt(UINT command_id, const QString& prompt) {
+  QAction* action = Action(command_id);
+  const qsizetype br = prompt.indexOf(QLatin1Char('\n'));
+  action->setStatusTip(br < 0 ? prompt : prompt.left(br));
+  action->setToolTip(br < 0 ? prompt : prompt.mid(br + 1));
+}
+
+bool CommandBars::AddButton(UINT toolbar_id, UINT command_id) {
+  QToolBar* bar = ToolBar(toolbar_id);
+  if (bar == nullptr || command_id == 0)
+    return false;
+  auto buttons = layouts_[toolbar_id];
+  buttons.push_back(res::ToolBarButton{command_id, 0});
+  FillToolBar(toolbar_id, *bar, buttons);
+  return true;
+}
+
+bool CommandBars::RemoveButton(UINT toolbar_id, UINT command_id) {
+  QToolBar* bar = ToolBar(toolbar_id);
+  if (bar == nullptr)
+    return false;
+  auto buttons = layouts_[toolbar_id];
+  auto it = std::find_if(buttons.begin(), buttons.end(),
+                         [command_id](const auto& b) { return b.id == command_id; });
+  if (it == buttons.end())
+    return false;
+  buttons.erase(it);
+  FillToolBar(toolbar_id, *bar, buttons);
+  return true;
+}
+
+void CommandBars::ResetToolBar(UINT toolbar_id) {
+  QToolBar* bar = ToolBar(toolbar_id);
+  const auto* buttons = res::FindToolBar(toolbar_id);
+  if (bar != nullptr && buttons != nullptr)
+    FillToolBar(toolbar_id, *bar, *buttons);
+}
+
+std::vector<UINT> CommandBars::ToolBarIds() const {
+  std::vector<UINT> ids;
+  for (const auto& [id, bar] : toolbars_) {
+    if (bar)
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+std::vector<UINT> CommandBars::ToolBarCommands(UINT toolbar_id) const {
+  std::vector<UINT> ids;
+  auto it = layouts_.find(toolbar_id);
+  if (it == layouts_.end())
+    return ids;
+  for (const auto& button : it->second)
+    ids.push_back(button.id);
+  return ids;
+}
+
+void CommandBars::SetLargeIcons(bool large) {
+  large_icons_ = large;
+  const int size = large ? kLargeIcon : kSmallIcon;
+  for (auto& [id, bar] : toolbars_) {
+    if (bar)
+      bar->setIconSize(QSize(size, size));
+  }
+}
+
+void CommandBars::SetShowTooltips(bool show) {
+  show_tooltips_ = show;
+  for (auto& [id, controls] : controls_) {
+    for (auto& control : controls) {
+      control.widget->removeEventFilter(tooltip_filter_.get());
+      if (!show)
+        control.widget->installEventFilter(tooltip_filter_.get());
+    }
+  }
+}
+
+void CommandBars::SaveState(Profile& profile, const QString& section) const {
+  for (const auto& [id, buttons] : layouts_) {
+    QStringList ids;
+    for (const auto& button : buttons)
+      ids << QString::number(button.id);
+    profile.WriteProfileString(section, QStringLiteral("Bar%1").arg(id),
+                               ids.join(QLatin1Char(',')));
+  }
+  profile.WriteProfileInt(section, QStringLiteral("LargeIcons"), large_icons_ ? 1 : 0);
+  profile.WriteProfileInt(section, QStringLiteral("ShowTooltips"), show_tooltips_ ? 1 : 0);
+}
+
+void CommandBars::LoadState(const Profile& profile, const QString& section) {
+  // The profile is outside input: only plain command numbers are taken, and a
+  // bar holds at most a few hundred of them.
+  constexpr int kMaxButtons = 256;
+  for (const auto& [id, bar] : toolbars_) {
+    if (!bar)
+      continue;
+    const QString saved = profile.GetProfileString(section, QStringLiteral("Bar%1").arg(id));
+    if (saved.isEmpty())
+      continue;
+    const auto* original = res::FindToolBar(id);
+    std::vector<res::ToolBarButton> buttons;
+    bool valid = true;
+    for (const QString& part : saved.split(QLatin1Char(','))) {
+      bool ok = false;
+      const uint command = part.trimmed().toUInt(&ok);
+      if (!ok || command > 0xFFFF || buttons.size() >= kMaxButtons) {
+        valid = false;
+        break;
+      }
+      UINT drop_down = 0;
+      if (original != nullptr) {
+        for (const auto& b : *original) {
+          if (b.id == command)
+            drop_down = b.drop_down_menu;
+        }
+      }
+      buttons.push_back(res::ToolBarButton{command, drop_down});
+    }
+    if (valid)
+      FillToolBar(id, *bar, buttons);
+  }
+  SetLargeIcons(profile.GetProfileInt(section, QStringLiteral("LargeIcons"), 0) != 0);
+  SetShowTooltips(profile.GetProfileInt(section, QStringLiteral("ShowTooltips"), 1) != 0);
 }
 
 QToolBar* CommandBars::ToolBar(UINT toolbar_id) const {

@@ -14,9 +14,11 @@
 
 #include "platform/wintypes.h"
 #include "ui/resources/menu_tables.h"
+#include "ui/resources/toolbar_tables.h"
 
 class QAction;
 class QMainWindow;
+class QObject;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -26,6 +28,7 @@ class QWidget;
 namespace ui {
 
 class CommandTarget;
+class Profile;
 
 class CommandBars {
  public:
@@ -60,6 +63,32 @@ class CommandBars {
 
   void SetControlFactory(ControlFactory factory) { control_factory_ = std::move(factory); }
 
+  // Shows or hides a command's controls on every toolbar of the frame (its
+  // menu items stay).
+  void SetControlVisible(UINT command_id, bool visible);
+  bool IsControlVisible(UINT command_id) const;
+  // Changes a command's prompt: "status-bar text\ntooltip".
+  void SetPrompt(UINT command_id, const QString& prompt);
+
+  // Customisation: toolbars take further commands' buttons, lose buttons, or
+  // go back to their resource's buttons.
+  bool AddButton(UINT toolbar_id, UINT command_id);
+  bool RemoveButton(UINT toolbar_id, UINT command_id);
+  void ResetToolBar(UINT toolbar_id);
+  std::vector<UINT> ToolBarIds() const;
+  // The toolbar's command ids in order, 0 for each separator.
+  std::vector<UINT> ToolBarCommands(UINT toolbar_id) const;
+
+  // Options of the bars.
+  void SetLargeIcons(bool large);
+  bool LargeIcons() const { return large_icons_; }
+  void SetShowTooltips(bool show);
+  bool ShowTooltips() const { return show_tooltips_; }
+
+  // The toolbars' buttons and the options, kept in a profile section.
+  void SaveState(Profile& profile, const QString& section) const;
+  void LoadState(const Profile& profile, const QString& section);
+
   // Gives the frame's actions the keys of an accelerator table.
   void LoadAccelerators(UINT table_id);
 
@@ -74,6 +103,7 @@ class CommandBars {
 
  private:
   QMenu* BuildMenu(const res::MenuItem& popup, QWidget* parent);
+  void FillToolBar(UINT toolbar_id, QToolBar& bar, const std::vector<res::ToolBarButton>& buttons);
   void UpdateAction(QAction& action);
   void AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& items);
 
@@ -84,12 +114,16 @@ class CommandBars {
   std::map<UINT, QPointer<QToolBar>> toolbars_;
   struct Control {
     UINT command;
-    QAction* action;
+    QAction* action;  // the control's place on the bar; owns the widget
     QWidget* widget;
   };
   std::map<UINT, std::vector<Control>> controls_;
+  std::map<UINT, std::vector<res::ToolBarButton>> layouts_;  // the buttons each bar shows
   UINT current_menu_ = 0;
   ControlFactory control_factory_;
+  std::unique_ptr<QObject> tooltip_filter_;
+  bool large_icons_ = false;
+  bool show_tooltips_ = true;
 };
 
 }  // namespace ui

@@ -56,39 +56,91 @@ void FrameWindow::LoadFrame(UINT resource_id) {
 
 void FrameWindow::CreateStatusBar(std::span<const UINT> indicators) {
   QStatusBar* bar = statusBar();
-  for (QLabel* pane : panes_)
+  for (QWidget* pane : panes_) {
     bar->removeWidget(pane);
-  qDeleteAll(panes_);
+    pane->deleteLater();
+  }
   panes_.clear();
   for (UINT id : indicators) {
     auto* pane = new QLabel(bar);
     if (id == res::ID_SEPARATOR) {
       pane->setText(res::LoadString(res::kStrIdleMessage));
-      bar->addWidget(pane, 1);
     } else {
       // The indicator's string gives the pane its width, as the blanks of
       // the string resources do.
       const QString sizing = res::LoadString(id);
       pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(sizing) + 8);
       pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-      bar->addPermanentWidget(pane);
     }
+    // The first pane takes the spare room; the others sit at the right.
+    bar->insertWidget(static_cast<int>(panes_.size()), pane, panes_.empty() ? 1 : 0);
     panes_.push_back(pane);
   }
 }
 
 void FrameWindow::SetPaneText(int index, const QString& text, bool update) {
-  if (index < 0 || index >= PaneCount())
+  auto* label = qobject_cast<QLabel*>(PaneWidget(index));
+  if (label == nullptr)
     return;
-  panes_[static_cast<size_t>(index)]->setText(text);
+  label->setText(text);
   if (update)
-    panes_[static_cast<size_t>(index)]->repaint();
+    label->repaint();
 }
 
 QString FrameWindow::GetPaneText(int index) const {
+  auto* label = qobject_cast<QLabel*>(PaneWidget(index));
+  return label != nullptr ? label->text() : QString();
+}
+
+QWidget* FrameWindow::PaneWidget(int index) const {
   if (index < 0 || index >= PaneCount())
-    return {};
-  return panes_[static_cast<size_t>(index)]->text();
+    return nullptr;
+  return panes_[static_cast<size_t>(index)];
+}
+
+void FrameWindow::SetPaneWidth(int index, int width, bool stretch) {
+  QWidget* pane = PaneWidget(index);
+  if (pane == nullptr)
+    return;
+  QStatusBar* bar = statusBar();
+  bar->removeWidget(pane);
+  pane->setMinimumWidth(width);
+  if (!stretch)
+    pane->setMaximumWidth(width);
+  bar->insertWidget(index, pane, stretch ? 1 : 0);
+  pane->show();
+}
+
+void FrameWindow::SetPaneWidget(int index, QWidget* widget) {
+  QWidget* old = PaneWidget(index);
+  if (old == nullptr || widget == nullptr)
+    return;
+  QStatusBar* bar = statusBar();
+  const QSize size = old->minimumSize();
+  bar->removeWidget(old);
+  old->hide();
+  old->deleteLater();
+  widget->setParent(bar);
+  widget->setMinimumSize(size);
+  bar->insertWidget(index, widget, 0);
+  widget->show();
+  panes_[static_cast<size_t>(index)] = widget;
+}
+
+void FrameWindow::SaveBarState(const QString& section) const {
+  if (Application* app = Application::Instance()) {
+    bars_->SaveState(app->GetProfile(), section);
+    app->GetProfile().WriteProfileBinary(section, QStringLiteral("Layout"), saveState());
+  }
+}
+
+void FrameWindow::LoadBarState(const QString& section) {
+  if (Application* app = Application::Instance()) {
+    bars_->LoadState(app->GetProfile(), section);
+    const QByteArray layout = app->GetProfile().GetProfileBinary(section, QStringLiteral("Layout"));
+    if (!layout.isEmpty())
+      restoreState(layout);
+  }
 }
 
 Document* FrameWindow::GetActiveDocument() const {

@@ -41,6 +41,16 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   void SetPaneText(int index, const QString& text, bool update = true);
   QString GetPaneText(int index) const;
   int PaneCount() const { return static_cast<int>(panes_.size()); }
+  // A fixed width in pixels, or a pane that takes the spare room.
+  void SetPaneWidth(int index, int width, bool stretch = false);
+  // Puts a control (a progress bar) in place of a pane's text; the status bar
+  // owns it.
+  void SetPaneWidget(int index, QWidget* widget);
+  QWidget* PaneWidget(int index) const;
+
+  // Keeps the bars' places, visibility, buttons and options in the profile.
+  void SaveBarState(const QString& section) const;
+  void LoadBarState(const QString& section);
 
   // The active view and document of this frame; a frame without views has none.
   virtual View* GetActiveView() const { return active_view_; }
@@ -81,7 +91,7 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   void OnUpdateViewStatusBar(CommandUpdate& update);
 
   std::unique_ptr<CommandBars> bars_;
-  std::vector<QLabel*> panes_;
+  std::vector<QWidget*> panes_;
   QPointer<View> active_view_;
   QTimer* idle_update_ = nullptr;
   QTimer* poll_update_ = nullptr;

@@ -1,6 +1,9 @@
 #include "ui/framework/mdi_frame_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QTabBar>
 
 #include "ui/framework/application.h"
@@ -120,7 +123,40 @@ void MdiFrameWindow::OnActiveChildChanged(ChildFrame* frame) {
   if (menu != 0)
     Bars().SetMenu(menu);
   SetActiveView(frame != nullptr ? frame->GetActiveView() : nullptr);
+  OnUpdateFrameTitle();
   RequestCommandUpdate();
+}
+
+void MdiFrameWindow::OnUpdateFrameTitle() {
+  if (base_title_.isEmpty())
+    base_title_ = windowTitle();
+  ChildFrame* frame = MDIGetActive();
+  Document* doc = frame != nullptr ? frame->GetActiveDocument() : nullptr;
+  setWindowTitle(doc != nullptr ? base_title_ + QStringLiteral(" - ") + doc->GetTitle()
+                                : base_title_);
+}
+
+void MdiFrameWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void MdiFrameWindow::dropEvent(QDropEvent* event) {
+  OpenDroppedFiles(event->mimeData()->urls());
+  event->acceptProposedAction();
+}
+
+int MdiFrameWindow::OpenDroppedFiles(const QList<QUrl>& urls) {
+  Application* app = Application::Instance();
+  if (app == nullptr)
+    return 0;
+  int opened = 0;
+  for (const QUrl& url : urls) {
+    // Only files of this machine; a remote address is not fetched.
+    if (url.isLocalFile() && app->OpenDocumentFile(url.toLocalFile()) != nullptr)
+      ++opened;
+  }
+  return opened;
 }
 
 void MdiFrameWindow::OnWindowCascade() {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include <QList>
 #include <QPointer>
+#include <QUrl>
 
 #include "ui/framework/child_frame.h"
 #include "ui/framework/frame_window.h"
@@ -33,6 +35,13 @@ class MdiFrameWindow : public FrameWindow {
   ChildFrame* AddChildFrame(std::unique_ptr<ChildFrame> frame);
 
   View* GetActiveView() const override;
+  // The caption: the program's name, with the active document's title.
+  void OnUpdateFrameTitle();
+  // Lets files dropped on the frame open as documents.
+  void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
+  // Opens the local files among dropped URLs; returns how many opened.
+  int OpenDroppedFiles(const QList<QUrl>& urls);
+
   // Re-reads which document frame is active (after one closed).
   void RefreshActiveChild() { SubWindowActivated(nullptr); }
 
@@ -45,6 +54,9 @@ class MdiFrameWindow : public FrameWindow {
   // A different document frame became active (null: none is left).
   virtual void OnActiveChildChanged(ChildFrame* frame);
 
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void SubWindowActivated(QMdiSubWindow* window);
   void OnWindowCascade();
@@ -53,6 +65,7 @@ class MdiFrameWindow : public FrameWindow {
 
   QMdiArea* mdi_area_;
   UINT frame_menu_ = 0;
+  QString base_title_;
   QPointer<ChildFrame> last_active_;
 };
 

@@ -4,8 +4,13 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
+#include <QTimerEvent>
+#include <QWidget>
 #include <future>
+#include <map>
 #include <mutex>
+
+#include "ui/framework/window_messages.h"
 
 namespace ui {
 namespace {
@@ -84,6 +89,29 @@ class QtMessageSink : public platform::MessageSink {
     return Deliver(target, message);
   }
 
+  // Owner thread only.
+  void SetTimer(UINT id, int interval_ms) {
+    if (!receiver_)
+      return;
+    KillTimer(id);
+    const int qt_id = receiver_->startTimer(interval_ms);
+    if (qt_id != 0)
+      receiver_->timers.emplace(qt_id, id);
+  }
+  void KillTimer(UINT id) {
+    if (!receiver_)
+      return;
+    auto& timers = receiver_->timers;
+    for (auto it = timers.begin(); it != timers.end();) {
+      if (it->second == id) {
+        receiver_->killTimer(it->first);
+        it = timers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
   // Owner thread only: no delivery after this returns.
   void Detach() {
     std::unique_ptr<Receiver> receiver;
@@ -106,6 +134,18 @@ class QtMessageSink : public platform::MessageSink {
       me->Answer(sink_->Deliver(me->target(), me->message()));
       return true;
     }
+
+    void timerEvent(QTimerEvent* e) override {
+      auto it = timers.find(e->timerId());
+      if (it == timers.end())
+        return;
+      if (sink_->window_ == nullptr)
+        return;
+      const HWND hwnd = sink_->window_->GetSafeHwnd();
+      sink_->Deliver(hwnd, platform::Message{WM_TIMER, it->second, 0, nullptr});
+    }
+
+    std::map<int, UINT> timers;  // Qt's timer id -> the window's timer id
 
    private:
     QtMessageSink* sink_;
@@ -140,8 +180,26 @@ void MessageWindow::ReleaseHandle() {
   sink_->Detach();
 }
 
+void MessageWindow::SetTimer(UINT id, int interval_ms) {
+  sink_->SetTimer(id, interval_ms);
+}
+
+void MessageWindow::KillTimer(UINT id) {
+  sink_->KillTimer(id);
+}
+
 LRESULT MessageWindow::WindowProc(const platform::Message&) {
   return 0;
+}
+
+HWND WindowHandleOf(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (const auto* window = dynamic_cast<const MessageWindow*>(w)) {
+      if (window->GetSafeHwnd() != nullptr)
+        return window->GetSafeHwnd();
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace ui

@@ -15,6 +15,8 @@
 
 #include "platform/messages.h"
 
+class QWidget;
+
 namespace ui {
 
 class QtMessageSink;
@@ -33,6 +35,11 @@ class MessageWindow {
   // senders still waiting get 0. Windows call it when they close.
   void ReleaseHandle();
 
+  // Window timers: every interval the window gets WM_TIMER with the timer's id
+  // in wParam. Setting an id again restarts it. Owner thread only.
+  void SetTimer(UINT id, int interval_ms);
+  void KillTimer(UINT id);
+
   // Handles one message on the window's thread. Overrides look the message up
   // in their class's MessageMap and pass the rest to their base class.
   virtual LRESULT WindowProc(const platform::Message& message);
@@ -41,5 +48,9 @@ class MessageWindow {
   std::shared_ptr<QtMessageSink> sink_;
   HWND hwnd_ = nullptr;
 };
+
+// The handle of the nearest window at or above the widget that has one (a
+// control reports to its dialog or frame this way); null when there is none.
+HWND WindowHandleOf(const QWidget* widget);
 
 }  // namespace ui

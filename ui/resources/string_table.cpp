@@ -21,6 +21,7 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {kStrBuiltInMenus, "Built-in Menus"},
       {kStrNewMenu, "New Menu"},
       {kStrCustomize, "Customize"},
+      {ID_VIEW_CUSTOMIZE, "Customize the toolbars\nCustomize"},
       // The program's texts.
       {IDR_MAINFRAME, "Orvex"},
       {IDR_QVVIEWTYPE, "\nQvView\nQvView"},
@@ -53,6 +54,9 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {32981, "Attention"},
       {32982, "Do you want to delete the image?"},
       {32922, "Camera Preview\n Long Exposure"},
+      {ID_INDICATOR_CAPS, "CAP"},
+      {ID_INDICATOR_NUM, "NUM"},
+      {ID_INDICATOR_SCRL, "SCRL"},
       {59142, " "},
       {59143, "                            "},
       {59144, "        "},

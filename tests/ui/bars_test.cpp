@@ -1,0 +1,138 @@
+// The frames' bars: status panes, hidden controls, prompts, customisation
+// and the bars' state in the profile.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "gui_test_util.h"
+#include "test_app.h"
+#include "ui/framework/customize_dialog.h"
+
+namespace ui::test {
+namespace {
+
+class Bars : public ::testing::Test {
+ protected:
+  void SetUp() override { app.GetProfile().RemoveProfileEntry(QStringLiteral("CommandBars")); }
+  CommandBars& bars() { return app.frame->Bars(); }
+  TestApplication app;
+};
+
+TEST_F(Bars, StatusPanesTakeTextsWidthsAndControls) {
+  EXPECT_EQ(app.frame->PaneCount(), 5);
+  EXPECT_EQ(app.frame->GetPaneText(0), QStringLiteral("Ready"));
+  app.frame->SetPaneText(4, QStringLiteral("(640x480x24)"));
+  EXPECT_EQ(app.frame->GetPaneText(4), QStringLiteral("(640x480x24)"));
+  auto* progress = new QProgressBar;
+  app.frame->SetPaneWidget(1, progress);
+  EXPECT_EQ(app.frame->PaneWidget(1), progress);
+  EXPECT_EQ(progress->parentWidget(), app.frame->statusBar());
+  app.frame->SetPaneText(1, QStringLiteral("ignored"));  // no text pane any more
+  app.frame->SetPaneWidth(0, 120);
+  EXPECT_EQ(app.frame->PaneWidget(0)->maximumWidth(), 120);
+  EXPECT_EQ(app.frame->GetPaneText(9), QString());
+}
+
+TEST_F(Bars, HidingAControlByCommandLeavesTheMenuItem) {
+  ASSERT_TRUE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+  bars().SetControlVisible(res::ID_EDIT_UNDO, false);
+  EXPECT_FALSE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+  EXPECT_TRUE(bars().FindAction(res::ID_EDIT_UNDO)->isVisible());
+  bars().SetControlVisible(res::ID_EDIT_UNDO, true);
+  EXPECT_TRUE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+}
+
+TEST_F(Bars, PromptsChangeTheStatusTextAndTooltip) {
+  bars().SetPrompt(res::ID_FILE_OPEN, QStringLiteral("Camera Record\nStop Record"));
+  EXPECT_EQ(bars().FindAction(res::ID_FILE_OPEN)->statusTip(), QStringLiteral("Camera Record"));
+  EXPECT_EQ(bars().FindAction(res::ID_FILE_OPEN)->toolTip(), QStringLiteral("Stop Record"));
+}
+
+TEST_F(Bars, SplitButtonsCarryTheirDropDownMenus) {
+  FrameWindow camera;
+  camera.Bars().AddToolBar(res::IDR_CAMERA_BAR, QStringLiteral("Camera"));
+  auto* snap = qobject_cast<QToolButton*>(camera.Bars().ToolBarWidget(res::IDR_CAMERA_BAR, 1230));
+  ASSERT_NE(snap, nullptr);
+  ASSERT_NE(snap->menu(), nullptr);
+  EXPECT_EQ(snap->popupMode(), QToolButton::MenuButtonPopup);
+  ASSERT_EQ(snap->menu()->actions().size(), 1);
+  EXPECT_EQ(snap->menu()->actions().front()->data().toUInt(), 32999u);
+  auto* cut = qobject_cast<QToolButton*>(camera.Bars().ToolBarWidget(res::IDR_CAMERA_BAR, 32983));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->menu(), nullptr);
+}
+
+TEST_F(Bars, ButtonsAddedAndRemovedSurviveTheNextRunAndResetRestoresThem) {
+  const auto original = bars().ToolBarCommands(res::IDR_MAINFRAME);
+  ASSERT_TRUE(bars().AddButton(res::IDR_MAINFRAME, 32774));
+  ASSERT_TRUE(bars().RemoveButton(res::IDR_MAINFRAME, res::ID_FILE_NEW));
+  bars().SetLargeIcons(true);
+  app.frame->SaveBarState(QStringLiteral("CommandBars"));
+  const auto changed = bars().ToolBarCommands(res::IDR_MAINFRAME);
+  EXPECT_EQ(changed.back(), 32774u);
+  EXPECT_EQ(changed.size(), original.size());
+
+  TestMainFrame next;
+  next.LoadBarState(QStringLiteral("CommandBars"));
+  EXPECT_EQ(next.Bars().ToolBarCommands(res::IDR_MAINFRAME), changed);
+  EXPECT_TRUE(next.Bars().LargeIcons());
+  EXPECT_NE(next.Bars().ToolBarWidget(res::IDR_MAINFRAME, 32774), nullptr);
+
+  next.Bars().ResetToolBar(res::IDR_MAINFRAME);
+  EXPECT_EQ(next.Bars().ToolBarCommands(res::IDR_MAINFRAME), original);
+}
+
+TEST_F(Bars, AGarbledSavedBarIsIgnored) {
+  const auto original = bars().ToolBarCommands(res::IDR_MAINFRAME);
+  for (const char* saved : {"57600,abc,57601", "57600,99999999", "-1"}) {
+    app.GetProfile().WriteProfileString("CommandBars", QStringLiteral("Bar128"), saved);
+    app.frame->LoadBarState(QStringLiteral("CommandBars"));
+    EXPECT_EQ(bars().ToolBarCommands(res::IDR_MAINFRAME), original) << saved;
+  }
+}
+
+TEST_F(Bars, CustomizeDialogListsCategoriesAndAddsButtons) {
+  CustomizeDialog dialog(bars(), res::IDR_QVVIEWTYPE);
+  QListWidget& categories = dialog.categories();
+  ASSERT_GE(categories.count(), 4);
+  EXPECT_EQ(categories.item(0)->text(), QStringLiteral("File"));
+  EXPECT_EQ(categories.item(categories.count() - 3)->text(), QStringLiteral("All Commands"));
+  EXPECT_EQ(categories.item(categories.count() - 2)->text(), QStringLiteral("Built-in Menus"));
+  EXPECT_EQ(categories.item(categories.count() - 1)->text(), QStringLiteral("New Menu"));
+
+  // Image > Mirror onto the Standard bar.
+  int image = -1;
+  for (int i = 0; i < categories.count(); ++i) {
+    if (categories.item(i)->text() == QStringLiteral("Image"))
+      image = i;
+  }
+  ASSERT_GE(image, 0);
+  categories.setCurrentRow(image);
+  ASSERT_GT(dialog.commands().count(), 0);
+  EXPECT_EQ(dialog.commands().item(0)->text(), QStringLiteral("Mirror"));
+  dialog.commands().setCurrentRow(0);
+  dialog.target_bar().setCurrentIndex(dialog.target_bar().findData(res::IDR_MAINFRAME));
+  dialog.AddSelectedCommand();
+  EXPECT_EQ(bars().ToolBarCommands(res::IDR_MAINFRAME).back(), 32774u);
+  dialog.RemoveSelectedCommand();
+  EXPECT_NE(bars().ToolBarCommands(res::IDR_MAINFRAME).back(), 32774u);
+
+  // Unticking a bar hides it; the options apply at once.
+  QListWidgetItem* standard = dialog.toolbars().item(0);
+  standard->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(bars().ToolBar(res::IDR_MAINFRAME)->isHidden());
+  dialog.large_icons().setChecked(true);
+  EXPECT_EQ(bars().ToolBar(res::IDR_MAINFRAME)->iconSize(), QSize(32, 32));
+  dialog.tooltips().setChecked(false);
+  EXPECT_FALSE(bars().ShowTooltips());
+}
+
+}  // namespace
+}  // namespace ui::test
