@@ -66,6 +66,7 @@ void CImagePipeline16::SetPattern(int code) {
 }
 
 void CImagePipeline16::SetSize(int width, int height) {
+  std::lock_guard lock(frame_mutex_);
   const std::size_t pixels =
       static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
   if (pixels * 3 != work_.size()) {
@@ -83,6 +84,7 @@ void CImagePipeline16::SetSize(int width, int height) {
 }
 
 void CImagePipeline16::SetOutputSize(int width, int height) {
+  std::lock_guard lock(frame_mutex_);
   output_width_ = width;
   output_height_ = height;
 }
@@ -155,6 +157,7 @@ std::vector<std::uint16_t> CImagePipeline16::CopyTable(int channel) const {
 int CImagePipeline16::Demosaic(std::span<const std::uint16_t> samples,
                                std::span<std::uint16_t> output, int row_stride,
                                int output_row_samples) {
+  std::lock_guard lock(frame_mutex_);
   const int w = demosaic_width_;
   const int h = demosaic_height_;
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
@@ -168,7 +171,7 @@ int CImagePipeline16::Demosaic(std::span<const std::uint16_t> samples,
       static_cast<std::size_t>(output_row_samples) * h > std::min(output.size(), work_.size())) {
     return 0;
   }
-  if (pattern_ == kMonochromePattern) {
+  if (pattern_.load() == kMonochromePattern) {
     for (int y = 0; y < h; ++y) {
       const std::uint16_t* src = samples.data() + static_cast<std::size_t>(y) * row_stride;
       std::uint16_t* dst = work_.data() + static_cast<std::size_t>(y) * w * 3;
@@ -191,7 +194,7 @@ void CImagePipeline16::DemosaicBayer(std::span<const std::uint16_t> samples, int
   // border only the neighbours that exist count; every division truncates.
   const int w = demosaic_width_;
   const int h = demosaic_height_;
-  const BayerLayout layout = LayoutFor(pattern_);
+  const BayerLayout layout = LayoutFor(pattern_.load());
   auto colour_at = [&](int y, int x) { return layout.cell[(y & 1) * 2 + (x & 1)]; };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -250,6 +253,7 @@ void CImagePipeline16::ReinterpolateGreen(std::span<std::uint16_t> frame, bool r
 
 int CImagePipeline16::OutputStage(std::span<std::uint16_t> frame, int row_samples,
                                   int samples_per_pixel, bool row_mirror, bool full_turn) {
+  std::lock_guard lock(frame_mutex_);
   const int w = output_width_;
   const int h = output_height_;
   if (w <= 0 || h <= 0 || samples_per_pixel != 3 || row_samples != w * 3) {
@@ -280,7 +284,7 @@ int CImagePipeline16::OutputStage(std::span<std::uint16_t> frame, int row_sample
   // Green re-interpolation smooths the green plane of Bayer data after the
   // mirror. Monochrome samples carry no colour lattice: averaging only their
   // green sample would tint every detail, so the monochrome pattern skips it.
-  if (pattern_ != kMonochromePattern) {
+  if (pattern_.load() != kMonochromePattern) {
     ReinterpolateGreen(frame, row_mirror);
   }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -81,11 +82,14 @@ class CImagePipeline16 {
   mutable std::mutex tables_mutex_;
   std::shared_ptr<const Tables> tables_;
 
+  // Guards the sizes and the work buffer: a size change waits for the frame
+  // in progress.
+  mutable std::mutex frame_mutex_;
   int demosaic_width_ = 0;
   int demosaic_height_ = 0;
   int output_width_ = 0;
   int output_height_ = 0;
-  int pattern_ = 1;
+  std::atomic<int> pattern_{1};
   std::vector<std::uint16_t> work_;  // demosaic width x height x 3 samples
 };
 
