@@ -136,3 +136,66 @@ TEST_F(Bars, CustomizeDialogListsCategoriesAndAddsButtons) {
 
 }  // namespace
 }  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST_F(Bars, PlaceholderExpandsIntoTheItemsOfTheMomentEachTimeItsMenuOpens) {
+  std::optional<std::vector<CommandBars::DynamicItem>> calibrations;
+  bars().SetExpander(32994, [&] { return calibrations; });
+  QToolBar* measure = bars().AddToolBar(res::IDR_MEASURE_BAR, QStringLiteral("Measure"));
+  ASSERT_NE(measure, nullptr);
+  auto* button = qobject_cast<QToolButton*>(
+      bars().ToolBarWidget(res::IDR_MEASURE_BAR, res::IDR_CALIBRATE_LIST));
+  ASSERT_NE(button, nullptr);
+  QMenu* menu = button->menu();
+  ASSERT_NE(menu, nullptr);
+  auto visible_items = [menu] {
+    QStringList items;
+    for (QAction* a : menu->actions()) {
+      if (a->isVisible())
+        items << QStringLiteral("%1 %2").arg(a->data().toUInt()).arg(a->text());
+    }
+    return items;
+  };
+
+  // No document: the placeholder shows as itself.
+  emit menu->aboutToShow();
+  EXPECT_EQ(visible_items(), QStringList{"32994 List"});
+
+  calibrations = std::vector<CommandBars::DynamicItem>{
+      {33003, "10x objective"}, {33004, "40x objective"}, {33005, "Stage micrometer"}};
+  emit menu->aboutToShow();
+  emit menu->aboutToShow();  // opened again: still three, not six
+  EXPECT_EQ(visible_items(),
+            (QStringList{"33003 10x objective", "33004 40x objective", "33005 Stage micrometer"}));
+
+  // A document without calibrations: nothing at all from the placeholder.
+  calibrations = std::vector<CommandBars::DynamicItem>{};
+  emit menu->aboutToShow();
+  EXPECT_TRUE(visible_items().isEmpty());
+}
+
+TEST_F(Bars, GeneratedItemsRunTheirCommandsThroughTheRoute) {
+  bars().SetExpander(32994, [] {
+    return std::optional<std::vector<CommandBars::DynamicItem>>{{{kFromMainFrame, "Only"}}};
+  });
+  bars().AddToolBar(res::IDR_MEASURE_BAR, QStringLiteral("Measure"));
+  auto* button = qobject_cast<QToolButton*>(
+      bars().ToolBarWidget(res::IDR_MEASURE_BAR, res::IDR_CALIBRATE_LIST));
+  QMenu* menu = button->menu();
+  emit menu->aboutToShow();
+  QAction* generated = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->data().toUInt() == kFromMainFrame)
+      generated = a;
+  }
+  ASSERT_NE(generated, nullptr);
+  EXPECT_TRUE(generated->isEnabled()) << "the update pass covers generated items";
+  Log().clear();
+  generated->trigger();
+  EXPECT_EQ(Log(), std::vector<std::string>{"main frame 40004"});
+}
+
+}  // namespace
+}  // namespace ui::test

@@ -45,8 +45,8 @@ TEST(Resources, EveryToolbarButtonHasAnIconAndEveryMenuItemAText) {
   for (UINT bar :
        {IDR_MAINFRAME, IDR_MEASURE_BAR, IDR_IMAGE_BAR, IDR_CAMERA_BAR, IDR_DSCAMERA_BAR}) {
     for (const auto& button : *FindToolBar(bar)) {
-      if (button.id == 0 || button.id == 32993 || button.id == 32994)
-        continue;  // own controls
+      if (button.id == 0 || button.id == 32993)
+        continue;  // the zoom box is a control of its own
       EXPECT_TRUE(HasCommandIcon(button.id)) << "toolbar " << bar << " button " << button.id;
       EXPECT_FALSE(CommandIcon(button.id).isNull()) << button.id;
     }

@@ -21,30 +21,15 @@
 namespace ui {
 namespace {
 
+constexpr const char* kGeneratedProperty = "orvexGeneratedItem";
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
 
-const res::MenuItem* FindItem(const std::vector<res::MenuItem>& items, UINT id) {
-  for (const auto& item : items) {
-    if (item.IsPopup()) {
-      if (const auto* found = FindItem(item.items, id))
-        return found;
-    } else if (item.id == id) {
-      return &item;
-    }
-  }
-  return nullptr;
-}
-
 // The text a command shows: its item in the menus, else its tooltip.
 QString CommandText(UINT id) {
-  for (UINT menu : {res::IDR_QVVIEWTYPE, res::IDR_MAINFRAME}) {
-    if (const auto* items = res::FindMenu(menu)) {
-      if (const auto* item = FindItem(*items, id)) {
-        return QString::fromUtf8(item->text.data(), static_cast<qsizetype>(item->text.size()));
-      }
-    }
-  }
+  const std::string_view text = res::FindMenuText(id);
+  if (!text.empty())
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   return res::CommandTooltip(id);
 }
 
@@ -414,7 +399,48 @@ void CommandBars::UpdateAll() {
     UpdateAction(*action);
 }
 
+void CommandBars::SetExpander(UINT placeholder_id, Expander expander) {
+  expanders_[placeholder_id] = std::move(expander);
+}
+
+void CommandBars::Expand(QMenu& menu) {
+  if (expanders_.empty())
+    return;
+  // The items made last time go first, so that a menu opened again shows each
+  // item once.
+  for (QAction* action : menu.actions()) {
+    if (action->property(kGeneratedProperty).toBool()) {
+      menu.removeAction(action);
+      action->deleteLater();
+    }
+  }
+  const QList<QAction*> actions = menu.actions();
+  for (qsizetype i = 0; i < actions.size(); ++i) {
+    QAction* placeholder = actions[i];
+    auto it = expanders_.find(placeholder->data().toUInt());
+    if (it == expanders_.end() || placeholder->menu() != nullptr)
+      continue;
+    const auto items = it->second();
+    placeholder->setVisible(!items.has_value());
+    if (!items)
+      continue;
+    QAction* before = i + 1 < actions.size() ? actions[i + 1] : nullptr;
+    for (const auto& item : *items) {
+      auto* action = new QAction(item.text, &menu);
+      action->setData(item.id);
+      action->setProperty(kGeneratedProperty, true);
+      const UINT id = item.id;
+      QObject::connect(action, &QAction::triggered, &frame_, [this, id] {
+        router_.ExecuteCommand(id);
+        QTimer::singleShot(0, &frame_, [this] { UpdateAll(); });
+      });
+      menu.insertAction(before, action);
+    }
+  }
+}
+
 void CommandBars::UpdateMenu(QMenu& menu) {
+  Expand(menu);
   for (QAction* action : menu.actions()) {
     if (action->menu() == nullptr && !action->isSeparator())
       UpdateAction(*action);

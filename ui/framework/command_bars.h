@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -63,6 +64,17 @@ class CommandBars {
 
   void SetControlFactory(ControlFactory factory) { control_factory_ = std::move(factory); }
 
+  // A placeholder item that expands, each time its menu opens, into items made
+  // then (the calibrations of the active document). The expander returns the
+  // items, which replace the placeholder, or nothing to show the placeholder
+  // itself. The items run their commands through the frame's route.
+  struct DynamicItem {
+    UINT id;
+    QString text;
+  };
+  using Expander = std::function<std::optional<std::vector<DynamicItem>>()>;
+  void SetExpander(UINT placeholder_id, Expander expander);
+
   // Shows or hides a command's controls on every toolbar of the frame (its
   // menu items stay).
   void SetControlVisible(UINT command_id, bool visible);
@@ -105,6 +117,7 @@ class CommandBars {
   QMenu* BuildMenu(const res::MenuItem& popup, QWidget* parent);
   void FillToolBar(UINT toolbar_id, QToolBar& bar, const std::vector<res::ToolBarButton>& buttons);
   void UpdateAction(QAction& action);
+  void Expand(QMenu& menu);
   void AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& items);
 
   QMainWindow& frame_;
@@ -121,6 +134,7 @@ class CommandBars {
   std::map<UINT, std::vector<res::ToolBarButton>> layouts_;  // the buttons each bar shows
   UINT current_menu_ = 0;
   ControlFactory control_factory_;
+  std::map<UINT, Expander> expanders_;
   std::unique_ptr<QObject> tooltip_filter_;
   bool large_icons_ = false;
   bool show_tooltips_ = true;

@@ -400,24 +400,8 @@ const std::unordered_map<UINT, Glyph>& Glyphs() {
 QString NameOf(UINT id) {
   QString name = CommandTooltip(id);
   if (name.trimmed().isEmpty()) {
-    std::function<QString(const std::vector<MenuItem>&)> find =
-        [&](const std::vector<MenuItem>& items) -> QString {
-      for (const auto& item : items) {
-        if (item.IsPopup()) {
-          if (QString found = find(item.items); !found.isEmpty())
-            return found;
-        } else if (item.id == id) {
-          return QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
-        }
-      }
-      return {};
-    };
-    for (UINT menu : {IDR_QVVIEWTYPE, IDR_MAINFRAME}) {
-      if (const auto* items = FindMenu(menu))
-        name = find(*items);
-      if (!name.isEmpty())
-        break;
-    }
+    const std::string_view text = FindMenuText(id);
+    name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   }
   name.remove(QLatin1Char('&'));
   return name.section(QLatin1Char('\t'), 0, 0);

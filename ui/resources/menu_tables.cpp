@@ -137,8 +137,7 @@ std::vector<MenuItem> MeasureItems() {
           Separator(),
           Item(32971, "Measure Table"),
           Item(32972, "Keep Current Measure"),
-          Item(32978, "Show Scale Line"),
-          Popup("Calibration", {Item(32994, "List")})};
+          Item(32978, "Show Scale Line")};
 }
 
 std::vector<MenuItem> MainMenu() {
@@ -234,6 +233,9 @@ const std::unordered_map<UINT, std::vector<MenuItem>>& Menus() {
       {IDR_QVVIEWTYPE, DocumentMenu()},
       {IDR_VIEW_CONTEXT, ViewContextMenu()},
       {IDR_THUMBNAIL_CONTEXT, {Popup("Thumbnail", {Item(32987, "&Delete")})}},
+      // The drop-down of the "Calibrate Table" button: its one item expands
+      // into the active document's calibrations.
+      {IDR_CALIBRATE_LIST, {Popup("List", {Item(32994, "List")})}},
       // Drop-down menus of the camera windows' split buttons.
       {284, {Popup("Cross", {Item(33008, "Show"), Item(33009, "Hide")})}},
       {1230, {Popup("Snap", {Item(32999, "Config...")})}},
@@ -257,7 +259,38 @@ void Collect(const std::vector<MenuItem>& items, std::vector<UINT>& ids) {
   }
 }
 
+const MenuItem* FindItem(const std::vector<MenuItem>& items, UINT id) {
+  for (const auto& item : items) {
+    if (item.IsPopup()) {
+      if (const auto* found = FindItem(item.items, id))
+        return found;
+    } else if (item.id == id) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string_view FindMenuText(UINT id) {
+  if (id == 0)
+    return {};
+  for (UINT menu : {IDR_QVVIEWTYPE, IDR_MAINFRAME}) {
+    if (const auto* item = FindItem(*FindMenu(menu), id))
+      return item->text;
+  }
+  // The other menus in a fixed order, so the answer does not depend on hashing.
+  std::vector<UINT> others;
+  for (const auto& [menu, items] : Menus())
+    others.push_back(menu);
+  std::sort(others.begin(), others.end());
+  for (UINT menu : others) {
+    if (const auto* item = FindItem(*FindMenu(menu), id))
+      return item->text;
+  }
+  return {};
+}
 
 const std::vector<MenuItem>* FindMenu(UINT id) {
   const auto& menus = Menus();

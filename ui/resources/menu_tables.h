@@ -26,6 +26,10 @@ inline MenuItem Separator() {
 // The top-level items of a menu resource; null when the id has no menu.
 const std::vector<MenuItem>* FindMenu(UINT id);
 
+// The text of a command's item: the document menu's, the main menu's, or the
+// first other menu's that has it; empty when no menu has it.
+std::string_view FindMenuText(UINT id);
+
 // Every command id that appears in any menu or pop-up, for the customisation
 // dialog's lists and for tests.
 std::vector<UINT> AllMenuCommands();

@@ -16,6 +16,7 @@ constexpr UINT IDR_CAMERA_BAR = 171;
 constexpr UINT IDR_DSCAMERA_BAR = 278;
 constexpr UINT IDR_VIEW_CONTEXT = 142;
 constexpr UINT IDR_THUMBNAIL_CONTEXT = 223;
+constexpr UINT IDR_CALIBRATE_LIST = 233;  // menu and "Calibrate Table" button
 
 // Standard commands (the class library's numbers).
 constexpr UINT ID_FILE_NEW = 57600;

@@ -26,6 +26,7 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {IDR_MAINFRAME, "Orvex"},
       {IDR_QVVIEWTYPE, "\nQvView\nQvView"},
       {1230, "Camera Snap\nSnap"},
+      {233, "Calibrate Table\nCalibrate Table"},
       {1232, "H Ruler\nRuler"},
       {1233, "W Ruler\nRuler"},
       {1235, "Folder"},

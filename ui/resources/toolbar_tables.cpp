@@ -32,9 +32,11 @@ const std::unordered_map<UINT, std::vector<ToolBarButton>>& ToolBars() {
         kSeparator,
         {32975}}},
       // "Measure": the measurement tools and the calibration list.
-      {IDR_MEASURE_BAR, {{32969}, kSeparator, {32961}, {32995}, {32996}, {32962}, {32966},
-                         {32965}, {32997},    {32998}, {32964}, {32967}, {32973}, {32968},
-                         {32985}, kSeparator, {32970}, {32971}, {32978}, {32994}}},
+      {IDR_MEASURE_BAR,
+       {{32969},    kSeparator, {32961}, {32995}, {32996},
+        {32962},    {32966},    {32965}, {32997}, {32998},
+        {32964},    {32967},    {32973}, {32968}, {32985},
+        kSeparator, {32970},    {32971}, {32978}, {IDR_CALIBRATE_LIST, IDR_CALIBRATE_LIST}}},
       // "Image": the common image operations (hidden at start).
       {IDR_IMAGE_BAR,
        {{32774},
