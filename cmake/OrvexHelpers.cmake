@@ -9,9 +9,10 @@ endfunction()
 # orvex_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [OWN_MAIN]
 #                [WRAPPER program])
 # One GoogleTest executable, registered with CTest. Every test runs with its own
-# XDG config, data and runtime folders, so tests run in parallel and never touch
-# the user's files. GUI tests run on Qt's offscreen platform. Labels: "gui" for
-# widget tests, "threaded" for tests that the ThreadSanitizer stage runs.
+# XDG config, data and runtime folders, emptied before each run (run_test.sh),
+# so tests run in parallel and never touch the user's files; the current folder
+# is that home. GUI tests run on Qt's offscreen platform. Labels: "gui" for widget
+# tests, "threaded" for tests that the ThreadSanitizer stage runs.
 # WRAPPER starts the test through a program (e.g. umockdev-wrapper, which
 # preloads its device test bed).
 function(orvex_add_test)
@@ -21,12 +22,8 @@ function(orvex_add_test)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${T_NAME})
-  add_test(NAME ${T_NAME} COMMAND ${CMAKE_COMMAND} -E env
-    XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
-    XDG_RUNTIME_DIR=${home}/run HOME=${home}
-    QT_QPA_PLATFORM=offscreen
-    ${T_WRAPPER} $<TARGET_FILE:${T_NAME}>)
+  add_test(NAME ${T_NAME} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_test.sh
+    ${CMAKE_CURRENT_BINARY_DIR}/home/${T_NAME} ${T_WRAPPER} $<TARGET_FILE:${T_NAME}>)
   set(labels ${T_LABELS})
   if(T_GUI)
     list(APPEND labels gui)
@@ -37,8 +34,4 @@ function(orvex_add_test)
     set_tests_properties(${T_NAME} PROPERTIES
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
   endif()
-  # The folders must exist before the test starts.
-  add_custom_command(TARGET ${T_NAME} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${home}/config ${home}/data ${home}/run
-    COMMAND chmod 700 ${home}/run)
 endfunction()

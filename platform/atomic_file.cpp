@@ -15,27 +15,30 @@ namespace {
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
   return path.substr(0, slash);
 }
 
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   ::fsync(fd);
   ::close(fd);
 }
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string target_path)
-    : target_path_(std::move(target_path)) {
+AtomicFileWriter::AtomicFileWriter(std::string target_path) : target_path_(std::move(target_path)) {
   std::string name = target_path_ + ".tmp-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   // mkstemp creates the file 0600; a finished file gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -51,13 +54,17 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path)
 
 AtomicFileWriter::~AtomicFileWriter() {
   CloseFile();
-  if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+  if (!committed_ && !temp_path_.empty())
+    ::unlink(temp_path_.c_str());
 }
 
 void AtomicFileWriter::CloseFile() {
-  if (!file_) return;
-  if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (!file_)
+    return;
+  if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0)
+    failed_ = true;
+  if (std::fclose(file_) != 0)
+    failed_ = true;
   file_ = nullptr;
 }
 
@@ -66,16 +73,21 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
     failed_ = true;
     return false;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    failed_ = true;
   return !failed_;
 }
 
 bool AtomicFileWriter::Commit() {
-  if (temp_path_.empty() || committed_) return false;
-  if (file_ && std::ferror(file_)) failed_ = true;
+  if (temp_path_.empty() || committed_)
+    return false;
+  if (file_ && std::ferror(file_))
+    failed_ = true;
   CloseFile();
-  if (failed_) return false;
-  if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0) return false;
+  if (failed_)
+    return false;
+  if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0)
+    return false;
   committed_ = true;
   SyncFolder(FolderOf(target_path_));
   return true;
@@ -88,7 +100,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in)
+    return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }

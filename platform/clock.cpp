@@ -28,9 +28,11 @@ void RealClock::SleepMs(std::uint64_t ms) {
 bool RealClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                           std::uint64_t deadline_ms, const std::function<bool()>& done) {
   for (;;) {
-    if (done()) return true;
+    if (done())
+      return true;
     const std::uint64_t now = NowMs();
-    if (now >= deadline_ms) return false;
+    if (now >= deadline_ms)
+      return false;
     cv.wait_for(lock, std::chrono::milliseconds(deadline_ms - now));
   }
 }
@@ -41,22 +43,29 @@ void ManualClock::SleepMs(std::uint64_t ms) {
     return;
   }
   const std::uint64_t until = NowMs() + ms;
-  while (NowMs() < until) std::this_thread::sleep_for(kManualPoll);
+  while (NowMs() < until)
+    std::this_thread::sleep_for(kManualPoll);
 }
 
 bool ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                             std::uint64_t deadline_ms, const std::function<bool()>& done) {
   for (;;) {
-    if (done()) return true;
-    if (NowMs() >= deadline_ms) return false;
+    if (done())
+      return true;
+    if (NowMs() >= deadline_ms)
+      return false;
     cv.wait_for(lock, kManualPoll);
   }
 }
 
-Clock& CurrentClock() { return *current_clock.load(); }
+Clock& CurrentClock() {
+  return *current_clock.load();
+}
 
 ScopedClock::ScopedClock(Clock& clock) : previous_(current_clock.exchange(&clock)) {}
 
-ScopedClock::~ScopedClock() { current_clock.store(previous_); }
+ScopedClock::~ScopedClock() {
+  current_clock.store(previous_);
+}
 
 }  // namespace platform

@@ -32,7 +32,8 @@ bool Event::Wait(std::uint64_t timeout_ms) {
     const std::uint64_t deadline = timeout_ms > UINT64_MAX - now ? UINT64_MAX : now + timeout_ms;
     signalled = clock.WaitUntil(lock, cv_, deadline, [this] { return set_; });
   }
-  if (signalled && !manual_reset_) set_ = false;
+  if (signalled && !manual_reset_)
+    set_ = false;
   return signalled;
 }
 

@@ -16,13 +16,15 @@ std::mutex ini_mutex;
 
 std::string ResolvePath(const char* file_name) {
   std::string name = file_name ? file_name : "";
-  if (name.find('/') != std::string::npos) return name;
+  if (name.find('/') != std::string::npos)
+    return name;
   return platform::ConfigFolder() + "/" + name;
 }
 
 platform::IniDocument Load(const std::string& path) {
   std::string text;
-  if (!platform::ReadWholeFile(path, text)) return {};
+  if (!platform::ReadWholeFile(path, text))
+    return {};
   return platform::IniDocument::Parse(text);
 }
 
@@ -36,7 +38,8 @@ std::string_view Unquote(std::string_view value) {
 
 // Copies one string, cut to fit, and ends it with NUL.
 DWORD CopyValue(std::string_view value, char* buffer, DWORD size) {
-  if (!buffer || size == 0) return 0;
+  if (!buffer || size == 0)
+    return 0;
   const DWORD n = static_cast<DWORD>(std::min<std::size_t>(value.size(), size - 1));
   std::memcpy(buffer, value.data(), n);
   buffer[n] = '\0';
@@ -45,7 +48,8 @@ DWORD CopyValue(std::string_view value, char* buffer, DWORD size) {
 
 // Copies a list of NUL-ended names ended by a second NUL, cut to fit.
 DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD size) {
-  if (!buffer || size == 0) return 0;
+  if (!buffer || size == 0)
+    return 0;
   if (size == 1) {
     buffer[0] = '\0';
     return 0;
@@ -78,19 +82,23 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
   const platform::IniDocument doc = Load(ResolvePath(file_name));
   if (!section) {
     std::vector<std::string> names;
-    for (const auto& s : doc.Sections()) names.push_back(s.name);
+    for (const auto& s : doc.Sections())
+      names.push_back(s.name);
     return CopyList(names, buffer, size);
   }
   if (!key) {
     std::vector<std::string> names;
     if (const auto* s = doc.FindSection(section)) {
-      for (const auto& e : s->entries) names.push_back(e.key);
+      for (const auto& e : s->entries)
+        names.push_back(e.key);
     }
     return CopyList(names, buffer, size);
   }
-  if (const auto value = doc.Get(section, key)) return CopyValue(Unquote(*value), buffer, size);
+  if (const auto value = doc.Get(section, key))
+    return CopyValue(Unquote(*value), buffer, size);
   std::string_view fallback = default_value ? default_value : "";
-  while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+  while (!fallback.empty() && fallback.back() == ' ')
+    fallback.remove_suffix(1);
   return CopyValue(fallback, buffer, size);
 }
 
@@ -100,12 +108,14 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int default_valu
   {
     std::lock_guard lock(ini_mutex);
     const auto found = Load(ResolvePath(file_name)).Get(section ? section : "", key ? key : "");
-    if (!found) return static_cast<UINT>(default_value);
+    if (!found)
+      return static_cast<UINT>(default_value);
     value = std::string(Unquote(*found));
   }
   std::size_t i = 0;
   bool negative = false;
-  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  if (i < value.size() && (value[i] == '-' || value[i] == '+'))
+    negative = value[i++] == '-';
   long long n = 0;
   for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
     n = std::min<long long>(n * 10 + (value[i] - '0'), 0xFFFFFFFFLL);
@@ -115,7 +125,8 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int default_valu
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file_name) {
-  if (!section) return FALSE;
+  if (!section)
+    return FALSE;
   std::lock_guard lock(ini_mutex);
   const std::string path = ResolvePath(file_name);
   platform::IniDocument doc = Load(path);
@@ -127,6 +138,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     doc.Set(section, key, value);
   }
   const auto slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) platform::EnsureFolder(path.substr(0, slash));
+  if (slash != std::string::npos && slash > 0)
+    platform::EnsureFolder(path.substr(0, slash));
   return platform::WriteFileAtomically(path, doc.Serialize()) ? TRUE : FALSE;
 }

@@ -10,7 +10,8 @@ MessageQueueSink::MessageQueueSink(Handler handler)
 MessageQueueSink::~MessageQueueSink() {
   // Senders still waiting get 0, as from a window that went away.
   for (auto& entry : queue_) {
-    if (entry.reply) entry.reply->set_value(0);
+    if (entry.reply)
+      entry.reply->set_value(0);
   }
 }
 
@@ -23,10 +24,15 @@ void MessageQueueSink::Post(HWND target, Message message) {
 }
 
 LRESULT MessageQueueSink::Send(HWND target, Message message) {
-  if (std::this_thread::get_id() == owner_) return Deliver(target, message);
+  if (std::this_thread::get_id() == owner_)
+    return Deliver(target, message);
   std::future<LRESULT> result;
   {
     std::lock_guard lock(mutex_);
+    // Checked under the queue's lock: an unregistration either happened before
+    // (no send) or runs OnUnregistered after the entry is queued (released).
+    if (!IsWindow(target))
+      return 0;
     queue_.push_back(Entry{target, std::move(message), std::promise<LRESULT>()});
     result = queue_.back().reply->get_future();
   }
@@ -34,8 +40,29 @@ LRESULT MessageQueueSink::Send(HWND target, Message message) {
   return result.get();
 }
 
+void MessageQueueSink::OnUnregistered(HWND target) {
+  std::deque<Entry> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = queue_.begin(); it != queue_.end();) {
+      if (it->target == target) {
+        dropped.push_back(std::move(*it));
+        it = queue_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // Payloads are freed and senders released outside the lock.
+  for (auto& entry : dropped) {
+    if (entry.reply)
+      entry.reply->set_value(0);
+  }
+}
+
 LRESULT MessageQueueSink::Deliver(HWND target, const Message& message) {
-  if (!IsWindow(target)) return 0;
+  if (!IsWindow(target))
+    return 0;
   return handler_(message);
 }
 
@@ -45,12 +72,14 @@ int MessageQueueSink::DispatchPending() {
     Entry entry;
     {
       std::lock_guard lock(mutex_);
-      if (queue_.empty()) return handled;
+      if (queue_.empty())
+        return handled;
       entry = std::move(queue_.front());
       queue_.pop_front();
     }
     const LRESULT result = Deliver(entry.target, entry.message);
-    if (entry.reply) entry.reply->set_value(result);
+    if (entry.reply)
+      entry.reply->set_value(result);
     ++handled;
   }
 }

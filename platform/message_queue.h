@@ -16,8 +16,7 @@
 
 namespace platform {
 
-class MessageQueueSink : public MessageSink,
-                         public std::enable_shared_from_this<MessageQueueSink> {
+class MessageQueueSink : public MessageSink, public std::enable_shared_from_this<MessageQueueSink> {
  public:
   using Handler = std::function<LRESULT(const Message&)>;
 
@@ -27,6 +26,7 @@ class MessageQueueSink : public MessageSink,
 
   void Post(HWND target, Message message) override;
   LRESULT Send(HWND target, Message message) override;
+  void OnUnregistered(HWND target) override;
 
   // Owner thread: handles every queued message, returns how many were handled.
   int DispatchPending();

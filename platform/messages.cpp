@@ -28,15 +28,18 @@ class HandleTable {
     {
       std::lock_guard lock(mutex_);
       auto it = sinks_.find(reinterpret_cast<std::uintptr_t>(hwnd));
-      if (it == sinks_.end()) return;
+      if (it == sinks_.end())
+        return;
       released = std::move(it->second);
       sinks_.erase(it);
     }
-    // The sink may be destroyed here, outside the table's lock.
+    // Outside the table's lock: the sink may take its own lock, or be destroyed.
+    released->OnUnregistered(hwnd);
   }
 
   std::shared_ptr<MessageSink> Find(HWND hwnd) {
-    if (hwnd == nullptr) return nullptr;
+    if (hwnd == nullptr)
+      return nullptr;
     std::lock_guard lock(mutex_);
     auto it = sinks_.find(reinterpret_cast<std::uintptr_t>(hwnd));
     return it == sinks_.end() ? nullptr : it->second;
@@ -54,12 +57,15 @@ HWND RegisterWindow(std::shared_ptr<MessageSink> sink) {
   return HandleTable::Instance().Add(std::move(sink));
 }
 
-void UnregisterWindow(HWND hwnd) { HandleTable::Instance().Remove(hwnd); }
+void UnregisterWindow(HWND hwnd) {
+  HandleTable::Instance().Remove(hwnd);
+}
 
 bool PostMessageWithPayload(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                             std::unique_ptr<MessagePayload> payload) {
   auto sink = HandleTable::Instance().Find(hwnd);
-  if (!sink) return false;
+  if (!sink)
+    return false;
   sink->Post(hwnd, Message{msg, wParam, lParam, std::move(payload)});
   return true;
 }
@@ -73,7 +79,9 @@ bool PostMessageText(HWND hwnd, UINT msg, WPARAM wParam, std::string text) {
 
 }  // namespace platform
 
-bool IsWindow(HWND hwnd) { return platform::HandleTable::Instance().Find(hwnd) != nullptr; }
+bool IsWindow(HWND hwnd) {
+  return platform::HandleTable::Instance().Find(hwnd) != nullptr;
+}
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return platform::PostMessageWithPayload(hwnd, msg, wParam, lParam, nullptr);
@@ -81,6 +89,7 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto sink = platform::HandleTable::Instance().Find(hwnd);
-  if (!sink) return 0;
+  if (!sink)
+    return 0;
   return sink->Send(hwnd, platform::Message{msg, wParam, lParam, nullptr});
 }

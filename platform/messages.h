@@ -58,6 +58,9 @@ class MessageSink {
   // Called on any thread; returns the handler's result (0 when the window
   // went away before handling it).
   virtual LRESULT Send(HWND target, Message message) = 0;
+  // Called once the handle has left the table: a sink drops what it still holds
+  // for it and releases blocked senders with 0.
+  virtual void OnUnregistered(HWND /*target*/) {}
 };
 
 // Registers a sink and returns its new handle (never null, never reused).

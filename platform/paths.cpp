@@ -14,15 +14,18 @@ namespace {
 constexpr const char* kVendorFolder = "QUORVEL";
 
 std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+    return pw->pw_dir;
   return "/tmp";
 }
 
 // The variable when it holds an absolute path (the XDG rule), else the fallback.
 std::string XdgFolder(const char* variable, const std::string& fallback) {
   const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
+  if (value && value[0] == '/')
+    return value;
   return fallback;
 }
 
@@ -32,13 +35,16 @@ std::string PicturesFromUserDirs(const std::string& config_home, const std::stri
   std::string line;
   const std::string key = "XDG_PICTURES_DIR=";
   while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0) continue;
+    if (line.rfind(key, 0) != 0)
+      continue;
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
     }
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-    if (!value.empty() && value[0] == '/' && value != home && value != home + "/") return value;
+    if (value.rfind("$HOME", 0) == 0)
+      value = home + value.substr(5);
+    if (!value.empty() && value[0] == '/' && value != home && value != home + "/")
+      return value;
   }
   return {};
 }

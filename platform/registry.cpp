@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -24,8 +25,10 @@ std::vector<std::string> SplitPath(std::string_view path) {
   while (!path.empty()) {
     const auto sep = path.find('\\');
     const auto part = path.substr(0, sep);
-    if (!part.empty()) parts.emplace_back(part);
-    if (sep == std::string_view::npos) break;
+    if (!part.empty())
+      parts.emplace_back(part);
+    if (sep == std::string_view::npos)
+      break;
     path.remove_prefix(sep + 1);
   }
   return parts;
@@ -36,8 +39,8 @@ std::vector<std::string> SplitPath(std::string_view path) {
 std::string EscapeName(std::string_view name, bool for_file_name) {
   std::string out;
   for (unsigned char c : name) {
-    const bool special = c <= 0x20 || c >= 0x7F || c == '%' || c == '[' || c == ']' ||
-                         c == '=' || c == ';' || (for_file_name && c == '/');
+    const bool special = c <= 0x20 || c >= 0x7F || c == '%' || c == '[' || c == ']' || c == '=' ||
+                         c == ';' || (for_file_name && c == '/');
     if (special) {
       char hex[4];
       std::snprintf(hex, sizeof hex, "%%%02X", c);
@@ -105,7 +108,8 @@ std::optional<RegistryValue> DecodeValue(std::string_view text) {
     unsigned long d = std::strtoul(std::string(text.substr(6)).c_str(), nullptr, 16);
     return RegistryValue::Dword(static_cast<DWORD>(d));
   }
-  if (text.rfind("sz:", 0) == 0) return RegistryValue::String(Unescape(text.substr(3)));
+  if (text.rfind("sz:", 0) == 0)
+    return RegistryValue::String(Unescape(text.substr(3)));
   unsigned type = 0;
   int consumed = 0;
   const std::string s(text);
@@ -119,20 +123,35 @@ std::optional<RegistryValue> DecodeValue(std::string_view text) {
   return std::nullopt;
 }
 
+// Key names ignore case, file names do not: an existing file whose name matches
+// ignoring case is the key's file.
+std::string FileFor(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string existing = entry.path().filename().string();
+    if (EqualsIgnoreCase(existing, name))
+      return folder + "/" + existing;
+  }
+  return folder + "/" + name;
+}
+
 IniDocument LoadFile(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, text)) return {};
+  if (!ReadWholeFile(path, text))
+    return {};
   return IniDocument::Parse(text);
 }
 
 bool SaveFile(const std::string& path, const IniDocument& doc) {
   const auto slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) EnsureFolder(path.substr(0, slash));
+  if (slash != std::string::npos && slash > 0)
+    EnsureFolder(path.substr(0, slash));
   return WriteFileAtomically(path, doc.Serialize());
 }
 
 bool IsBelow(std::string_view section, std::string_view key) {
-  if (key.empty()) return true;
+  if (key.empty())
+    return true;
   return section.size() > key.size() && section[key.size()] == '\\' &&
          EqualsIgnoreCase(section.substr(0, key.size()), key);
 }
@@ -151,7 +170,9 @@ RegistryValue RegistryValue::String(std::string_view text) {
   return v;
 }
 
-RegistryStore RegistryStore::CurrentUser() { return RegistryStore(ConfigFolder()); }
+RegistryStore RegistryStore::CurrentUser() {
+  return RegistryStore(ConfigFolder());
+}
 
 RegistryStore::Location RegistryStore::Locate(std::string_view path) const {
   const auto parts = SplitPath(path);
@@ -160,30 +181,34 @@ RegistryStore::Location RegistryStore::Locate(std::string_view path) const {
   Location where;
   std::size_t first = 0;
   if (vendor) {
-    where.file = folder_ + "/" + EscapeName(parts[2], true) + kFileSuffix;
+    where.file = FileFor(folder_, EscapeName(parts[2], true) + kFileSuffix);
     first = 3;
   } else {
-    where.file = folder_ + "/" + kOtherKeysFile + kFileSuffix;
+    where.file = FileFor(folder_, std::string(kOtherKeysFile) + kFileSuffix);
   }
   for (std::size_t i = first; i < parts.size(); ++i) {
-    if (!where.section.empty()) where.section += '\\';
+    if (!where.section.empty())
+      where.section += '\\';
     where.section += EscapeName(parts[i], false);
   }
   return where;
 }
 
 bool RegistryStore::CreateKey(std::string_view path) {
-  if (SplitPath(path).empty()) return false;
+  if (SplitPath(path).empty())
+    return false;
   std::lock_guard lock(store_mutex);
   const Location where = Locate(path);
   IniDocument doc = LoadFile(where.file);
-  if (doc.FindSection(where.section)) return true;
+  if (doc.FindSection(where.section))
+    return true;
   doc.AddSection(where.section);
   return SaveFile(where.file, doc);
 }
 
 bool RegistryStore::KeyExists(std::string_view path) const {
-  if (SplitPath(path).empty()) return true;
+  if (SplitPath(path).empty())
+    return true;
   std::lock_guard lock(store_mutex);
   const Location where = Locate(path);
   const IniDocument doc = LoadFile(where.file);
@@ -205,8 +230,10 @@ bool RegistryStore::DeleteKey(std::string_view path) {
       doomed.push_back(section.name);
     }
   }
-  if (doomed.empty()) return false;
-  for (const auto& name : doomed) doc.RemoveSection(name);
+  if (doomed.empty())
+    return false;
+  for (const auto& name : doomed)
+    doc.RemoveSection(name);
   return SaveFile(where.file, doc);
 }
 
@@ -215,7 +242,8 @@ std::optional<RegistryValue> RegistryStore::Read(std::string_view path,
   std::lock_guard lock(store_mutex);
   const Location where = Locate(path);
   const auto text = LoadFile(where.file).Get(where.section, EscapeName(name, false));
-  if (!text) return std::nullopt;
+  if (!text)
+    return std::nullopt;
   return DecodeValue(*text);
 }
 
@@ -224,7 +252,8 @@ bool RegistryStore::Write(std::string_view path, std::string_view name,
   std::lock_guard lock(store_mutex);
   const Location where = Locate(path);
   IniDocument doc = LoadFile(where.file);
-  if (!doc.FindSection(where.section)) return false;
+  if (!doc.FindSection(where.section))
+    return false;
   doc.Set(where.section, EscapeName(name, false), EncodeValue(value));
   return SaveFile(where.file, doc);
 }
@@ -239,18 +268,22 @@ std::unordered_map<std::uintptr_t, std::string> open_keys;
 std::uintptr_t last_key = 0x90000000;
 
 std::optional<std::string> KeyPath(HKEY key) {
-  if (key == HKEY_CURRENT_USER) return std::string();
+  if (key == HKEY_CURRENT_USER)
+    return std::string();
   std::lock_guard lock(key_mutex);
   auto it = open_keys.find(reinterpret_cast<std::uintptr_t>(key));
-  if (it == open_keys.end()) return std::nullopt;
+  if (it == open_keys.end())
+    return std::nullopt;
   return it->second;
 }
 
 std::optional<std::string> JoinPath(HKEY root, const char* subkey) {
   auto base = KeyPath(root);
-  if (!base) return std::nullopt;
+  if (!base)
+    return std::nullopt;
   std::string sub = subkey ? subkey : "";
-  if (base->empty()) return sub;
+  if (base->empty())
+    return sub;
   return sub.empty() ? *base : *base + "\\" + sub;
 }
 
@@ -263,38 +296,47 @@ HKEY AddOpenKey(std::string path) {
 
 }  // namespace
 
-LONG RegCreateKeyEx(HKEY root, const char* subkey, DWORD, char*, DWORD, REGSAM, void*,
-                    PHKEY result, DWORD* disposition) {
+LONG RegCreateKeyEx(HKEY root, const char* subkey, DWORD, char*, DWORD, REGSAM, void*, PHKEY result,
+                    DWORD* disposition) {
   const auto path = JoinPath(root, subkey);
-  if (!path) return ERROR_INVALID_HANDLE;
+  if (!path)
+    return ERROR_INVALID_HANDLE;
   auto store = platform::RegistryStore::CurrentUser();
   const bool existed = store.KeyExists(*path);
-  if (!existed && !store.CreateKey(*path)) return ERROR_ACCESS_DENIED;
-  if (disposition) *disposition = existed ? 2 : 1;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
-  if (result) *result = AddOpenKey(*path);
+  if (!existed && !store.CreateKey(*path))
+    return ERROR_ACCESS_DENIED;
+  if (disposition)
+    *disposition = existed ? 2 : 1;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
+  if (result)
+    *result = AddOpenKey(*path);
   return ERROR_SUCCESS;
 }
 
 LONG RegOpenKeyEx(HKEY root, const char* subkey, DWORD, REGSAM, PHKEY result) {
   const auto path = JoinPath(root, subkey);
-  if (!path) return ERROR_INVALID_HANDLE;
-  if (!platform::RegistryStore::CurrentUser().KeyExists(*path)) return ERROR_FILE_NOT_FOUND;
-  if (result) *result = AddOpenKey(*path);
+  if (!path)
+    return ERROR_INVALID_HANDLE;
+  if (!platform::RegistryStore::CurrentUser().KeyExists(*path))
+    return ERROR_FILE_NOT_FOUND;
+  if (result)
+    *result = AddOpenKey(*path);
   return ERROR_SUCCESS;
 }
 
 LONG RegCloseKey(HKEY key) {
-  if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  if (key == HKEY_CURRENT_USER)
+    return ERROR_SUCCESS;
   std::lock_guard lock(key_mutex);
   return open_keys.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS
-                                                                  : ERROR_INVALID_HANDLE;
+                                                                : ERROR_INVALID_HANDLE;
 }
 
 LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
   const auto path = KeyPath(key);
-  if (!path) return ERROR_INVALID_HANDLE;
-  platform::RegistryValue value{type, std::string(reinterpret_cast<const char*>(data),
-                                                  data ? size : 0)};
+  if (!path)
+    return ERROR_INVALID_HANDLE;
+  platform::RegistryValue value{type,
+                                std::string(reinterpret_cast<const char*>(data), data ? size : 0)};
   return platform::RegistryStore::CurrentUser().Write(*path, name ? name : "", value)
              ? ERROR_SUCCESS
              : ERROR_ACCESS_DENIED;
@@ -302,24 +344,30 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* da
 
 LONG RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   const auto path = KeyPath(key);
-  if (!path) return ERROR_INVALID_HANDLE;
+  if (!path)
+    return ERROR_INVALID_HANDLE;
   const auto value = platform::RegistryStore::CurrentUser().Read(*path, name ? name : "");
-  if (!value) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = value->type;
+  if (!value)
+    return ERROR_FILE_NOT_FOUND;
+  if (type)
+    *type = value->type;
   const auto needed = static_cast<DWORD>(value->bytes.size());
-  if (!size) return data ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
+  if (!size)
+    return data ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
   if (data && *size < needed) {
     *size = needed;
     return ERROR_MORE_DATA;
   }
-  if (data) std::memcpy(data, value->bytes.data(), needed);
+  if (data)
+    std::memcpy(data, value->bytes.data(), needed);
   *size = needed;
   return ERROR_SUCCESS;
 }
 
 LONG RegDeleteKey(HKEY root, const char* subkey) {
   const auto path = JoinPath(root, subkey);
-  if (!path) return ERROR_INVALID_HANDLE;
+  if (!path)
+    return ERROR_INVALID_HANDLE;
   return platform::RegistryStore::CurrentUser().DeleteKey(*path) ? ERROR_SUCCESS
                                                                  : ERROR_FILE_NOT_FOUND;
 }

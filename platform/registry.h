@@ -64,7 +64,8 @@ using REGSAM = DWORD;
 using PHKEY = HKEY*;
 
 // The one root there is. Other roots are not supported.
-inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001));
+inline HKEY const HKEY_CURRENT_USER =
+    reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001));
 
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
@@ -77,9 +78,8 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 using platform::REG_DWORD;
 using platform::REG_SZ;
 
-LONG RegCreateKeyEx(HKEY root, const char* subkey, DWORD reserved, char* class_name,
-                    DWORD options, REGSAM access, void* security, PHKEY result,
-                    DWORD* disposition);
+LONG RegCreateKeyEx(HKEY root, const char* subkey, DWORD reserved, char* class_name, DWORD options,
+                    REGSAM access, void* security, PHKEY result, DWORD* disposition);
 LONG RegOpenKeyEx(HKEY root, const char* subkey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCloseKey(HKEY key);
 LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data,

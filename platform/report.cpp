@@ -11,7 +11,8 @@ ReportHook installed_hook;
 
 void WriteToStandardError(std::string_view text, ReportKind) {
   std::fwrite(text.data(), 1, text.size(), stderr);
-  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+  if (text.empty() || text.back() != '\n')
+    std::fputc('\n', stderr);
 }
 
 }  // namespace
