@@ -292,13 +292,14 @@ ORVEX_SSSE3 inline __m128i Mean4(__m128i a, __m128i b, __m128i c, __m128i d) {
 
 ORVEX_SSSE3 void GreenRowSsse3(const std::uint8_t* up, const std::uint8_t* cur,
                                const std::uint8_t* down, int width, int first, std::uint8_t* out) {
-  std::copy(cur, cur + width, out);
-  if (up == nullptr || down == nullptr) {
+  if (up == nullptr || down == nullptr || width < 3) {
+    std::copy(cur, cur + width, out);
     return;
   }
   // Blocks of 16 columns from column 1 (reading cur from column 0 to 17);
-  // the lattice takes every other byte.
+  // the lattice takes every other byte of the means.
   const __m128i lattice = _mm_set1_epi16(first == 1 ? 0x00FF : static_cast<short>(0xFF00));
+  out[0] = cur[0];
   int c = 1;
   for (; c + 16 <= width - 2; c += 16) {
     const __m128i mean = Mean4(Load(up + c), Load(cur + c - 1), Load(cur + c + 1), Load(down + c));
@@ -306,6 +307,7 @@ ORVEX_SSSE3 void GreenRowSsse3(const std::uint8_t* up, const std::uint8_t* cur,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
                      _mm_or_si128(keep, _mm_and_si128(lattice, mean)));
   }
+  std::copy(cur + c, cur + width, out + c);
   GreenColumns(up, cur, down, c + ((c - first) & 1), width - 2, out);
 }
 
@@ -429,6 +431,111 @@ ORVEX_AVX2 void SplitRowAvx2(const std::uint8_t* pixels, int width, bool reverse
   }
 }
 
+ORVEX_AVX2 inline __m256i Even32(__m256i v) {
+  return _mm256_and_si256(v, _mm256_set1_epi16(0x00FF));
+}
+ORVEX_AVX2 inline __m256i Odd32(__m256i v) {
+  return _mm256_srli_epi16(v, 8);
+}
+ORVEX_AVX2 inline __m256i Join32(__m256i even, __m256i odd) {
+  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
+// BayerRowSsse3 with 32 pixels a block.
+ORVEX_AVX2 void BayerRowAvx2(const std::uint8_t* up, const std::uint8_t* mid,
+                             const std::uint8_t* down, int width, bool red_row, bool swap,
+                             std::uint8_t* out) {
+  // Blocks of 32 pixels from column 2; a block at c reads columns c - 2 ..
+  // c + 33.
+  int c = 2;
+  const int end = width - 34;
+  BayerColumns(up, mid, down, 1, 2, red_row, swap, out);
+  for (; c <= end; c += 32) {
+    const __m256i m0 = Load32(mid + c);
+    const __m256i left_odd = Odd32(Load32(mid + c - 2));     // mid[c + 2i - 1]
+    const __m256i right_even = Even32(Load32(mid + c + 2));  // mid[c + 2i + 2]
+    const __m256i u0 = Load32(up + c);
+    const __m256i d0 = Load32(down + c);
+    const __m256i mid_even = Even32(m0);
+    const __m256i mid_odd = Odd32(m0);
+    const __m256i vert_even = _mm256_add_epi16(Even32(u0), Even32(d0));
+    const __m256i vert_odd = _mm256_add_epi16(Odd32(u0), Odd32(d0));
+    __m256i blue, green, red;
+    if (red_row) {
+      // Even columns are red sites, odd columns green sites.
+      const __m256i vert_left_odd =
+          _mm256_add_epi16(Odd32(Load32(up + c - 2)), Odd32(Load32(down + c - 2)));
+      const __m256i green_even =
+          _mm256_srli_epi16(_mm256_add_epi16(vert_even, _mm256_add_epi16(left_odd, mid_odd)), 2);
+      const __m256i blue_even = _mm256_srli_epi16(_mm256_add_epi16(vert_left_odd, vert_odd), 2);
+      const __m256i red_odd = _mm256_srli_epi16(_mm256_add_epi16(mid_even, right_even), 1);
+      const __m256i blue_odd = _mm256_srli_epi16(vert_odd, 1);
+      blue = Join32(blue_even, blue_odd);
+      green = Join32(green_even, mid_odd);
+      red = Join32(mid_even, red_odd);
+    } else {
+      // Even columns are green sites, odd columns blue sites.
+      const __m256i vert_right_even =
+          _mm256_add_epi16(Even32(Load32(up + c + 2)), Even32(Load32(down + c + 2)));
+      const __m256i blue_even = _mm256_srli_epi16(_mm256_add_epi16(left_odd, mid_odd), 1);
+      const __m256i red_even = _mm256_srli_epi16(vert_even, 1);
+      const __m256i green_odd =
+          _mm256_srli_epi16(_mm256_add_epi16(vert_odd, _mm256_add_epi16(mid_even, right_even)), 2);
+      const __m256i red_odd = _mm256_srli_epi16(_mm256_add_epi16(vert_even, vert_right_even), 2);
+      blue = Join32(blue_even, mid_odd);
+      green = Join32(mid_even, green_odd);
+      red = Join32(red_even, red_odd);
+    }
+    if (swap) {
+      StorePixels32(red, green, blue, out + 3 * c);
+    } else {
+      StorePixels32(blue, green, red, out + 3 * c);
+    }
+  }
+  BayerColumns(up, mid, down, c, width - 1, red_row, swap, out);
+}
+
+ORVEX_AVX2 void MonoRowAvx2(const std::uint8_t* samples, int width, std::uint8_t* out) {
+  int c = 0;
+  for (; c + 32 <= width; c += 32) {
+    const __m256i s = Load32(samples + c);
+    StorePixels32(s, s, s, out + 3 * c);
+  }
+  MonoRowSsse3(samples + c, width - c, out + 3 * c);
+}
+
+ORVEX_AVX2 inline __m256i Mean4x32(__m256i a, __m256i b, __m256i c, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)),
+      _mm256_add_epi16(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)));
+  const __m256i hi = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero)),
+      _mm256_add_epi16(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
+  return _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
+}
+
+// GreenRowSsse3 with 32 columns a block.
+ORVEX_AVX2 void GreenRowAvx2(const std::uint8_t* up, const std::uint8_t* cur,
+                             const std::uint8_t* down, int width, int first, std::uint8_t* out) {
+  if (up == nullptr || down == nullptr || width < 3) {
+    std::copy(cur, cur + width, out);
+    return;
+  }
+  const __m256i lattice = _mm256_set1_epi16(first == 1 ? 0x00FF : static_cast<short>(0xFF00));
+  out[0] = cur[0];
+  int c = 1;
+  for (; c + 32 <= width - 2; c += 32) {
+    const __m256i mean =
+        Mean4x32(Load32(up + c), Load32(cur + c - 1), Load32(cur + c + 1), Load32(down + c));
+    const __m256i keep = _mm256_andnot_si256(lattice, Load32(cur + c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
+                        _mm256_or_si256(keep, _mm256_and_si256(lattice, mean)));
+  }
+  std::copy(cur + c, cur + width, out + c);
+  GreenColumns(up, cur, down, c + ((c - first) & 1), width - 2, out);
+}
+
 // One table over n bytes (a multiple of 32), with the saturation step first
 // when `green` is given. One table at a time keeps its chunks in registers.
 ORVEX_AVX2 void LookupPlane(const ShuffleTable& table, const std::uint8_t* in,
@@ -473,8 +580,7 @@ ORVEX_AVX2 void ToneRowAvx2(const std::uint8_t* blue, const std::uint8_t* green,
   ToneRowPlain(blue + c, green + c, red + c, width - c, tb, tg, tr, saturation, out + 3 * c);
 }
 
-constexpr Kernels kAvx2{"avx2",       BayerRowSsse3, MonoRowSsse3,
-                        SplitRowAvx2, GreenRowSsse3, ToneRowAvx2};
+constexpr Kernels kAvx2{"avx2", BayerRowAvx2, MonoRowAvx2, SplitRowAvx2, GreenRowAvx2, ToneRowAvx2};
 
 #endif  // ORVEX_PIPELINE_X86
 
