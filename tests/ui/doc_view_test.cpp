@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -271,6 +273,80 @@ TEST_F(DocView, DroppedFilesOpenAsDocuments) {
             1);
   ASSERT_EQ(app.Template().Documents().size(), 1u);
   EXPECT_EQ(app.Template().Documents().front()->GetTitle(), QStringLiteral("dropped.tif"));
+}
+
+}  // namespace
+}  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST_F(DocView, RightClickOnATabActivatesItsFrameAndAsksForTheTabMenu) {
+  struct TabFrame : TestMainFrame {
+    void OnTabContextMenu(ChildFrame* frame, QPoint) override { clicked = frame; }
+    ChildFrame* clicked = nullptr;
+  };
+  auto tabs = std::make_unique<TabFrame>();
+  TabFrame* frame = tabs.get();
+  app.SetMainWindow(frame);
+  frame->resize(800, 600);
+  frame->show();
+  TestDocument* first = app.NewDocument();
+  app.NewDocument();
+  Pump();
+  auto* bar = frame->MdiArea().findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->count(), 2);
+  const QPoint at = bar->tabRect(0).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(bar, &press);
+  EXPECT_EQ(frame->clicked, ViewOf(first)->GetParentFrame());
+  EXPECT_EQ(frame->GetActiveDocument(), first);
+  app.CloseAllDocuments(false);
+  app.SetMainWindow(app.frame.get());
+  Pump();
+}
+
+}  // namespace
+}  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST(CommandLine, ArgumentsSayWhatToOpenAndWhetherToShowTheSplash) {
+  const struct {
+    QStringList args;
+    CommandLineInfo::Shell shell;
+    QString file;
+    bool splash;
+  } cases[] = {
+      {{}, CommandLineInfo::Shell::kFileNew, {}, true},
+      {{"slide.jpg"}, CommandLineInfo::Shell::kFileOpen, "slide.jpg", true},
+      {{"/nosplash"}, CommandLineInfo::Shell::kFileNew, {}, false},
+      {{"-NOSPLASH", "/data/a.tif", "b.tif"},
+       CommandLineInfo::Shell::kFileOpen,
+       "/data/a.tif",
+       false},
+      {{"--simulate-camera=xav"}, CommandLineInfo::Shell::kFileNew, {}, true},
+  };
+  for (const auto& c : cases) {
+    const CommandLineInfo info = ParseCommandLine(c.args);
+    EXPECT_EQ(info.shell_command, c.shell) << c.args.join(' ').toStdString();
+    EXPECT_EQ(info.file_name, c.file) << c.args.join(' ').toStdString();
+    EXPECT_EQ(info.show_splash, c.splash) << c.args.join(' ').toStdString();
+  }
+  EXPECT_EQ(ParseCommandLine({"--simulate-camera=xav"}).options,
+            QStringList{"--simulate-camera=xav"});
+}
+
+TEST_F(DocView, ShellCommandMakesTheFirstDocumentOrOpensTheNamedFile) {
+  EXPECT_TRUE(app.ProcessShellCommand(ParseCommandLine({})));
+  EXPECT_EQ(app.Template().Documents().size(), 1u);
+  const QString path = MakeFile("start.png");
+  EXPECT_TRUE(app.ProcessShellCommand(ParseCommandLine({path})));
+  EXPECT_EQ(app.frame->GetActiveDocument()->GetTitle(), QStringLiteral("start.png"));
+  EXPECT_FALSE(app.ProcessShellCommand(ParseCommandLine({dir.filePath("absent.png")})));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/framework/application.h"
 
+#include <QFileInfo>
+
 #include "ui/framework/child_frame.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
@@ -16,6 +18,34 @@ namespace {
 Application* current_application = nullptr;
 
 }  // namespace
+
+CommandLineInfo ParseCommandLine(const QStringList& arguments) {
+  CommandLineInfo info;
+  for (const QString& argument : arguments) {
+    if (argument.startsWith(QStringLiteral("--"))) {
+      info.options << argument;
+    } else if (argument.startsWith(QLatin1Char('/')) && argument.size() > 1 &&
+               !argument.mid(1).contains(QLatin1Char('/'))) {
+      // A Windows-style flag ("/nosplash"); a path starting with "/" has more slashes
+      // or is a file that exists.
+      if (QFileInfo::exists(argument)) {
+        if (info.file_name.isEmpty())
+          info.file_name = argument;
+      } else if (argument.compare(QStringLiteral("/nosplash"), Qt::CaseInsensitive) == 0) {
+        info.show_splash = false;
+      }
+    } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+      if (argument.compare(QStringLiteral("-nosplash"), Qt::CaseInsensitive) == 0) {
+        info.show_splash = false;
+      }
+    } else if (info.file_name.isEmpty() && !argument.isEmpty()) {
+      info.file_name = argument;
+    }
+  }
+  if (!info.file_name.isEmpty())
+    info.shell_command = CommandLineInfo::Shell::kFileOpen;
+  return info;
+}
 
 Application::Application() : recent_files_(0) {
   current_application = this;
@@ -59,6 +89,20 @@ void Application::AddToRecentFileList(const QString& path) {
     return;
   recent_files_.Add(path);
   recent_files_.WriteList(profile_);
+}
+
+bool Application::ProcessShellCommand(const CommandLineInfo& info) {
+  switch (info.shell_command) {
+    case CommandLineInfo::Shell::kFileNew:
+      if (templates_.empty())
+        return false;
+      return templates_.front()->OpenDocumentFile({}) != nullptr;
+    case CommandLineInfo::Shell::kFileOpen:
+      return OpenDocumentFile(info.file_name) != nullptr;
+    case CommandLineInfo::Shell::kNothing:
+      return true;
+  }
+  return false;
 }
 
 bool Application::SaveAllModified() {

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,19 @@ namespace ui {
 
 class Document;
 class MultiDocTemplate;
+
+// What the command line asks of the program at start-up.
+struct CommandLineInfo {
+  enum class Shell { kFileNew, kFileOpen, kNothing };
+  Shell shell_command = Shell::kFileNew;
+  QString file_name;        // the file to open (kFileOpen)
+  bool show_splash = true;  // "/nosplash" or "-nosplash" turns the splash off
+  QStringList options;      // other "--name=value" options, left to the program
+};
+
+// Reads the arguments after the program name: the first plain argument is a
+// file to open; "/" and "-" flags are the shell's.
+CommandLineInfo ParseCommandLine(const QStringList& arguments);
 
 class Application : public CommandTarget {
  public:
@@ -57,6 +71,10 @@ class Application : public CommandTarget {
   bool WriteProfileString(const QString& section, const QString& key, const QString& value) {
     return profile_.WriteProfileString(section, key, value);
   }
+
+  // Carries out the command line's shell command: opens the named file, or
+  // makes the first, empty document. False when that failed.
+  bool ProcessShellCommand(const CommandLineInfo& info);
 
   // Puts every document through its save check; false when one refused.
   virtual bool SaveAllModified();

@@ -170,9 +170,10 @@ void InstallReportHook() {
     if (app == nullptr || QThread::currentThread() == app->thread()) {
       AfxMessageBox(message);
     } else {
-      // A library thread waits for the box, as it would for a Windows message box.
+      // A library thread does not wait for the box: the user-interface thread
+      // may itself be waiting for that thread to stop.
       QMetaObject::invokeMethod(
-          app, [message] { AfxMessageBox(message); }, Qt::BlockingQueuedConnection);
+          app, [message] { AfxMessageBox(message); }, Qt::QueuedConnection);
     }
   });
 }

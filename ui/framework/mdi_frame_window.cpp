@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTabBar>
 
 #include "ui/framework/application.h"
@@ -23,6 +24,10 @@ MdiFrameWindow::MdiFrameWindow(QWidget* parent) : FrameWindow(parent), mdi_area_
   mdi_area_->setTabsMovable(true);
   mdi_area_->setTabsClosable(false);
   setCentralWidget(mdi_area_);
+  // The tabs of the tabbed view are a tab bar inside the MDI area.
+  tab_bar_ = mdi_area_->findChild<QTabBar*>();
+  if (tab_bar_)
+    tab_bar_->installEventFilter(this);
   connect(mdi_area_, &QMdiArea::subWindowActivated, this,
           [this](QMdiSubWindow* window) { SubWindowActivated(window); });
 }
@@ -134,6 +139,27 @@ void MdiFrameWindow::OnUpdateFrameTitle() {
   Document* doc = frame != nullptr ? frame->GetActiveDocument() : nullptr;
   setWindowTitle(doc != nullptr ? base_title_ + QStringLiteral(" - ") + doc->GetTitle()
                                 : base_title_);
+}
+
+void MdiFrameWindow::OnTabContextMenu(ChildFrame*, QPoint) {}
+
+bool MdiFrameWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tab_bar_ && event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      const int index = tab_bar_->tabAt(mouse->position().toPoint());
+      // The tabs follow the creation order list, which moving a tab reorders.
+      const auto windows = mdi_area_->subWindowList(QMdiArea::CreationOrder);
+      if (index >= 0 && index < windows.size()) {
+        if (auto* frame = dynamic_cast<ChildFrame*>(windows.at(index))) {
+          MDIActivate(frame);
+          OnTabContextMenu(frame, mouse->globalPosition().toPoint());
+          return true;
+        }
+      }
+    }
+  }
+  return FrameWindow::eventFilter(watched, event);
 }
 
 void MdiFrameWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -16,6 +16,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QTabBar;
 
 namespace ui {
 
@@ -54,6 +55,11 @@ class MdiFrameWindow : public FrameWindow {
   // A different document frame became active (null: none is left).
   virtual void OnActiveChildChanged(ChildFrame* frame);
 
+  // A right click on a document's tab (the frame has been activated first).
+  // The main frame shows the tab's menu here; the base does nothing.
+  virtual void OnTabContextMenu(ChildFrame* frame, QPoint screen_pos);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -64,6 +70,7 @@ class MdiFrameWindow : public FrameWindow {
   void OnWindowArrange();
 
   QMdiArea* mdi_area_;
+  QPointer<QTabBar> tab_bar_;
   UINT frame_menu_ = 0;
   QString base_title_;
   QPointer<ChildFrame> last_active_;
