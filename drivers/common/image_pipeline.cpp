@@ -368,7 +368,7 @@ void CImagePipeline::RunWhiteBalance(std::span<const std::uint8_t> frame, int ro
       sum[2] += px[2];
     }
   }
-  const float n = static_cast<float>(w * h) * kWhiteBalanceFraction;
+  const float n = static_cast<float>(static_cast<long long>(w) * h) * kWhiteBalanceFraction;
   std::array<float, 3> mean{};
   for (int ch = 0; ch < 3; ++ch) {
     mean[ch] = std::max(static_cast<float>(static_cast<double>(sum[ch]) / n), 1.0f);
