@@ -287,11 +287,11 @@ TEST_F(CcdDeviceTest, GrabResultPrecedence) {
     if (c.setting_during_read) {
       // A new exposure restarts the camera's frame, so the read has to wait.
       device_->SetExposure(device_->GetExposure() + 1);
-      clock_.HoldWaits(true);
+      clock_.HoldOtherThreads(true);
       std::thread grab([&] { result = Grab(); });
       ASSERT_TRUE(bus_.WaitForPendingReads(1, 5000));
       device_->SetAnalogGain(200);
-      clock_.HoldWaits(false);
+      clock_.HoldOtherThreads(false);
       grab.join();
     } else {
       result = Grab();
@@ -334,12 +334,12 @@ TEST_F(CcdDeviceTest, GrabReadsTheWholeFrameInEitherWidth) {
 
 TEST_F(CcdDeviceTest, AGrabIsRefusedWhileASettingIsSent) {
   OpenAndStart();
-  clock_.HoldSleeps(true);
+  clock_.HoldOtherThreads(true);
   std::thread setter([&] { device_->SetBlackLevel(7); });
-  ASSERT_TRUE(Eventually([&] { return clock_.Sleepers() == 1; }));
+  ASSERT_TRUE(Eventually([&] { return clock_.HeldSleepers() == 1; }));
   EXPECT_EQ(Grab(), 0);
   EXPECT_EQ(bus_.BulkReadCount(), 0);
-  clock_.HoldSleeps(false);
+  clock_.HoldOtherThreads(false);
   setter.join();
   clock_.Advance(1600);
   EXPECT_EQ(Grab(), 1);
@@ -350,15 +350,15 @@ TEST_F(CcdDeviceTest, AGrabIsRefusedWhileASettingIsSent) {
 // as long as any of them is under way, not just until the first one ends.
 TEST_F(CcdDeviceTest, SettingsFromTwoThreadsAreSerialised) {
   OpenAndStart();
-  clock_.HoldSleeps(true);
+  clock_.HoldOtherThreads(true);
   std::thread ui([&] { device_->SetMode(0); });
-  ASSERT_TRUE(Eventually([&] { return clock_.Sleepers() == 1; }));  // in the 300 ms pause
+  ASSERT_TRUE(Eventually([&] { return clock_.HeldSleepers() == 1; }));  // in the 300 ms pause
   std::thread ae([&] { device_->SetExposure(500); });
   // The exposure waits for the mode; its requests have not gone out.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Log(), (std::vector<Request>{{180, 10, 0, 10}}));
   EXPECT_EQ(Grab(), 0);
-  clock_.HoldSleeps(false);
+  clock_.HoldOtherThreads(false);
   ui.join();
   ae.join();
   const std::vector<Request> expected{
@@ -394,14 +394,17 @@ TEST_F(CcdDeviceTest, AbortEndsAWaitingRead) {
   OpenAndStart();
   ASSERT_EQ(Grab(), 1);
   device_->SetExposure(200000);  // about 30 s at speed 2
-  clock_.HoldWaits(true);
+  clock_.HoldOtherThreads(true);
   int result = 99;
   std::thread grab([&] { result = Grab(); });
   ASSERT_TRUE(bus_.WaitForPendingReads(1, 5000));
+  const std::uint64_t before = clock_.NowMs();
   device_->AbortExposure();
+  clock_.HoldOtherThreads(false);
   grab.join();
-  clock_.HoldWaits(false);
   EXPECT_EQ(result, -3);
+  // The read ended with the abort, not with the 30 s exposure.
+  EXPECT_LT(clock_.NowMs() - before, 1000u);
 }
 
 // Mode 1 sums 2 x 2 samples, mode 2 sums 4 x 4; the sums saturate.

@@ -1,7 +1,8 @@
-// A clock for driving the simulated camera without waiting: time jumps ahead
-// to whatever a waiter waits for (the end of an exposure, a time-out) and a
-// sleep moves it by the time slept. Tests can hold sleepers or waiters in
-// place to look at the driver in the middle of a setting or a read.
+// A clock for driving the simulated camera without waiting: a sleep moves the
+// time by the time slept (the simulated bus waits for a frame by sleeping in
+// steps) and a timed wait jumps to its deadline. A test can hold the sleepers
+// of every other thread in place, to look at the driver in the middle of a
+// setting or a read while its own thread goes on.
 #pragma once
 
 #include <atomic>
@@ -23,16 +24,18 @@ class SimClock final : public platform::Clock {
   std::uint64_t NowMs() const override { return now_.load(); }
 
   void SleepMs(std::uint64_t ms) override {
-    ++sleepers_;
-    while (hold_sleeps_.load()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (hold_.load() && std::this_thread::get_id() != holder_.load()) {
+      ++sleepers_;
+      while (hold_.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      --sleepers_;
     }
     now_ += ms;
-    --sleepers_;
   }
 
-  bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                 std::uint64_t deadline_ms, const std::function<bool()>& done) override {
+  bool WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, std::uint64_t deadline_ms,
+                 const std::function<bool()>& done) override {
     for (;;) {
       if (done()) {
         return true;
@@ -40,11 +43,7 @@ class SimClock final : public platform::Clock {
       if (NowMs() >= deadline_ms) {
         return false;
       }
-      if (!hold_waits_.load()) {
-        MoveTo(deadline_ms);
-        continue;
-      }
-      cv.wait_for(lock, std::chrono::milliseconds(1));
+      MoveTo(deadline_ms);
     }
   }
 
@@ -55,14 +54,18 @@ class SimClock final : public platform::Clock {
     while (now < ms && !now_.compare_exchange_weak(now, ms)) {
     }
   }
-  void HoldSleeps(bool hold) { hold_sleeps_ = hold; }
-  void HoldWaits(bool hold) { hold_waits_ = hold; }
-  int Sleepers() const { return sleepers_.load(); }
+  // While held, a sleep on any thread but the caller's waits for the release.
+  void HoldOtherThreads(bool hold) {
+    holder_ = std::this_thread::get_id();
+    hold_ = hold;
+  }
+  // Threads waiting in a held sleep.
+  int HeldSleepers() const { return sleepers_.load(); }
 
  private:
   std::atomic<std::uint64_t> now_;
-  std::atomic<bool> hold_sleeps_{false};
-  std::atomic<bool> hold_waits_{false};
+  std::atomic<bool> hold_{false};
+  std::atomic<std::thread::id> holder_{};
   std::atomic<int> sleepers_{0};
 };
 
