@@ -220,3 +220,35 @@ TEST(QtMessages, ControlsFindTheHandleOfTheWindowAboveThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window that goes away inside its own handler, as a frame closed by a
+// posted WM_CLOSE does.
+class SelfDeletingWindow : public ui::MessageWindow {
+ public:
+  explicit SelfDeletingWindow(int& handled) : handled_(handled) {}
+  LRESULT WindowProc(const platform::Message& m) override {
+    ++handled_;
+    if (m.msg == ui::WM_CLOSE)
+      delete this;
+    return 0;
+  }
+
+ private:
+  int& handled_;
+};
+
+TEST(QtMessages, AWindowMayDeleteItselfWhileHandlingAPostedMessage) {
+  int handled = 0;
+  auto* window = new SelfDeletingWindow(handled);
+  const HWND hwnd = window->GetSafeHwnd();
+  ASSERT_TRUE(PostMessage(hwnd, ui::WM_CLOSE, 0, 0));
+  ASSERT_TRUE(PostMessage(hwnd, WM_USER + 9, 0, 0));  // arrives after the window is gone
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return handled >= 1; }));
+  ui::test::Pump();
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+}  // namespace

@@ -42,8 +42,10 @@ TEST(WindowLifecycle, OpensWorksAndClosesCleanly) {
     extra->close();
     ASSERT_TRUE(PumpUntil([] { return !Log().empty(); }));
 
-    // Closing the second document's frame, then the whole window.
-    SendMessage(ViewOf(second)->GetParentFrame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    // Closing the second document's frame from its own posted message, then
+    // the whole window.
+    PostMessage(ViewOf(second)->GetParentFrame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return app.Template().Documents().size() == 1; }));
     Pump();
     EXPECT_EQ(app.Template().Documents().size(), 1u);
     SendMessage(main, WM_CLOSE, 0, 0);

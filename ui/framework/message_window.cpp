@@ -120,7 +120,14 @@ class QtMessageSink : public platform::MessageSink {
       receiver = std::move(receiver_);
       window_ = nullptr;
     }
-    // Deleting the receiver discards its queued events, answering their senders.
+    if (receiver && receiver->delivering > 0) {
+      // A handler of the receiver's own event closed the window: the receiver
+      // goes once that event is done. Its queued events find no window.
+      receiver->sink_ = nullptr;
+      receiver.release()->deleteLater();
+    }
+    // Otherwise deleting the receiver here discards its queued events, which
+    // answers their senders.
   }
 
  private:
@@ -131,23 +138,31 @@ class QtMessageSink : public platform::MessageSink {
       if (e->type() != MessageEventType())
         return QObject::event(e);
       auto* me = static_cast<MessageEvent*>(e);
-      me->Answer(sink_->Deliver(me->target(), me->message()));
+      if (sink_ == nullptr)
+        return true;  // the window is gone; the event answers 0 as it dies
+      // The handler may close or even delete its window, and with it the sink:
+      // nothing of the sink is touched after the call.
+      ++delivering;
+      const LRESULT result = sink_->Deliver(me->target(), me->message());
+      --delivering;
+      me->Answer(result);
       return true;
     }
 
     void timerEvent(QTimerEvent* e) override {
       auto it = timers.find(e->timerId());
-      if (it == timers.end())
-        return;
-      if (sink_->window_ == nullptr)
+      if (it == timers.end() || sink_ == nullptr || sink_->window_ == nullptr)
         return;
       const HWND hwnd = sink_->window_->GetSafeHwnd();
-      sink_->Deliver(hwnd, platform::Message{WM_TIMER, it->second, 0, nullptr});
+      const UINT id = it->second;
+      ++delivering;
+      sink_->Deliver(hwnd, platform::Message{WM_TIMER, id, 0, nullptr});
+      --delivering;
     }
 
+    int delivering = 0;          // handlers of this receiver's events on the stack
     std::map<int, UINT> timers;  // Qt's timer id -> the window's timer id
 
-   private:
     QtMessageSink* sink_;
   };
 
