@@ -62,4 +62,13 @@ TEST(QvVCameraLibrary, FillsAComboBoxTheProgramRegistered) {
   QvVCamera_SetCamera(-1);
 }
 
+TEST(QvVCameraLibrary, DetectsTheCameraOnTheSimulatedBus) {
+  // The test runs with ORVEX_SIMULATE_CAMERA=xomii: the monochrome CCD model.
+  ASSERT_EQ(QvVCamera_ReflashCamera(), 1);
+  const CameraIdInfo info = QvVCameraGetCameraID();
+  EXPECT_EQ(info.id, 36);
+  EXPECT_STREQ(info.name, "Kry-1.4HUvo-N");
+  QvVCamera_SetCamera(-1);
+}
+
 }  // namespace
