@@ -3,6 +3,9 @@
 // plain copy of the output (the memory-bandwidth floor). Single-threaded.
 //
 //   ninja -C build image_pipeline_bench && build/bench/image_pipeline_bench
+//
+// bench/image_pipeline_ratios.py runs it with interleaved repetitions and
+// prints the times and the ratios to the two peers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -223,6 +223,14 @@ TEST(ImagePipelineDemosaic, HandCheckedFramesForEveryPattern) {
   }
 }
 
+TEST(ImagePipelineDemosaic, AColourWithoutNeighboursInTheFrameIsZero) {
+  // One row of RGGB: no blue samples at all; one pixel: only red.
+  Sized row(2, 1, 4);
+  EXPECT_EQ(Demosaic(row, {10, 20}, 2, 1), (Bytes{0, 20, 10, 0, 20, 10}));
+  Sized pixel(1, 1, 4);
+  EXPECT_EQ(Demosaic(pixel, {77}, 1, 1), (Bytes{0, 0, 77}));
+}
+
 TEST(ImagePipelineDemosaic, MonochromeCopiesEachSampleIntoAllChannels) {
   Sized p(3, 2, 7);
   const Bytes samples = {0, 7, 255, 128, 1, 2};
