@@ -79,32 +79,55 @@ bool CxImage::Decode(CxFile* stream, DWORD imagetype) {
   }
   OffsetFile in(*stream);
   const DWORD detected = DetectStream(in);
-  // The content decides: a file named .jpg that holds a PNG is read as PNG.
-  DWORD format = detected != CXIMAGE_FORMAT_UNKNOWN ? detected : imagetype;
-  const CodecEntry* codec = FindCodec(format);
-  if (format == CXIMAGE_FORMAT_UNKNOWN || codec == nullptr || codec->make_reader == nullptr) {
-    SetLastError(format == CXIMAGE_FORMAT_UNKNOWN ? cximage_error::kUnknownFormat
-                                                  : "Decode: format not supported");
-    return false;
+  // The content decides (a file named .jpg that holds a PNG is read as PNG);
+  // the caller's format is the fallback for contents without a signature and
+  // for signatures that another format happens to share.
+  DWORD candidates[2] = {detected, imagetype};
+  if (detected == CXIMAGE_FORMAT_UNKNOWN || detected == imagetype) {
+    candidates[0] = imagetype;
+    candidates[1] = CXIMAGE_FORMAT_UNKNOWN;
   }
-  // Decode into a fresh object so that a failure leaves this image as it was.
   CxImage result;
-  result.info_.nFrame = info_.nFrame;
-  result.info_.nMaxMemory = info_.nMaxMemory;
-  std::memcpy(result.info_.dwCodecOption, info_.dwCodecOption, sizeof(info_.dwCodecOption));
-  result.info_.nJpegQuality = info_.nJpegQuality;
-  result.info_.dwType = format;
-  std::unique_ptr<ImageReader> reader = codec->make_reader();
-  bool ok = false;
-  try {
-    ok = reader->Read(in, result);
-  } catch (const std::bad_alloc&) {
-    result.SetLastError("Decode: out of memory");
-    ok = false;
+  std::string first_error;
+  DWORD format = CXIMAGE_FORMAT_UNKNOWN;
+  for (const DWORD candidate : candidates) {
+    const CodecEntry* codec = FindCodec(candidate);
+    if (candidate == CXIMAGE_FORMAT_UNKNOWN || codec == nullptr || codec->make_reader == nullptr) {
+      if (first_error.empty()) {
+        first_error = candidate == CXIMAGE_FORMAT_UNKNOWN ? cximage_error::kUnknownFormat
+                                                          : "Decode: format not supported";
+      }
+      continue;
+    }
+    if (!in.Seek(0, SEEK_SET)) {
+      first_error = cximage_error::kTruncated;
+      break;
+    }
+    // Decode into a fresh object so that a failure leaves this image as it was.
+    result = CxImage();
+    result.info_.nFrame = info_.nFrame;
+    result.info_.nMaxMemory = info_.nMaxMemory;
+    std::memcpy(result.info_.dwCodecOption, info_.dwCodecOption, sizeof(info_.dwCodecOption));
+    result.info_.nJpegQuality = info_.nJpegQuality;
+    result.info_.dwType = candidate;
+    std::unique_ptr<ImageReader> reader = codec->make_reader();
+    bool ok = false;
+    try {
+      ok = reader->Read(in, result);
+    } catch (const std::bad_alloc&) {
+      result.SetLastError("Decode: out of memory");
+    }
+    if (ok && result.IsValid()) {
+      format = candidate;
+      break;
+    }
+    if (first_error.empty()) {
+      first_error =
+          result.info_.szLastError.empty() ? cximage_error::kTruncated : result.info_.szLastError;
+    }
   }
-  if (!ok || !result.IsValid()) {
-    SetLastError(result.info_.szLastError.empty() ? cximage_error::kTruncated
-                                                  : result.info_.szLastError);
+  if (format == CXIMAGE_FORMAT_UNKNOWN) {
+    SetLastError(first_error.empty() ? cximage_error::kUnknownFormat : first_error);
     return false;
   }
   result.info_.dwType = format;

@@ -308,6 +308,14 @@ bool QuantizeForGif(const CxImage& source, CxImage& result) {
         continue;
       }
       const RGBQUAD c = source.BlindGetPixelColor(x, y, false);
+      if (!fits) {
+        // On the uniform cube the nearest entry is the nearest level per channel.
+        const int r = (c.rgbRed * 5 + 127) / 255;
+        const int g = (c.rgbGreen * 6 + 127) / 255;
+        const int b = (c.rgbBlue * 5 + 127) / 255;
+        result.BlindSetPixelIndex(x, y, static_cast<BYTE>((r * 7 + g) * 6 + b));
+        continue;
+      }
       const std::uint32_t k = key(c);
       auto it = cache.find(k);
       if (it == cache.end()) {

@@ -115,9 +115,18 @@ bool IsIco(std::span<const BYTE> head) {
   }
   const WORD type = Word(head.data() + 2);
   const WORD count = Word(head.data() + 4);
-  // Reserved bytes of the directory and of the first entry must be zero.
-  return Word(head.data()) == 0 && (type == kIcon || type == kCursor) && count > 0 &&
-         head[6 + 3] == 0 && Dword(head.data() + 6 + 8) > 0;
+  if (Word(head.data()) != 0 || (type != kIcon && type != kCursor) || count == 0) {
+    return false;
+  }
+  // The first entry: reserved byte zero, a size and an offset past the
+  // directory; icons also name plausible planes and depth.
+  const BYTE* entry = head.data() + 6;
+  const WORD planes = Word(entry + 4);
+  const WORD bits = Word(entry + 6);
+  const bool plausible_depth = planes <= 1 && (bits == 0 || bits == 1 || bits == 4 || bits == 8 ||
+                                               bits == 16 || bits == 24 || bits == 32);
+  return entry[3] == 0 && Dword(entry + 8) > 0 && Dword(entry + 12) >= 6 + kEntrySize * count &&
+         (type == kCursor || plausible_depth);
 }
 
 bool IcoReader::Read(CxFile& in, CxImage& image) {
