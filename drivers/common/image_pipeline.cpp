@@ -254,7 +254,10 @@ float CImagePipeline::GetGamma() const {
 
 void CImagePipeline::SetSaturation(float factor) {
   std::lock_guard lock(settings_mutex_);
-  settings_.saturation = static_cast<int>(std::clamp(factor, 0.0f, kMaxSaturation) * 65536.0f);
+  // A factor that is not a number counts as 0 rather than reaching the
+  // conversion to int.
+  const float clamped = factor > 0.0f ? std::min(factor, kMaxSaturation) : 0.0f;
+  settings_.saturation = static_cast<int>(clamped * 65536.0f);
   RebuildLocked();
 }
 

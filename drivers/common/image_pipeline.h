@@ -10,9 +10,10 @@
 //
 // Threads: Demosaic and OutputStage run on the frame thread (the controller
 // serialises them); the setters may run on any other thread. A setter builds
-// its new tables aside and swaps them in under the pipeline's own lock, and the
-// output stage takes one consistent copy of the tables per frame, so a frame is
-// never processed with two sets of tables.
+// the new tables under the pipeline's settings lock, and the output stage
+// takes one consistent copy of them (and of the saturation) per frame under the
+// same short lock, so a frame is never processed with two sets of tables and a
+// setter never waits for a frame to finish.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,11 @@ TEST(ImagePipelineTables, SettersClampAndPatternRejectsUnknownCodes) {
     EXPECT_EQ(p.GetGamma(), c.gamma) << c.in;
     EXPECT_EQ(p.GetSaturation(), c.saturation) << c.in;
   }
+  p.SetSaturation(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(p.GetSaturation(), 0);
+  p.SetSaturation(std::numeric_limits<float>::infinity());
+  EXPECT_EQ(p.GetSaturation(), 131072);
+
   EXPECT_EQ(p.GetPattern(), 1);
   for (int code : {0, 8, -1, 255}) {
     p.SetPattern(code);
