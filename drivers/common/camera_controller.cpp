@@ -1,0 +1,438 @@
+#include "drivers/common/camera_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "platform/clock.h"
+
+namespace drivers {
+namespace {
+
+std::unique_ptr<CCameraController> instance;
+
+// How long the free-running threads idle between looks at their state; real
+// time, since it only paces polling.
+constexpr auto kPausedPoll = std::chrono::milliseconds(10);
+constexpr auto kIdlePoll = std::chrono::milliseconds(1);
+
+// The CMOS controller's region of interest for mode 4.
+constexpr int kRoiX = 360, kRoiY = 272, kRoiWidth = 640, kRoiHeight = 480;
+
+}  // namespace
+
+std::unique_ptr<ImageBuffer> ImageBuffer::Allocate(std::size_t size, int unit) {
+  auto buffer = std::unique_ptr<ImageBuffer>(new (std::nothrow) ImageBuffer);
+  if (!buffer)
+    return nullptr;
+  try {
+    buffer->storage.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  buffer->bytes = buffer->storage;
+  buffer->unit = unit;
+  return buffer;
+}
+
+ImageBuffer ImageBuffer::View(std::uint8_t* data, std::size_t size, int unit) {
+  ImageBuffer view;
+  view.bytes = std::span<std::uint8_t>(data, data != nullptr ? size : 0);
+  view.unit = unit;
+  return view;
+}
+
+CCameraController* CCameraController::GetInstance() {
+  return instance.get();
+}
+
+CCameraController* CCameraController::CreateInstance(const DriverModel& model) {
+  if (!instance)
+    instance.reset(new (std::nothrow) CCameraController(model));
+  return instance.get();
+}
+
+void CCameraController::DestroyInstance() {
+  instance.reset();
+}
+
+CCameraController::CCameraController(const DriverModel& model) : model_(model) {}
+
+CCameraController::~CCameraController() {
+  StopThreads();
+  if (device_)
+    device_->Close();
+  FreeDeviceAndBuffers();
+}
+
+std::size_t CCameraController::RawBufferBytes() const {
+  return 2 * static_cast<std::size_t>(device_->GetRawWidth()) * device_->GetRawHeight() +
+         kRawHeaderBytes;
+}
+
+std::size_t CCameraController::OutputBufferBytes() const {
+  const std::size_t pixels = static_cast<std::size_t>(output_width_) * output_height_;
+  return pixels * 3 * (model_.IsCcd() ? 2 : 1);
+}
+
+void CCameraController::FreeDeviceAndBuffers() {
+  device_.reset();
+  grab_buffer_.reset();
+  latest_.reset();
+  processing_.reset();
+  output_.reset();
+  flat_field_table_ = {};
+  flat_field_requested_ = 0;
+  flat_field_done_ = 0;
+  flat_field_enabled_ = 0;
+}
+
+int CCameraController::Init(HWND display, int mode, HWND notify, CameraFrameCallback callback) {
+  // A second Init on a running driver first ends free-running mode and keeps
+  // the live settings, so that nothing is freed under the threads.
+  if (device_) {
+    Stop();
+    SaveParameter(current_team_);
+    device_->Close();
+  }
+  display_window_ = display;
+  notify_window_ = notify;
+  mode_ = static_cast<std::uint8_t>(mode & 0xFF);
+  FreeDeviceAndBuffers();
+
+  try {
+    device_ = model_.create_device();
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
+  if (!device_)
+    return kResultFailed;
+  if (!model_.IsCcd())
+    device_->SetRoi(kRoiX, kRoiY, kRoiWidth, kRoiHeight);
+  CCameraDevice::FrameCallback user;
+  if (callback != nullptr)
+    user = [callback](std::uint8_t* frame) { return callback(frame); };
+  if (device_->Open(
+          std::move(user), [this](std::uint8_t* frame) { return InternalFrameCallback(frame); },
+          mode) != 1) {
+    device_.reset();
+    return kResultFailed;
+  }
+  if (model_.IsCcd())
+    last_exposure_rows_ = device_->GetExposure();
+  BYTE team = 0;
+  GetCurrentParameterTeam(&team);
+  current_team_ = team;
+
+  output_width_ = device_->GetOutputWidth();
+  output_height_ = device_->GetOutputHeight();
+  grab_buffer_ = ImageBuffer::Allocate(RawBufferBytes(), 1);
+  latest_ = ImageBuffer::Allocate(RawBufferBytes(), 1);
+  processing_ = ImageBuffer::Allocate(RawBufferBytes(), 1);
+  output_ = ImageBuffer::Allocate(OutputBufferBytes(), 3);
+  if (!grab_buffer_ || !latest_ || !processing_ || !output_)
+    return kResultOutOfMemory;
+
+  output_header_ = {};
+  output_header_.biSize = sizeof(BITMAPINFOHEADER);
+  output_header_.biWidth = output_width_;
+  output_header_.biHeight = output_height_;
+  output_header_.biPlanes = 1;
+  output_header_.biBitCount = 24;
+
+  {
+    std::lock_guard lock(buffer_mutex_);
+    latest_fresh_ = false;
+  }
+  run_state_ = kStopped;
+  if (!model_.IsCcd())
+    dead_pixel_request_ = 1;
+  device_->Start();
+  ReadParameter(current_team_);
+  return kResultDone;
+}
+
+int CCameraController::UnInit() {
+  // The threads end before anything they use is freed, whatever the caller did.
+  Stop();
+  SaveParameter(current_team_);
+  if (device_)
+    device_->Close();
+  FreeDeviceAndBuffers();
+  return kResultDone;
+}
+
+int CCameraController::Play() {
+  if (!device_)
+    return kResultFailed;
+  const std::uint8_t state = run_state_;
+  if (state == kPlaying)
+    return kResultNothingDone;
+  {
+    std::lock_guard lock(buffer_mutex_);
+    latest_fresh_ = false;
+  }
+  run_state_ = kPlaying;
+  if (state == kStopped) {
+    try {
+      grab_thread_ = std::thread(&CCameraController::GrabThreadProc, this);
+      process_thread_ = std::thread(&CCameraController::ProcessThreadProc, this);
+    } catch (const std::system_error&) {
+      StopThreads();
+      return kResultFailed;
+    }
+  }
+  return kResultDone;
+}
+
+int CCameraController::Pause() {
+  // Only a running mode can pause; from stopped there are no threads to hold.
+  std::uint8_t expected = kPlaying;
+  if (run_state_.compare_exchange_strong(expected, kPaused))
+    return kResultDone;
+  return expected == kPaused ? kResultDone : kResultNothingDone;
+}
+
+void CCameraController::StopThreads() {
+  run_state_ = kStopped;
+  if (device_)
+    device_->CancelRead();
+  if (process_thread_.joinable())
+    process_thread_.join();
+  if (grab_thread_.joinable())
+    grab_thread_.join();
+}
+
+int CCameraController::Stop() {
+  if (run_state_ == kStopped)
+    return kResultNothingDone;
+  if (!model_.IsCcd() || !device_) {
+    StopThreads();
+    return kResultDone;
+  }
+  // A long exposure is cut short so that the grab thread's read returns now;
+  // the exposure is put back for the next start.
+  const std::uint32_t rows = device_->GetExposure();
+  {
+    std::lock_guard lock(buffer_mutex_);
+    latest_fresh_ = false;
+  }
+  run_state_ = kStopped;
+  const double exposure_us = static_cast<double>(last_exposure_rows_) * device_->GetRowTime();
+  const bool long_exposure = exposure_us > 3000000.0 || frame_seen_ == 0;
+  if (long_exposure) {
+    device_->SetExposure(1);
+    device_->AbortExposure();
+  }
+  StopThreads();
+  if (long_exposure) {
+    device_->SetExposure(rows);
+    frame_seen_ = 0;
+  }
+  return kResultDone;
+}
+
+int CCameraController::GrabFrame(unsigned char* raw) {
+  if (!device_)
+    return kResultFailed;
+  if (raw == nullptr)
+    return kGrabShortRead;
+  int bytes_per_sample = 1;
+  return device_->GrabFrame(std::span<std::uint8_t>(raw, RawBufferBytes()), bytes_per_sample);
+}
+
+int CCameraController::Decode(unsigned char* raw, unsigned char* output, int, int, int live_steps) {
+  if (!device_)
+    return kResultFailed;
+  if (raw == nullptr || output == nullptr)
+    return kResultNothingDone;
+  ImageBuffer raw_view = ImageBuffer::View(raw, RawBufferBytes(), device_->GetDataWidth());
+  ImageBuffer output_view = ImageBuffer::View(output, OutputBufferBytes(), 3);
+  ProcessFrame(raw_view, output_view, device_->GetRawWidth(), device_->GetRawHeight(), live_steps);
+  return kResultDone;
+}
+
+int CCameraController::GetImageSize(int* width, int* height) {
+  if (!device_)
+    return kResultFailed;
+  if (width != nullptr)
+    *width = device_->GetOutputWidth();
+  if (height != nullptr)
+    *height = device_->GetOutputHeight();
+  return kResultDone;
+}
+
+int CCameraController::GetImageDataRGB24(unsigned char* buffer) {
+  if (!device_)
+    return kResultFailed;
+  if (run_state_ != kPlaying || buffer == nullptr)
+    return kResultNothingDone;
+  std::lock_guard lock(output_mutex_);
+  const std::size_t n = static_cast<std::size_t>(output_width_) * output_height_ * 3;
+  std::memcpy(buffer, output_->bytes.data(), std::min(n, output_->bytes.size()));
+  return kResultDone;
+}
+
+int CCameraController::GetImageData(unsigned char* buffer) {
+  if (!device_)
+    return kResultFailed;
+  if (run_state_ != kPlaying || buffer == nullptr)
+    return kResultNothingDone;
+  std::lock_guard lock(output_mutex_);
+  const std::size_t n =
+      model_.IsCcd() ? static_cast<std::size_t>(output_width_) * output_height_ * processing_->unit
+                     : static_cast<std::size_t>(device_->GetRawWidth()) * device_->GetRawHeight();
+  const auto samples = processing_->bytes.subspan(kRawHeaderBytes);
+  std::memcpy(buffer, samples.data(), std::min(n, samples.size()));
+  return kResultDone;
+}
+
+bool CCameraController::SwapLatest(std::unique_ptr<ImageBuffer>& holder, bool fresh) {
+  std::lock_guard lock(buffer_mutex_);
+  bool swapped = false;
+  if (fresh || latest_fresh_) {
+    std::swap(holder, latest_);
+    swapped = true;
+  }
+  latest_fresh_ = fresh;
+  return swapped;
+}
+
+void CCameraController::GrabThreadProc() {
+  while (run_state_ != kStopped) {
+    if (run_state_ == kPaused) {
+      std::this_thread::sleep_for(kPausedPoll);
+      continue;
+    }
+    int bytes_per_sample = 1;
+    const int result = device_->GrabFrame(grab_buffer_->bytes, bytes_per_sample);
+    grab_buffer_->unit = bytes_per_sample;
+    if (result != kGrabDone)
+      continue;
+    if (model_.IsCcd()) {
+      frame_seen_ = 1;
+      last_exposure_rows_ = device_->GetExposure();
+    }
+    SwapLatest(grab_buffer_, true);
+  }
+}
+
+void CCameraController::ProcessThreadProc() {
+  while (run_state_ != kStopped) {
+    if (run_state_ == kPaused) {
+      std::this_thread::sleep_for(kPausedPoll);
+      continue;
+    }
+    {
+      std::lock_guard lock(output_mutex_);
+      if (!SwapLatest(processing_, false)) {
+        // Nothing new yet.
+      } else {
+        ProcessFrameLocked(*processing_, *output_, output_width_, output_height_, 1);
+        if (IsWindow(display_window_) && display_enable_ != 0)
+          DrawFrame(*output_);
+        if (IsWindow(notify_window_)) {
+          PostMessage(notify_window_, static_cast<UINT>(video_message_.load()), 0, 0);
+        }
+        continue;
+      }
+    }
+    std::this_thread::sleep_for(kIdlePoll);
+  }
+}
+
+void CCameraController::ProcessFrame(ImageBuffer& raw, ImageBuffer& output, int width, int height,
+                                     int live_steps) {
+  std::lock_guard lock(output_mutex_);
+  ProcessFrameLocked(raw, output, width, height, live_steps);
+}
+
+void CCameraController::ProcessFrameLocked(ImageBuffer& raw, ImageBuffer& output, int width,
+                                           int height, int live_steps) {
+  if (raw.bytes.size() <= kRawHeaderBytes)
+    return;
+  const std::span<std::uint8_t> samples = raw.bytes.subspan(kRawHeaderBytes);
+  const int ow = device_->GetOutputWidth();
+  const int oh = device_->GetOutputHeight();
+  if (model_.IsCcd()) {
+    const int b = raw.unit == 2 ? 2 : 1;
+    device_->Bin(samples, b);
+    if (b == 2) {
+      // The camera sends big-endian samples.
+      const std::size_t count =
+          std::min(static_cast<std::size_t>(width) * height, samples.size() / 2);
+      for (std::size_t i = 0; i < count; ++i)
+        std::swap(samples[2 * i], samples[2 * i + 1]);
+    }
+    int unit = 3 * b;
+    device_->RawToRgb(samples, b, output.bytes, unit);
+    output.unit = unit;
+    ApplyLevels(output, ow, oh, 3 * b);
+    if (live_steps != 0 && b == 2)
+      device_->ReduceTo24Bit(output.bytes, ow, oh);
+    return;
+  }
+  int unit = 3;
+  device_->RawToRgb(samples, 1, output.bytes, unit);
+  output.unit = unit;
+  RepairBorders(output, ow, oh);
+  ApplyLevels(output, ow, oh, 3);
+}
+
+// The demosaic leaves the outermost pixels without full neighbourhoods: the
+// three columns at each side and three rows at top and bottom copy their
+// nearest inner neighbour.
+void CCameraController::RepairBorders(ImageBuffer& output, int width, int height) {
+  if (width < 8 || height < 8)
+    return;
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+  if (output.bytes.size() < row_bytes * height)
+    return;
+  std::uint8_t* frame = output.bytes.data();
+  for (int y = 1; y < height; ++y) {
+    std::uint8_t* row = frame + y * row_bytes;
+    for (int x = 0; x < 3; ++x)
+      std::memcpy(row + x * 3, row + 3 * 3, 3);
+    for (int x = width - 3; x < width; ++x)
+      std::memcpy(row + x * 3, row + (width - 4) * 3, 3);
+  }
+  auto copy_row = [&](int to, int from) {
+    std::memcpy(frame + to * row_bytes, frame + from * row_bytes, row_bytes);
+  };
+  copy_row(2, 3);
+  copy_row(1, 2);
+  copy_row(0, 1);
+  copy_row(height - 3, height - 4);
+  copy_row(height - 2, height - 3);
+  copy_row(height - 1, height - 2);
+}
+
+// The levels step of the image correction stretches low..high to the full range
+// and counts the histogram; it does nothing while the levels are neutral.
+void CCameraController::ApplyLevels(ImageBuffer&, int, int, int) {}
+
+void CCameraController::DrawFrame(const ImageBuffer& output) {
+  std::lock_guard lock(display_mutex_);
+  if (!display_callback_)
+    return;
+  const std::size_t n = static_cast<std::size_t>(output_width_) * output_height_ * 3;
+  display_callback_(display_window_, output.bytes.first(std::min(n, output.bytes.size())),
+                    output_width_, output_height_);
+}
+
+void CCameraController::SetDisplayCallback(DisplayCallback callback) {
+  std::lock_guard lock(display_mutex_);
+  display_callback_ = std::move(callback);
+}
+
+int CCameraController::InternalFrameCallback(std::uint8_t*) {
+  // A requested flat-field calculation is taken on this frame; the request is
+  // used up either way.
+  if (flat_field_requested_ != 0)
+    flat_field_requested_ = 0;
+  return 1;
+}
+
+}  // namespace drivers

@@ -1,0 +1,111 @@
+// The camera device as the controller sees it: one object per driver library
+// that owns the USB pipe and the frame pipeline, keeps the camera's settings,
+// reads and checks raw frames and turns them into output frames. The CCD
+// device of QwXomII and the CMOS device of QwXav implement it; operations that
+// only one sensor has default to doing nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace drivers {
+
+// GrabFrame results (also the driver's export results).
+inline constexpr int kGrabDone = 1;
+inline constexpr int kGrabDiscarded = 0;  // busy with a setting, or not settled
+inline constexpr int kGrabShortRead = -3;
+inline constexpr int kGrabNoMarker = 8;
+inline constexpr int kGrabMarkerInside = 9;
+
+// Every raw frame starts with a 512-byte header block whose first ten bytes are
+// the frame marker; the samples follow.
+inline constexpr std::size_t kRawHeaderBytes = 512;
+inline constexpr std::size_t kRawBlockBytes = 512;
+inline constexpr std::size_t kFrameMarkerBytes = 10;
+inline constexpr std::uint8_t kFrameMarker = 0x88;
+
+// 1 for a frame that begins with the marker and has none at the start of a
+// later 512-byte block of the `read` bytes; 8 or 9 otherwise.
+int CheckFrameMarkers(std::span<const std::uint8_t> read);
+
+class CCameraDevice {
+ public:
+  // Gets the output frame; the result is ignored.
+  using FrameCallback = std::function<int(std::uint8_t* frame)>;
+
+  virtual ~CCameraDevice() = default;
+
+  // 1 when the camera's pipe opened, else 0. `user` runs last on every output
+  // frame (null: none), `internal` right after the pipeline.
+  virtual int Open(FrameCallback user, FrameCallback internal, int mode) = 0;
+  virtual void Start() = 0;
+  virtual void Close() = 0;
+  virtual void SetMode(int mode) = 0;
+  virtual int GetMode() const = 0;
+
+  // One raw frame into `raw` (room for 2 x raw width x raw height + 512 bytes);
+  // bytes_per_sample tells the frame's data width. 1, 0, -3, 8 or 9.
+  virtual int GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) = 0;
+  // Ends a GrabFrame that waits in its read (free-running mode stopping).
+  virtual void CancelRead() {}
+  // Bins the samples in place for the current mode (sensors that bin in software).
+  virtual void Bin(std::span<std::uint8_t> /*samples*/, int /*bytes_per_sample*/) {}
+  // Samples -> output frame (output width x height x 3 x bytes per sample, rows
+  // bottom-up); output_unit becomes the bytes per pixel.
+  virtual void RawToRgb(std::span<const std::uint8_t> samples, int bytes_per_sample,
+                        std::span<std::uint8_t> output, int& output_unit) = 0;
+
+  // Reduces a 48-bit output frame (width x height pixels of three 16-bit
+  // samples) to 24 bits in place (16-bit data only).
+  virtual void ReduceTo24Bit(std::span<std::uint8_t> /*output*/, int /*width*/, int /*height*/) {}
+
+  virtual int GetOutputWidth() const = 0;
+  virtual int GetOutputHeight() const = 0;
+  virtual int GetRawWidth() const = 0;
+  virtual int GetRawHeight() const = 0;
+
+  virtual void SetAnalogGain(int code) = 0;
+  virtual int GetAnalogGain() const = 0;
+  virtual void SetExposure(std::uint32_t rows) = 0;
+  virtual std::uint32_t GetExposure() const = 0;
+  // Microseconds one sensor row takes in the current mode and speed.
+  virtual float GetRowTime() const = 0;
+  virtual void SetFrameSpeed(int speed) = 0;
+  virtual int GetFrameSpeed() const = 0;
+  virtual void SetGamma(int gamma) = 0;
+  virtual int GetGamma() const = 0;
+  virtual void SetContrast(int contrast) = 0;
+  virtual int GetContrast() const = 0;
+  virtual void SetHorizontalMirror(bool on) = 0;
+  virtual bool GetHorizontalMirror() const = 0;
+  virtual void SetVerticalMirror(bool on) = 0;
+  virtual bool GetVerticalMirror() const = 0;
+
+  // CCD sensor.
+  virtual void SetDataWidth(int /*bytes_per_sample*/) {}
+  virtual int GetDataWidth() const { return 1; }
+  virtual void SetBlackLevel(int /*level*/) {}
+  virtual int GetBlackLevel() const { return 0; }
+  // Ends the exposure in progress so that a waiting read returns.
+  virtual void AbortExposure() {}
+
+  // CMOS sensor.
+  virtual void SetRoi(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+  virtual void SetSubsample(int /*on*/) {}
+  virtual int GetSubsample() const { return 0; }
+  // Colour channel gains in 1/64 units.
+  virtual void SetGains(int /*red*/, int /*green*/, int /*blue*/) {}
+  virtual void GetGains(int* /*red*/, int* /*green*/, int* /*blue*/) {}
+  // The stored saturation byte (128 neutral) ...
+  virtual void SetSaturation(int /*saturation*/) {}
+  virtual int GetSaturation() const { return 128; }
+  // ... and the one the pipeline applies now (colour enhancement, monochrome).
+  virtual void SetPipelineSaturation(int /*saturation*/) {}
+  // The pipeline's one-shot automatic white balance.
+  virtual void SetWhiteBalanceRequest(bool /*on*/) {}
+  virtual bool GetWhiteBalanceRequest() const { return false; }
+};
+
+}  // namespace drivers
