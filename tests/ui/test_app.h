@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFile>
+#include <QPainter>
 #include <QString>
 #include <memory>
 #include <string>
@@ -89,14 +90,22 @@ class TestView : public View {
     View::OnUpdate(sender, hint, hint_object);
   }
   bool OnCmdMsg(UINT id, CommandUpdate* update) override {
-    static const auto map =
-        CommandMap<TestView>().OnRange(kAllLayers, kAllLayers, &TestView::OnAny);
+    static const auto map = CommandMap<TestView>()
+                                .OnRange(kAllLayers, kAllLayers, &TestView::OnAny)
+                                .On(res::ID_FILE_PRINT, &TestView::OnFilePrint)
+                                .On(res::ID_FILE_PRINT_DIRECT, &TestView::OnFilePrintDirect)
+                                .On(res::ID_FILE_PRINT_PREVIEW, &TestView::OnFilePrintPreview);
     return map.Dispatch(*this, id, update) || View::OnCmdMsg(id, update);
+  }
+  void OnDraw(QPainter& painter) override {
+    if (IsPrinting())
+      printed_dpi.push_back(painter.device()->logicalDpiX());
   }
   void OnAny(UINT id) { Log().push_back("view " + std::to_string(id)); }
 
   int initial_updates = 0;
   std::vector<Update> updates;
+  std::vector<int> printed_dpi;  // one entry per printed page
 };
 
 class TestChildFrame : public ChildFrame {

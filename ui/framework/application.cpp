@@ -1,6 +1,7 @@
 #include "ui/framework/application.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 
 #include "ui/framework/child_frame.h"
 #include "ui/framework/command_map.h"
@@ -52,6 +53,7 @@ Application::Application() : recent_files_(0) {
 }
 
 Application::~Application() {
+  printer_.reset();
   if (current_application == this)
     current_application = nullptr;
 }
@@ -126,7 +128,8 @@ bool Application::OnCmdMsg(UINT id, CommandUpdate* update) {
           .OnRange(res::ID_FILE_MRU_FILE1, res::ID_FILE_MRU_LAST, &Application::OnOpenRecentFile)
           .OnUpdateRange(res::ID_FILE_MRU_FILE1, res::ID_FILE_MRU_LAST,
                          &Application::OnUpdateRecentFileMenu)
-          .On(res::ID_APP_EXIT, &Application::OnAppExit);
+          .On(res::ID_APP_EXIT, &Application::OnAppExit)
+          .On(res::ID_FILE_PRINT_SETUP, &Application::OnFilePrintSetup);
   return map.Dispatch(*this, id, update);
 }
 
@@ -170,6 +173,16 @@ void Application::OnUpdateRecentFileMenu(CommandUpdate& update) {
     update.Show(false);
     update.Enable(false);
   }
+}
+
+QPrinter& Application::Printer() {
+  if (!printer_)
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+void Application::OnFilePrintSetup() {
+  Dialogs().PageSetupDialog(main_window_, Printer());
 }
 
 void Application::OnAppExit() {

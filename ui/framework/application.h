@@ -15,6 +15,8 @@
 #include "ui/framework/profile.h"
 #include "ui/framework/recent_file_list.h"
 
+class QPrinter;
+
 namespace ui {
 
 class Document;
@@ -76,6 +78,9 @@ class Application : public CommandTarget {
   // makes the first, empty document. False when that failed.
   bool ProcessShellCommand(const CommandLineInfo& info);
 
+  // The printer that print setup configures and every print run uses.
+  QPrinter& Printer();
+
   // Puts every document through its save check; false when one refused.
   virtual bool SaveAllModified();
   // Closes every document of every template without asking.
@@ -90,12 +95,14 @@ class Application : public CommandTarget {
   void OnOpenRecentFile(UINT id);
   void OnUpdateRecentFileMenu(CommandUpdate& update);
   void OnAppExit();
+  void OnFilePrintSetup();
 
  private:
   std::vector<std::unique_ptr<MultiDocTemplate>> templates_;
   QPointer<FrameWindow> main_window_;
   Profile profile_;
   RecentFileList recent_files_;
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace ui

@@ -8,6 +8,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QThread>
 
 #include "platform/report.h"
@@ -145,6 +148,16 @@ std::optional<QString> QtDialogService::FolderDialog(QWidget* parent, const QStr
 UINT QtDialogService::TrackPopupMenu(QMenu& menu, QPoint screen_pos) {
   QAction* chosen = menu.exec(screen_pos);
   return chosen ? chosen->data().toUInt() : 0;
+}
+
+bool QtDialogService::PrintDialog(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogService::PageSetupDialog(QWidget* parent, QPrinter& printer) {
+  QPageSetupDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 int AfxMessageBox(const QString& text, UINT type) {

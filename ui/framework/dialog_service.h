@@ -14,6 +14,7 @@
 
 class QDialog;
 class QMenu;
+class QPrinter;
 class QWidget;
 
 namespace ui {
@@ -77,6 +78,9 @@ class DialogService {
   // Shows a pop-up menu at a screen position; returns the command id of the
   // chosen item (the action's data) or 0.
   virtual UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) = 0;
+  // The print dialog and the print setup for a printer; false on Cancel.
+  virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
+  virtual bool PageSetupDialog(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // The service in use. The program starts with the Qt dialogs.
@@ -107,6 +111,8 @@ class QtDialogService : public DialogService {
   std::optional<QString> FolderDialog(QWidget* parent, const QString& title,
                                       const QString& start) override;
   UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
+  bool PrintDialog(QWidget* parent, QPrinter& printer) override;
+  bool PageSetupDialog(QWidget* parent, QPrinter& printer) override;
 };
 
 // A message box with the program's name as caption.

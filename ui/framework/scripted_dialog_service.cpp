@@ -54,7 +54,7 @@ QStringList ScriptedDialogService::MessageTexts() const {
 
 bool ScriptedDialogService::AllAnswersUsed() const {
   return message_answers_.empty() && modal_answers_.empty() && file_answers_.empty() &&
-         folder_answers_.empty() && menu_answers_.empty();
+         folder_answers_.empty() && menu_answers_.empty() && print_answers_.empty();
 }
 
 int ScriptedDialogService::MessageBox(QWidget*, const QString& text, const QString& caption,
@@ -154,6 +154,26 @@ UINT ScriptedDialogService::TrackPopupMenu(QMenu& menu, QPoint) {
   s.answer = static_cast<int>(command);
   shown_.push_back(s);
   return command;
+}
+
+bool ScriptedDialogService::AnswerPrinting(Kind kind) {
+  Shown s{kind, {}, {}, 0, {}, !print_answers_.empty(), IDCANCEL};
+  bool ok = false;
+  if (s.answered) {
+    ok = print_answers_.front();
+    print_answers_.pop_front();
+  }
+  s.answer = ok ? IDOK : IDCANCEL;
+  shown_.push_back(s);
+  return ok;
+}
+
+bool ScriptedDialogService::PrintDialog(QWidget*, QPrinter&) {
+  return AnswerPrinting(Kind::kPrint);
+}
+
+bool ScriptedDialogService::PageSetupDialog(QWidget*, QPrinter&) {
+  return AnswerPrinting(Kind::kPageSetup);
 }
 
 }  // namespace ui

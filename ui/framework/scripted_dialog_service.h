@@ -14,7 +14,7 @@ namespace ui {
 
 class ScriptedDialogService : public DialogService {
  public:
-  enum class Kind { kMessageBox, kModal, kFile, kFolder, kPopupMenu };
+  enum class Kind { kMessageBox, kModal, kFile, kFolder, kPopupMenu, kPrint, kPageSetup };
 
   struct Shown {
     Kind kind;
@@ -38,6 +38,8 @@ class ScriptedDialogService : public DialogService {
   void CancelFile() { file_answers_.push_back(std::nullopt); }
   void AnswerFolder(std::optional<QString> folder) { folder_answers_.push_back(std::move(folder)); }
   void AnswerPopupMenu(UINT command) { menu_answers_.push_back(command); }
+  // OK or Cancel for the next print or print-setup dialog.
+  void AnswerPrint(bool ok) { print_answers_.push_back(ok); }
 
   const std::vector<Shown>& shown() const { return shown_; }
   // The texts of the message boxes shown, in order.
@@ -53,13 +55,18 @@ class ScriptedDialogService : public DialogService {
   std::optional<QString> FolderDialog(QWidget* parent, const QString& title,
                                       const QString& start) override;
   UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
+  bool PrintDialog(QWidget* parent, QPrinter& printer) override;
+  bool PageSetupDialog(QWidget* parent, QPrinter& printer) override;
 
  private:
+  bool AnswerPrinting(Kind kind);
+
   std::deque<int> message_answers_;
   std::deque<DialogScript> modal_answers_;
   std::deque<std::optional<FileDialogResult>> file_answers_;
   std::deque<std::optional<QString>> folder_answers_;
   std::deque<UINT> menu_answers_;
+  std::deque<bool> print_answers_;
   std::vector<Shown> shown_;
   std::vector<FileDialogRequest> file_requests_;
 };

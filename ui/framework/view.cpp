@@ -1,8 +1,16 @@
 #include "ui/framework/view.h"
 
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "ui/framework/application.h"
 #include "ui/framework/child_frame.h"
+#include "ui/framework/dialog_service.h"
 #include "ui/framework/document.h"
 #include "ui/framework/window_messages.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
 
 namespace ui {
 
@@ -48,6 +56,93 @@ LRESULT View::WindowProc(const platform::Message& message) {
     return 0;
   }
   return MessageWindow::WindowProc(message);
+}
+
+void View::OnDraw(QPainter&) {}
+
+void View::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  OnDraw(painter);
+}
+
+bool View::OnPreparePrinting(PrintInfo& info) {
+  return DoPreparePrinting(info);
+}
+
+bool View::DoPreparePrinting(PrintInfo& info) {
+  if (info.direct || info.preview)
+    return true;
+  return Dialogs().PrintDialog(this, *info.printer);
+}
+
+void View::OnBeginPrinting(QPainter&, PrintInfo&) {}
+
+void View::OnPrint(QPainter& painter, PrintInfo&) {
+  OnDraw(painter);
+}
+
+void View::OnEndPrinting(QPainter&, PrintInfo&) {}
+
+void View::OnFilePrint() {
+  Print(false);
+}
+
+void View::OnFilePrintDirect() {
+  Print(true);
+}
+
+void View::OnFilePrintPreview() {
+  Application* app = Application::Instance();
+  if (app == nullptr)
+    return;
+  QPrinter& printer = app->Printer();
+  PrintInfo info;
+  info.printer = &printer;
+  info.preview = true;
+  if (!OnPreparePrinting(info))
+    return;
+  QPrintPreviewDialog preview(&printer, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &info](QPrinter* target) {
+    PrintInfo run = info;
+    run.printer = target;
+    QPainter painter(target);
+    PrintPages(painter, run);
+  });
+  Dialogs().DoModal(preview);
+}
+
+void View::Print(bool direct) {
+  Application* app = Application::Instance();
+  if (app == nullptr)
+    return;
+  QPrinter& printer = app->Printer();
+  PrintInfo info;
+  info.printer = &printer;
+  info.direct = direct;
+  if (!OnPreparePrinting(info))
+    return;
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    AfxMessageBox(res::LoadString(res::kStrPrintFailed), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  PrintPages(painter, info);
+  painter.end();
+}
+
+void View::PrintPages(QPainter& painter, PrintInfo& info) {
+  printing_ = true;
+  OnBeginPrinting(painter, info);
+  for (int page = info.min_page; page <= info.max_page; ++page) {
+    if (page > info.min_page)
+      info.printer->newPage();
+    info.current_page = page;
+    painter.save();
+    OnPrint(painter, info);
+    painter.restore();
+  }
+  OnEndPrinting(painter, info);
+  printing_ = false;
 }
 
 }  // namespace ui

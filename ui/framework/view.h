@@ -7,10 +7,23 @@
 #include "ui/framework/command_target.h"
 #include "ui/framework/message_window.h"
 
+class QPainter;
+class QPrinter;
+
 namespace ui {
 
 class ChildFrame;
 class Document;
+
+// What one print run knows: the printer, the pages, and how it was started.
+struct PrintInfo {
+  QPrinter* printer = nullptr;
+  int min_page = 1;
+  int max_page = 1;
+  int current_page = 1;
+  bool direct = false;   // printed without the print dialog
+  bool preview = false;  // painted for the print preview
+};
 
 class View : public QWidget, public MessageWindow, public CommandTarget {
  public:
@@ -28,13 +41,38 @@ class View : public QWidget, public MessageWindow, public CommandTarget {
   // The view became (or stopped being) the active one of its frame window.
   virtual void OnActivateView(bool activate, View* activated, View* deactivated);
 
+  // Paints the view on the screen; printing and the preview paint through it
+  // as well (IsPrinting() tells them apart).
+  virtual void OnDraw(QPainter& painter);
+  bool IsPrinting() const { return printing_; }
+
   // The view's handlers, then its document's.
   bool RouteCommand(UINT id, CommandUpdate* update) override;
   LRESULT WindowProc(const platform::Message& message) override;
 
+ protected:
+  // Printing, in the order of a print run. OnPreparePrinting decides whether
+  // to print (by default the print dialog, unless printing directly); each
+  // page is OnPrint, by default OnDraw.
+  virtual bool OnPreparePrinting(PrintInfo& info);
+  bool DoPreparePrinting(PrintInfo& info);
+  virtual void OnBeginPrinting(QPainter& painter, PrintInfo& info);
+  virtual void OnPrint(QPainter& painter, PrintInfo& info);
+  virtual void OnEndPrinting(QPainter& painter, PrintInfo& info);
+  // The print commands, for the views whose command maps take them.
+  void OnFilePrint();
+  void OnFilePrintDirect();
+  void OnFilePrintPreview();
+
+  void paintEvent(QPaintEvent* event) override;
+
  private:
+  void Print(bool direct);
+  void PrintPages(QPainter& painter, PrintInfo& info);
+
   friend class Document;
   Document* document_ = nullptr;
+  bool printing_ = false;
 };
 
 }  // namespace ui

@@ -26,6 +26,7 @@ constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr UINT ID_FILE_PRINT_SETUP = 57606;
 constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
 constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
 constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 constexpr UINT kRecentFileCount = 9;  // the program keeps nine recent files
@@ -62,6 +63,7 @@ constexpr UINT kStrAllCommands = 9337;
 constexpr UINT kStrBuiltInMenus = 9350;
 constexpr UINT kStrNewMenu = 9314;
 constexpr UINT kStrCustomize = 61702;
+constexpr UINT kStrPrintFailed = 61703;
 
 // Customisation of the command bars.
 constexpr UINT ID_VIEW_CUSTOMIZE = 35001;

@@ -21,6 +21,7 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {kStrBuiltInMenus, "Built-in Menus"},
       {kStrNewMenu, "New Menu"},
       {kStrCustomize, "Customize"},
+      {kStrPrintFailed, "The printer could not be started."},
       {ID_VIEW_CUSTOMIZE, "Customize the toolbars\nCustomize"},
       // The program's texts.
       {IDR_MAINFRAME, "Orvex"},
