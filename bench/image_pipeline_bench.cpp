@@ -67,7 +67,7 @@ void Configure(CImagePipeline& p, const Settings& s) {
   p.SetSize(kWidth, kHeight);
   p.SetOutputSize(kWidth, kHeight);
   p.SetGamma(static_cast<float>((100 + 48) * 0.0078125));
-  p.SetContrast(static_cast<float>((0 + 100) * 0.01));
+  p.SetContrast(static_cast<float>((0 + 100) * double{0.01f}));
   p.SetSaturation(static_cast<float>(s.saturation_byte * 0.0078125));
   p.SetGains(90 / 64.0f, 64 / 64.0f, 77 / 64.0f);
 }
@@ -83,7 +83,7 @@ void Decode(CImagePipeline& p, const std::vector<std::uint8_t>& raw,
 bool MatchesReference(const Settings& s, const std::vector<std::uint8_t>& got) {
   reference::Settings settings;
   settings.gamma = static_cast<float>((100 + 48) * 0.0078125);
-  settings.contrast = static_cast<float>((0 + 100) * 0.01);
+  settings.contrast = static_cast<float>((0 + 100) * double{0.01f});
   settings.saturation = static_cast<int>(static_cast<float>(s.saturation_byte * 0.0078125) * 65536);
   settings.gains = {90 / 64.0f, 64 / 64.0f, 77 / 64.0f};
   auto want = reference::Demosaic(Scene(), kWidth, kHeight, kWidth, 4);

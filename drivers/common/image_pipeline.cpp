@@ -20,8 +20,9 @@ constexpr float kMaxWhiteBalanceGain = 3.5f;
 // One in five pixels feeds the white-balance statistics.
 constexpr int kWhiteBalanceStep = 5;
 constexpr float kWhiteBalanceFraction = 0.2f;
-// 1/255 as the tables have always been computed with.
-constexpr double kByteToUnit = 0.003921569;
+// 1/255 as the tables have always been computed with: a single-precision
+// constant, used at its single-precision value in double arithmetic.
+constexpr double kByteToUnit = static_cast<double>(0.003921569f);
 // Two windows of three work rows each, a row held as three planes; and the
 // plane of re-interpolated greens.
 constexpr int kWorkRowCount = 6;

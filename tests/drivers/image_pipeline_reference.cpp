@@ -43,7 +43,7 @@ Tables BuildTables(const Settings& s) {
   const double k = s.saturation / 65536.0;
   int base[256];
   for (int i = 0; i < 256; ++i) {
-    double v = std::pow(i * 0.003921569, s.gamma);
+    double v = std::pow(i * double{0.003921569f}, s.gamma);
     v = ((v - 0.5) * s.contrast + 0.5) * 255;
     base[i] = Truncate(v);
   }

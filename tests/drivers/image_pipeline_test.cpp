@@ -21,7 +21,7 @@ float GammaExponent(int byte) {
   return static_cast<float>((byte + 48) * 0.0078125);
 }
 float ContrastFactor(int byte) {
-  return static_cast<float>((byte + 100) * 0.01);
+  return static_cast<float>((byte + 100) * double{0.01f});
 }
 float SaturationFactor(int byte) {
   return static_cast<float>(byte * 0.0078125);
@@ -77,6 +77,16 @@ TEST(ImagePipelineTables, DefaultGammaByteGivesItsExponentAndKeepsTheEnds) {
     EXPECT_EQ(t[c][128], 114);
     EXPECT_EQ(t[c][64], 51);
   }
+}
+
+TEST(ImagePipelineTables, OneOver255IsTheSinglePrecisionConstant) {
+  // 0.003921569 rounded to single precision (0.0039215688593...) and then used
+  // in double arithmetic: at gamma byte 24 and contrast byte 81 entry 123 is
+  // 202.999994 (the decimal constant would give 203.0000002).
+  CImagePipeline p;
+  p.SetGamma(GammaExponent(24));
+  p.SetContrast(ContrastFactor(81));
+  EXPECT_EQ(p.GetTables()[1][123], 202);
 }
 
 TEST(ImagePipelineTables, ContrastStretchesAroundTheMiddle) {
