@@ -6,6 +6,7 @@
 #include "drivers/common/image_pipeline.h"
 #include "drivers/common/usb_pipe.h"
 #include "drivers/mono_ccd/image_pipeline16.h"
+#include "drivers/mono_ccd/reduce48.h"
 #include "platform/clock.h"
 
 namespace drivers {
@@ -28,11 +29,6 @@ constexpr int kMaxSpeed = 5;
 
 std::uint64_t Now() {
   return platform::CurrentClock().NowMs();
-}
-
-bool StartsWithMarker(const std::uint8_t* block) {
-  return std::all_of(block, block + kFrameMarkerLength,
-                     [](std::uint8_t b) { return b == kFrameMarkerByte; });
 }
 
 float GammaExponent(int gamma) {
@@ -267,7 +263,7 @@ float CCcdDevice::GetRowTime() const {
 std::size_t CCcdDevice::FrameReadLength() const {
   const std::size_t bytes =
       static_cast<std::size_t>(params_.raw_sample_count.load()) * params_.data_width.load();
-  return (bytes / kFrameBlockBytes + 1) * kFrameBlockBytes;
+  return (bytes / kRawBlockBytes + 1) * kRawBlockBytes;
 }
 
 void CCcdDevice::AbortExposure() {
@@ -280,17 +276,25 @@ void CCcdDevice::AbortExposure() {
   SetModeLocked(params_.mode);
 }
 
+void CCcdDevice::CancelRead() {
+  pipe_->CancelRead();
+}
+
+void CCcdDevice::ReduceTo24Bit(std::span<std::uint8_t> output, int width, int height) {
+  Reduce48To24(output, width, height);
+}
+
 int CCcdDevice::GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) {
   if (busy_ > 0) {
-    return 0;
+    return kGrabDiscarded;
   }
   const std::uint64_t generation = settings_generation_;
   const int b = params_.data_width;
   bytes_per_sample = b;
   params_.bytes_per_sample = b;
   const std::size_t n =
-      (static_cast<std::size_t>(params_.raw_sample_count) * b / kFrameBlockBytes + 1) *
-      kFrameBlockBytes;
+      (static_cast<std::size_t>(params_.raw_sample_count) * b / kRawBlockBytes + 1) *
+      kRawBlockBytes;
   // A read waits for a whole exposure and read-out, and the transfer's own
   // time-out on top, before it counts the camera as silent.
   const double frame_ms = (static_cast<double>(params_.exposure_rows) + kCcdSensorHeight) *
@@ -303,32 +307,26 @@ int CCcdDevice::GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) {
   // Tells the camera the frame is taken, also after a failed read.
   pipe_->VendorRequest(ccd_request::kFrameDone, 0, 0, nullptr, 0);
   if (read != n) {
-    return -3;
+    return kGrabShortRead;
   }
   const std::uint64_t read_end = Now();
   params_.read_end_tick = read_end;
   frame_received_ = true;
   const bool fresh = params_.settle_tick < read_start;
   if (!fresh && read_end - read_start <= kLongReadMs) {
-    return 0;
-  }
-  if (!StartsWithMarker(raw.data())) {
-    return 8;
+    return kGrabDiscarded;
   }
   // A marker at the start of a later block means a second frame began inside
   // this one. A flat scene whose samples all read 0x88 (or 0x8888) looks the
   // same; the camera's protocol cannot tell them apart, so such a frame is
   // rejected too.
-  for (std::size_t block = kFrameBlockBytes; block + kFrameMarkerLength <= read;
-       block += kFrameBlockBytes) {
-    if (StartsWithMarker(raw.data() + block)) {
-      return 9;
-    }
+  if (const int markers = CheckFrameMarkers(raw.first(read)); markers != kGrabDone) {
+    return markers;
   }
   if (busy_ > 0 || settings_generation_ != generation) {
-    return -3;
+    return kGrabShortRead;
   }
-  return 1;
+  return kGrabDone;
 }
 
 void CCcdDevice::Bin(std::span<std::uint8_t> samples, int bytes_per_sample) {

@@ -26,15 +26,10 @@ inline constexpr std::uint16_t kCcdVendorId = 0x0547;
 inline constexpr std::uint16_t kCcdProductId = 0xD006;
 inline constexpr int kCcdSensorWidth = 1360;
 inline constexpr int kCcdSensorHeight = 1024;
-inline constexpr std::size_t kFrameHeaderBytes = 512;
-inline constexpr std::size_t kFrameBlockBytes = 512;
-inline constexpr int kFrameMarkerLength = 10;
-inline constexpr std::uint8_t kFrameMarkerByte = 0x88;
 // The largest exposure the sensor's two-part exposure register holds usefully.
 inline constexpr std::uint32_t kCcdMaxExposureRows = 4368120;
 // What a raw buffer must hold: the header block and 16-bit full-frame samples.
-inline constexpr std::size_t kCcdRawBufferBytes =
-    2u * kCcdSensorWidth * kCcdSensorHeight + kFrameHeaderBytes;
+inline constexpr std::size_t kCcdRawBufferBytes = 2u * kCcdSensorWidth * kCcdSensorHeight + 512u;
 
 // The device's parameter block: everything the sensor commands and the grab
 // path share. The grab thread, the processing thread and the caller's thread

@@ -1,13 +1,13 @@
 #include "drivers/mono_ccd/xomii_driver_model.h"
 
-#include "drivers/common/basic_camera_device.h"
 #include "drivers/common/parameter_team.h"
+#include "drivers/mono_ccd/ccd_device.h"
 
 namespace drivers {
 namespace {
 
 std::unique_ptr<CCameraDevice> CreateDevice() {
-  return std::make_unique<CBasicCameraDevice>(ModelKind::kMonoCcd);
+  return std::make_unique<CCcdDevice>();
 }
 
 }  // namespace
