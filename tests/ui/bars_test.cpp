@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -195,6 +197,35 @@ TEST_F(Bars, GeneratedItemsRunTheirCommandsThroughTheRoute) {
   Log().clear();
   generated->trigger();
   EXPECT_EQ(Log(), std::vector<std::string>{"main frame 40004"});
+}
+
+}  // namespace
+}  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST_F(Bars, PaneContentIsMadeOnFirstShowOnlyAndClosingKeepsIt) {
+  int made = 0;
+  QDockWidget* pane =
+      app.frame->CreatePane(1235, QStringLiteral("Folder"), Qt::LeftDockWidgetArea, [&made] {
+        ++made;
+        return new QLabel(QStringLiteral("tree"));
+      });
+  ASSERT_EQ(app.frame->FindPane(1235), pane);
+  app.frame->ClosePane(1235);
+  EXPECT_FALSE(app.frame->IsPaneOpen(1235));
+  EXPECT_EQ(made, 0);
+  app.frame->ShowPane(1235);
+  Pump();
+  EXPECT_TRUE(app.frame->IsPaneOpen(1235));
+  EXPECT_EQ(made, 1);
+  app.frame->ClosePane(1235);
+  app.frame->ShowPane(1235);
+  Pump();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(pane->windowTitle(), QStringLiteral("Folder"));
+  EXPECT_EQ(app.frame->FindPane(4242), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/framework/frame_window.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -125,6 +126,43 @@ void FrameWindow::SetPaneWidget(int index, QWidget* widget) {
   bar->insertWidget(index, widget, 0);
   widget->show();
   panes_[static_cast<size_t>(index)] = widget;
+}
+
+QDockWidget* FrameWindow::CreatePane(UINT id, const QString& title, Qt::DockWidgetArea area,
+                                     std::function<QWidget*()> make_content) {
+  auto* pane = new QDockWidget(title, this);
+  // The layout is saved and restored by name.
+  pane->setObjectName(QStringLiteral("Pane%1").arg(id));
+  addDockWidget(area, pane);
+  connect(pane, &QDockWidget::visibilityChanged, pane,
+          [pane, make = std::move(make_content)](bool visible) {
+            if (visible && pane->widget() == nullptr && make)
+              pane->setWidget(make());
+          });
+  panes_by_id_[id] = pane;
+  return pane;
+}
+
+QDockWidget* FrameWindow::FindPane(UINT id) const {
+  auto it = panes_by_id_.find(id);
+  return it == panes_by_id_.end() ? nullptr : it->second.data();
+}
+
+void FrameWindow::ShowPane(UINT id) {
+  if (QDockWidget* pane = FindPane(id)) {
+    pane->show();
+    pane->raise();
+  }
+}
+
+void FrameWindow::ClosePane(UINT id) {
+  if (QDockWidget* pane = FindPane(id))
+    pane->close();
+}
+
+bool FrameWindow::IsPaneOpen(UINT id) const {
+  QDockWidget* pane = FindPane(id);
+  return pane != nullptr && !pane->isHidden();
 }
 
 void FrameWindow::SaveBarState(const QString& section) const {

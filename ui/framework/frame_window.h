@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "ui/framework/message_window.h"
 #include "ui/resources/menu_tables.h"
 
+class QDockWidget;
 class QLabel;
 class QTimer;
 class QToolBar;
@@ -47,6 +50,14 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   // owns it.
   void SetPaneWidget(int index, QWidget* widget);
   QWidget* PaneWidget(int index) const;
+
+  // Docking panes: a pane's content is made the first time the pane shows.
+  QDockWidget* CreatePane(UINT id, const QString& title, Qt::DockWidgetArea area,
+                          std::function<QWidget*()> make_content);
+  QDockWidget* FindPane(UINT id) const;
+  void ShowPane(UINT id);
+  void ClosePane(UINT id);
+  bool IsPaneOpen(UINT id) const;
 
   // Keeps the bars' places, visibility, buttons and options in the profile.
   void SaveBarState(const QString& section) const;
@@ -93,6 +104,7 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   std::unique_ptr<CommandBars> bars_;
   std::vector<QWidget*> panes_;
   QPointer<View> active_view_;
+  std::map<UINT, QPointer<QDockWidget>> panes_by_id_;
   QTimer* idle_update_ = nullptr;
   QTimer* poll_update_ = nullptr;
 };
