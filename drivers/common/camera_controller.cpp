@@ -309,8 +309,12 @@ void CCameraController::GrabThreadProc() {
     int bytes_per_sample = 1;
     const int result = device_->GrabFrame(grab_buffer_->bytes, bytes_per_sample);
     grab_buffer_->unit = bytes_per_sample;
-    if (result != kGrabDone)
+    if (result != kGrabDone) {
+      // A camera that fails every read (unplugged, stalled) must not spin.
+      if (result != kGrabDiscarded)
+        std::this_thread::sleep_for(kIdlePoll);
       continue;
+    }
     if (model_.IsCcd()) {
       frame_seen_ = 1;
       last_exposure_rows_ = device_->GetExposure();
