@@ -142,6 +142,8 @@ class CxImage {
   DWORD GetCodecOption(DWORD imagetype = 0) const;
   bool SetCodecOption(DWORD option, DWORD imagetype = 0);
 
+  // Palette pictures: the transparent entry. 24-bit pictures: any index of 0
+  // or more switches the transparent colour on.
   long GetTransIndex() const { return info_.nTransIndex; }
   void SetTransIndex(long index) { info_.nTransIndex = index; }
   // The transparent palette entry when there is a transparent index, else the

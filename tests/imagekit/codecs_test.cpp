@@ -74,6 +74,31 @@ TEST(Codecs, RoundTripsPerFormatAndDepth) {
   }
 }
 
+TEST(Codecs, BilevelTiffWithEveryCompression) {
+  CxImage page(77, 23, 1);  // black and white palette: the fax codecs apply
+  page.SetPaletteColor(0, 0, 0, 0);
+  page.SetPaletteColor(1, 255, 255, 255);
+  for (long y = 0; y < 23; ++y) {
+    for (long x = 0; x < 77; ++x) {
+      page.SetPixelIndex(x, y, static_cast<BYTE>(((x / 5) ^ (y / 3)) & 1));
+    }
+  }
+  CxImage inverted(page);
+  inverted.SetPaletteColor(0, 255, 255, 255);  // white is zero
+  inverted.SetPaletteColor(1, 0, 0, 0);
+  for (const CxImage* source : {&page, &inverted}) {
+    for (DWORD option : {cximage_option::kTiffAuto, cximage_option::kTiffCcittRle,
+                         cximage_option::kTiffCcittFax3, cximage_option::kTiffCcittFax4,
+                         cximage_option::kTiffPackBits, cximage_option::kTiffJpeg}) {
+      CxImage image(*source);
+      image.SetCodecOption(option, CXIMAGE_FORMAT_TIF);
+      CxImage back = DecodeBytes(EncodeToBytes(image, CXIMAGE_FORMAT_TIF), CXIMAGE_FORMAT_TIF);
+      EXPECT_EQ(back.GetBpp(), 1) << option;
+      EXPECT_EQ(MaxDifference(image, back), 0) << option;
+    }
+  }
+}
+
 TEST(Codecs, GreyPicturesStayGrey) {
   CxImage grey(20, 10, 8);  // grey ramp palette
   for (long x = 0; x < 20; ++x) {
