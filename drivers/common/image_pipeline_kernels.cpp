@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define ORVEX_PIPELINE_X86 1
 #endif
