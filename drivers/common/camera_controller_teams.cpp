@@ -7,8 +7,8 @@ namespace drivers {
 int CCameraController::SaveParameter(int team) {
   if (!device_)
     return kResultFailed;
-  current_team_ = static_cast<std::uint8_t>(team & 0xFF);
   CCameraDevice& d = *device_;
+  TeamSaveResult saved;
   if (model_.IsCcd()) {
     CcdTeam values;
     values.gamma = d.GetGamma();
@@ -22,7 +22,7 @@ int CCameraController::SaveParameter(int team) {
     values.black_level = d.GetBlackLevel();
     values.ae_target = ae_target_;
     values.ae_state = ae_state_;
-    SaveCcdTeam(registry_key_, team, values);
+    saved = SaveCcdTeam(registry_key_, team, values);
   } else {
     CmosTeam values;
     int red = 64, green = 64, blue = 64;
@@ -44,9 +44,15 @@ int CCameraController::SaveParameter(int team) {
     values.mono = monochrome_;
     values.enhance = color_enhancement_;
     values.mode_subsample = subsample_mode_;
-    SaveCmosTeam(registry_key_, team, values);
+    saved = SaveCmosTeam(registry_key_, team, values);
   }
-  return kResultDone;
+  // A team whose key could not even be made is not current; one that exists
+  // is, even when some of its values could not be written. Either way the
+  // caller learns that the settings are not safely stored.
+  if (saved == TeamSaveResult::kNoKey)
+    return kResultWriteFailed;
+  current_team_ = static_cast<std::uint8_t>(team & 0xFF);
+  return saved == TeamSaveResult::kSaved ? kResultDone : kResultWriteFailed;
 }
 
 int CCameraController::ReadParameter(int team) {
@@ -86,7 +92,11 @@ int CCameraController::ReadParameter(int team) {
     const std::optional<CmosTeam> values = ReadCmosTeam(registry_key_, team);
     if (!values)
       return kResultDone;
-    d.SetGains(values->r_gain.value_or(0), values->g_gain.value_or(0), values->b_gain.value_or(0));
+    // A gain missing from the team keeps the channel's current gain.
+    int red = 64, green = 64, blue = 64;
+    d.GetGains(&red, &green, &blue);
+    d.SetGains(values->r_gain.value_or(red), values->g_gain.value_or(green),
+               values->b_gain.value_or(blue));
     if (values->gamma)
       d.SetGamma(*values->gamma);
     if (values->contrast)
@@ -105,9 +115,13 @@ int CCameraController::ReadParameter(int team) {
     if (values->analog_gain)
       d.SetAnalogGain(*values->analog_gain);
     if (values->exposure) {
-      // The stored exposure time survives another mode or speed.
-      d.SetExposure(static_cast<std::uint32_t>(
-          RescaleExposureRows(*values->exposure, values->row_time.value_or(0.0), d.GetRowTime())));
+      // The stored exposure time survives another mode or speed. Without the
+      // row time it was saved at, the rows are taken as they are rather than
+      // as rows of no time at all.
+      auto rows = static_cast<std::uint32_t>(*values->exposure);
+      if (values->row_time && *values->row_time > 0.0)
+        rows = RescaleExposureRows(rows, *values->row_time, d.GetRowTime());
+      d.SetExposure(rows);
     }
     if (values->mono)
       monochrome_ = *values->mono;

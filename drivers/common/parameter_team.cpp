@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace drivers {
@@ -173,10 +174,15 @@ std::string FormatRowTime(float row_time_us) {
   return text;
 }
 
-int RescaleExposureRows(int rows, double row_time_before, double row_time_now) {
-  if (row_time_now <= 0)
+std::uint32_t RescaleExposureRows(std::uint32_t rows, double row_time_before, double row_time_now) {
+  if (!(row_time_now > 0.0))
     return rows;
-  return static_cast<int>((row_time_now + row_time_before * rows - 1.0) / row_time_now);
+  const double scaled = (row_time_now + row_time_before * rows - 1.0) / row_time_now;
+  if (!(scaled > 0.0))
+    return 0;
+  if (scaled >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+    return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(scaled);
 }
 
 }  // namespace drivers

@@ -9,6 +9,7 @@
 // stands for keeps its current value.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,7 +91,7 @@ BYTE ReadCurrentParameterTeam(CRegistryKey& key, std::string_view root);
 std::string FormatRowTime(float row_time_us);
 
 // The number of rows of row_time_now that lasts at least rows x
-// row_time_before: truncate((t1 + t0 x rows - 1) / t1).
-int RescaleExposureRows(int rows, double row_time_before, double row_time_now);
+// row_time_before: truncate((t1 + t0 x rows - 1) / t1), within 0..2^32-1.
+std::uint32_t RescaleExposureRows(std::uint32_t rows, double row_time_before, double row_time_now);
 
 }  // namespace drivers

@@ -177,14 +177,17 @@ TEST_F(ParameterTeamTest, StoreFailuresAreReported) {
 
 TEST(RescaleExposureRowsTest, KeepsTheExposureTimeRoundedUp) {
   const struct {
-    int rows;
+    std::uint32_t rows;
     double before, now;
-    int expected;
+    std::uint32_t expected;
   } cases[] = {
-      {100, 10.0, 30.0, 34},                           // 1000 us -> 34 rows of 30 us (1020 us)
-      {100, 30.0, 10.0, 300},                          // exact
-      {52, 37.037, 37.037, 52},                        // unchanged mode
-      {0, 10.0, 30.0, 0},       {1, 100.0, 0.5, 199},  // (0.5 + 100 - 1) / 0.5 = 199
+      {100, 10.0, 30.0, 34},     // 1000 us -> 34 rows of 30 us (1020 us)
+      {100, 30.0, 10.0, 300},    // exact
+      {52, 37.037, 37.037, 52},  // unchanged mode
+      {0, 10.0, 30.0, 0},
+      {1, 100.0, 0.5, 199},                        // (0.5 + 100 - 1) / 0.5
+      {4000000000u, 1193.28, 74.58, 0xFFFFFFFFu},  // beyond 32 bits: the most there is
+      {7, 10.0, 0.0, 7},                           // no row time now: rows as they are
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RescaleExposureRows(c.rows, c.before, c.now), c.expected)
