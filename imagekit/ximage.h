@@ -319,6 +319,20 @@ class CxImage {
   // The kit's default text record.
   void InitTextInfo(CXTEXTINFO* txt) const;
 
+  // ----- kit operations -----
+  // Each group is implemented in imagekit/ops/ (or, for the program's own
+  // algorithms, beside the program); declarations go under their group.
+
+  // Geometry: mirror, flip, rotate, resample, skew, crop.
+
+  // Colour depth, palettes and dithering.
+
+  // Colour adjustments: light, gamma, negative, grey scale, colorize, threshold.
+
+  // Filters: convolution, median, erode, dilate, edge, noise, effects.
+
+  // Histograms, channels and combining pictures.
+
  protected:
   // Allocates the DIB for a picture; the checks of Create.
   bool Allocate(DWORD width, DWORD height, DWORD bpp);
