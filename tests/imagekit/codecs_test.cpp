@@ -557,6 +557,30 @@ TEST(Codecs, ProgressiveJpegReportsItsProcess) {
   EXPECT_EQ(holder.m_exifinfo.Process, 0xC2);
 }
 
+// A picture beyond the memory limit of the image object is refused by every
+// decoder before it allocates it.
+TEST(Codecs, DecodersRespectTheMemoryLimit) {
+  for (DWORD format : {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_JPG,
+                       CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_TIF, CXIMAGE_FORMAT_ICO}) {
+    CxImage image = Pattern(200, 200, format == CXIMAGE_FORMAT_GIF ? 8 : 24);
+    const std::vector<BYTE> bytes = EncodeToBytes(image, format);
+    CxImage limited;
+    limited.SetMaxMemory(20000);
+    EXPECT_FALSE(limited.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), format)) << format;
+    EXPECT_STRNE(limited.GetLastError(), "") << format;
+    limited.SetMaxMemory(CXIMAGE_MAX_MEMORY);
+    EXPECT_TRUE(limited.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), format)) << format;
+  }
+  // A GIF frame that claims 30000 x 30000 pixels from a few bytes.
+  std::vector<BYTE> gif = {'G',  'I',  'F',  '8',  '9', 'a', 1,   0,    1,    0, 0x80, 0,
+                           0,    0,    0,    0,    255, 255, 255, 0x2C, 0,    0, 0,    0,
+                           0x30, 0x75, 0x30, 0x75, 0,   2,   2,   0x4C, 0x01, 0, 0x3B};
+  CxImage huge;
+  huge.SetMaxMemory(1 << 20);
+  EXPECT_FALSE(huge.Decode(gif.data(), static_cast<DWORD>(gif.size()), CXIMAGE_FORMAT_GIF));
+  EXPECT_STRNE(huge.GetLastError(), "");
+}
+
 // Damaged files of every format: each is refused with a text or read as far
 // as it goes, never a crash.
 TEST(Codecs, TruncatedAndCorruptedFilesAreHandled) {

@@ -186,6 +186,23 @@ TEST(CxImageCore, AlphaOperations) {
   EXPECT_EQ(strip.GetPixelColor(0, 0).rgbRed, 127);
 }
 
+TEST(CxImageCore, AlphaStripOfAPalettePictureMakesItTrueColour) {
+  CxImage image(2, 1, 8);
+  image.SetPaletteColor(1, 200, 0, 0);
+  image.SetPixelIndex(0, 0, 1);
+  image.AlphaCreate();
+  image.AlphaSet(0, 0, 0);  // fully transparent over the transparent colour
+  image.SetTransColor({0, 255, 0, 0});
+  ASSERT_TRUE(image.AlphaStrip());
+  EXPECT_EQ(image.GetBpp(), 24);
+  EXPECT_FALSE(image.AlphaIsValid());
+  EXPECT_EQ(image.GetPixelColor(0, 0).rgbGreen, 255);
+  EXPECT_EQ(image.GetPixelColor(0, 0).rgbRed, 0);
+  EXPECT_EQ(image.GetPixelColor(1, 0).rgbRed, 0);  // entry 0, opaque, unchanged
+  CxImage plain(2, 2, 24);
+  EXPECT_FALSE(plain.AlphaStrip());  // nothing to strip
+}
+
 TEST(CxImageCore, PaletteAlpha) {
   CxImage image(2, 1, 8);
   EXPECT_FALSE(image.AlphaPaletteIsValid());
