@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "drivers/common/camera_device.h"
 #include "drivers/common/driver_model.h"
@@ -37,6 +38,7 @@ class FakeCameraDevice final : public drivers::CCameraDevice {
 
   int GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) override {
     bytes_per_sample = data_width_;
+    grab_modes_.push_back(mode_);
     if (grab_result_ != drivers::kGrabDone)
       return grab_result_;
     std::fill(raw.begin(), raw.begin() + drivers::kRawHeaderBytes, drivers::kFrameMarker);
@@ -66,7 +68,10 @@ class FakeCameraDevice final : public drivers::CCameraDevice {
 
   void SetAnalogGain(int code) override { analog_gain_ = code; }
   int GetAnalogGain() const override { return analog_gain_; }
-  void SetExposure(std::uint32_t rows) override { exposure_ = rows; }
+  void SetExposure(std::uint32_t rows) override {
+    exposure_ = rows;
+    exposure_history_.push_back(rows);
+  }
   std::uint32_t GetExposure() const override { return exposure_; }
   float GetRowTime() const override {
     return kModes[mode_].row_time_us * static_cast<float>(std::max(frame_speed_, 1));
@@ -106,6 +111,9 @@ class FakeCameraDevice final : public drivers::CCameraDevice {
 
   // What the next grabs return.
   int grab_result_ = drivers::kGrabDone;
+  // Every exposure set, in order, and the mode each grab ran in.
+  std::vector<std::uint32_t> exposure_history_;
+  std::vector<int> grab_modes_;
 
  private:
   FrameCallback user_;
