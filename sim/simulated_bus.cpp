@@ -227,6 +227,12 @@ bool SimulatedBus::WaitForPendingReads(int count, std::uint64_t timeout_ms) {
                            [&] { return pending_reads_ >= count; });
 }
 
+bool SimulatedBus::WaitForBulkReads(int count, std::uint64_t timeout_ms) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                           [&] { return bulk_reads_ >= count; });
+}
+
 std::optional<ReadFault> SimulatedBus::TakeReadFaultLocked() {
   if (read_faults_.empty())
     return std::nullopt;

@@ -110,6 +110,9 @@ class SimulatedBus final : public drivers::UsbTransport {
   // Blocks (real time, up to timeout_ms) until `count` reads are waiting; tests
   // use it to know a grab thread sits in its read.
   bool WaitForPendingReads(int count, std::uint64_t timeout_ms);
+  // Blocks (real time, up to timeout_ms) until `count` reads have started since
+  // the model was selected.
+  bool WaitForBulkReads(int count, std::uint64_t timeout_ms);
 
  private:
   class Connection;

@@ -38,6 +38,25 @@ namespace drivers {
 // it may change in place; the result is ignored.
 using CameraFrameCallback = int (*)(unsigned char* frame);
 
+// The result codes of the driver exports, one meaning each:
+//    1  done
+//    0  nothing done in the current state (Play while playing, Stop while
+//       stopped, Pause while stopped, GrabFrame while a setting is being sent
+//       or when the frame is discarded, frame-data getters while not playing)
+//    2  QwXomII only: the driver is not initialised (most operations)
+//   -1  not initialised (QwXav always, QwXomII for some operations), Init
+//       failed, or no device
+//   -2  out of memory (frame buffers in Init, capture buffers in CaptureFile)
+//   -3  GrabFrame: short USB read, a read that timed out or was cancelled, or a
+//       setting was sent while the frame was being read
+//   -4  SetLevelsValues: high below low
+//   -5  CaptureFile: a file that was asked for could not be written (the
+//       others are still written); callers pass it on or ignore it
+//    8  GrabFrame: the frame does not begin with the frame marker
+//    9  GrabFrame: a later 512-byte block of the frame begins with the marker
+// CaptureFile without any successful grab writes nothing and returns the last
+// grab's code (0, -3, 8 or 9).
+//
 // Driver result codes beyond the device's grab codes.
 inline constexpr int kResultDone = 1;
 inline constexpr int kResultNothingDone = 0;

@@ -301,7 +301,7 @@ TEST_F(XavDriverTest, InitAgainWhilePlayingSavesAndReopens) {
   InstallCamera(5);
   ASSERT_EQ(Init(), 1);
   ASSERT_EQ(QvXavCCameraPlay(), 1);
-  ASSERT_TRUE(Bus().WaitForPendingReads(1, 30000));
+  ASSERT_TRUE(Bus().WaitForBulkReads(2, 30000));
   EXPECT_EQ(Init(), 1);
   // Free-running mode ended, and the live settings went into team 0.
   EXPECT_EQ(QvXavCCameraStop(), 0);
@@ -313,7 +313,7 @@ TEST_F(XavDriverTest, UnplugWhilePlaying) {
   InstallCamera(5);
   ASSERT_EQ(Init(), 1);
   ASSERT_EQ(QvXavCCameraPlay(), 1);
-  ASSERT_TRUE(Bus().WaitForPendingReads(1, 30000));
+  ASSERT_TRUE(Bus().WaitForBulkReads(2, 30000));
   Bus().Unplug();
   EXPECT_EQ(QvXavCCameraStop(), 1);
   std::vector<unsigned char> raw(kRawBufferBytes);
