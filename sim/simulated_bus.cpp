@@ -76,7 +76,9 @@ class SimulatedBus::Connection final : public drivers::UsbConnection {
 };
 
 SimulatedBus& SimulatedBus::Instance() {
-  static SimulatedBus bus;
+  // Never destroyed: a driver whose host never called UnInit still closes its
+  // device on the bus while the process exits.
+  static SimulatedBus& bus = *new SimulatedBus;
   return bus;
 }
 

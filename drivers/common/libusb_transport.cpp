@@ -189,7 +189,9 @@ class LibusbConnection final : public UsbConnection {
 }  // namespace
 
 LibusbTransport& LibusbTransport::Instance() {
-  static LibusbTransport transport;
+  // Never destroyed: a driver whose host never called UnInit still closes its
+  // device while the process exits.
+  static LibusbTransport& transport = *new LibusbTransport;
   return transport;
 }
 

@@ -2,6 +2,7 @@
 // the fixed-frame camera serving 640 x 480 frames (mode 3).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -262,7 +263,8 @@ TEST_F(XavDriverTest, FreeRunningModeStartsAndStopsOnce) {
   auto counter = std::make_shared<FrameCounter>();
   HWND notify = platform::RegisterWindow(counter);
   testing::internal::CaptureStdout();
-  ASSERT_EQ(QvXavCCameraInit(nullptr, kMode, nullptr, notify), 1);
+  // The notify window doubles as the display window here.
+  ASSERT_EQ(QvXavCCameraInit(nullptr, kMode, notify, notify), 1);
   testing::internal::GetCapturedStdout();
 
   // Paused from stopped changes nothing, and Stop then has nothing to end.
@@ -271,9 +273,20 @@ TEST_F(XavDriverTest, FreeRunningModeStartsAndStopsOnce) {
   std::vector<unsigned char> frame(kWidth * kHeight * 3);
   EXPECT_EQ(QvXavCCameraGetImageDataRGB24(frame.data()), 0);
 
+  std::atomic<int> drawn{0};
+  drivers::CCameraController::GetInstance()->SetDisplayCallback(
+      [&](HWND window, std::span<const std::uint8_t> frame, int width, int height) {
+        EXPECT_EQ(window, notify);
+        EXPECT_EQ(frame.size(), std::size_t{kWidth} * kHeight * 3);
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        ++drawn;
+      });
+
   EXPECT_EQ(QvXavCCameraPlay(), 1);
   EXPECT_EQ(QvXavCCameraPlay(), 0);
   EXPECT_TRUE(counter->WaitForFrames(3));
+  EXPECT_GT(drawn.load(), 0);
   EXPECT_EQ(QvXavCCameraGetImageDataRGB24(frame.data()), 1);
   EXPECT_EQ(QvXavCCameraPause(), 1);
   EXPECT_EQ(QvXavCCameraPlay(), 1);
