@@ -87,12 +87,31 @@ TEST(Resources, DocumentAcceleratorsAreTheTablesKeys) {
   EXPECT_TRUE(FindAccelerators(4242).empty());
 }
 
-TEST(Resources, ArtworkIsDrawnAtItsSize) {
-  for (UINT id : {155u, 154u, 156u}) {
-    const QIcon icon = CommandIcon(id);
+TEST(Resources, IconsAndBitmapsAreDrawnAtTheirSizes) {
+  for (UINT id : {128u, 154u, 155u, 156u, 214u, 215u, 233u, 234u, 239u}) {
+    const QIcon icon = Icon(id);
     ASSERT_FALSE(icon.isNull()) << id;
-    EXPECT_FALSE(icon.pixmap(16, 16).toImage().isNull());
+    EXPECT_EQ(icon.pixmap(32, 32).size(), QSize(32, 32)) << id;
   }
+  EXPECT_TRUE(Icon(4242).isNull());
+  // Icon 233 (the pressed lock) and command 233 (the calibration table) differ.
+  EXPECT_NE(Icon(233).pixmap(16, 16).toImage(), CommandIcon(233).pixmap(16, 16).toImage());
+
+  const struct {
+    UINT id;
+    QSize size;
+  } bitmaps[] = {{216, {700, 443}}, {195, {200, 180}}, {210, {200, 180}}, {209, {160, 120}},
+                 {186, {12, 22}},   {187, {12, 22}},   {189, {180, 24}},  {263, {260, 200}}};
+  for (const auto& b : bitmaps)
+    EXPECT_EQ(Bitmap(b.id).size(), b.size) << b.id;
+  EXPECT_TRUE(Bitmap(4242).isNull());
+  // The slider takes a thumb's transparent colour from its first pixel.
+  const QImage thumb = Bitmap(186);
+  EXPECT_EQ(thumb.pixelColor(0, 0), QColor(255, 0, 255));
+  EXPECT_NE(thumb.pixelColor(6, 10), QColor(255, 0, 255));
+
+  EXPECT_EQ(Cursor(231).shape(), Qt::SizeFDiagCursor);
+  EXPECT_EQ(Cursor(4242).shape(), Qt::ArrowCursor);
 }
 
 }  // namespace

@@ -138,6 +138,18 @@ void Cross(QPainter& p, const QColor& color) {
   p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
 }
 
+void Lock(QPainter& p, bool closed) {
+  p.setPen(Pen(kInk, 1.4));
+  p.setBrush(Qt::NoBrush);
+  if (closed) {
+    p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
+  } else {
+    p.drawArc(QRectF(7.5, 1, 7, 8), 0, 180 * 16);
+  }
+  p.setBrush(closed ? kGold : kSky);
+  p.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1, 1);
+}
+
 void Letters(QPainter& p, const QString& text, const QColor& color = kInk) {
   QFont font = p.font();
   font.setPixelSize(text.size() > 2 ? 5 : 8);
@@ -382,6 +394,12 @@ const std::unordered_map<UINT, Glyph>& Glyphs() {
          p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
          p.drawEllipse(QPointF(8, 8), 4, 4);
        }},
+  };
+  return glyphs;
+}
+
+const std::unordered_map<UINT, Glyph>& IconGlyphs() {
+  static const std::unordered_map<UINT, Glyph> glyphs{
       // Dialog buttons: OK, Cancel and the third button.
       {155, [](QPainter& p) { Check(p); }},
       {154, [](QPainter& p) { Cross(p, kRed); }},
@@ -392,6 +410,26 @@ const std::unordered_map<UINT, Glyph>& Glyphs() {
          p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
          p.drawLine(QPointF(8, 5), QPointF(8, 9));
          p.drawPoint(QPointF(8, 11.5));
+       }},
+      {214, [](QPainter& p) { Check(p); }},        // OK of the preview dialogs
+      {215, [](QPainter& p) { Cross(p, kRed); }},  // Cancel of the preview dialogs
+      {233, [](QPainter& p) { Lock(p, true); }},   // resolution lock, pressed
+      {234, [](QPainter& p) { Lock(p, false); }},  // resolution lock
+      {239,
+       [](QPainter& p) {  // a step of the wizard
+         p.setPen(Pen(kInk));
+         p.setBrush(kGreen);
+         p.drawPolygon(QPolygonF({{3, 3}, {13, 8}, {3, 13}}));
+       }},
+      {128,
+       [](QPainter& p) {  // the program: an objective lens over a slide
+         p.setPen(Pen(kInk));
+         p.setBrush(QColor(90, 96, 110));
+         p.drawRoundedRect(QRectF(5, 1.5, 6, 8), 1, 1);
+         p.setBrush(kSky);
+         p.drawEllipse(QPointF(8, 11), 2.5, 1.5);
+         p.setBrush(kGold);
+         p.drawRect(QRectF(1.5, 13, 13, 1.5));
        }},
   };
   return glyphs;
@@ -420,13 +458,12 @@ bool OnAnyToolBar(UINT id) {
   return false;
 }
 
-QPixmap Render(UINT id, int size) {
+QPixmap Render(const std::unordered_map<UINT, Glyph>& glyphs, UINT id, int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 16.0, size / 16.0);
-  const auto& glyphs = Glyphs();
   if (auto it = glyphs.find(id); it != glyphs.end()) {
     it->second(p);
   } else {
@@ -434,6 +471,92 @@ QPixmap Render(UINT id, int size) {
   }
   p.end();
   return QPixmap::fromImage(image);
+}
+
+QIcon Cached(QHash<UINT, QIcon>& cache, const std::unordered_map<UINT, Glyph>& glyphs, UINT id) {
+  static QMutex mutex;
+  QMutexLocker lock(&mutex);
+  if (auto it = cache.constFind(id); it != cache.constEnd())
+    return *it;
+  QIcon icon;
+  for (int size : {16, 24, 32, 48})
+    icon.addPixmap(Render(glyphs, id, size));
+  cache.insert(id, icon);
+  return icon;
+}
+
+// A channel (slider track) bitmap: a sunken groove with a coloured band.
+QImage Channel(const QColor& band) {
+  QImage image(180, 24, QImage::Format_RGB32);
+  image.fill(kSky);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 180, 0);
+  g.setColorAt(0, band.darker(160));
+  g.setColorAt(1, band.lighter(130));
+  p.setPen(Pen(kInk, 1));
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(2.5, 9.5, 175, 5), 2, 2);
+  return image;
+}
+
+// A slider thumb on a magenta key colour at (0, 0), which the slider makes
+// transparent.
+QImage Thumb(bool active) {
+  QImage image(12, 22, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter p(&image);
+  p.setPen(Pen(kInk, 1));
+  p.setBrush(active ? kGold : QColor(236, 238, 242));
+  p.drawPolygon(QPolygonF({{1.5, 1.5}, {10.5, 1.5}, {10.5, 15}, {6, 20.5}, {1.5, 15}}));
+  p.drawLine(QPointF(6, 4), QPointF(6, 13));
+  return image;
+}
+
+// A 200 x 180 thumbnail picture with a symbol and a caption.
+QImage Placeholder(const QString& caption, const std::function<void(QPainter&)>& symbol) {
+  QImage image(200, 180, QImage::Format_RGB32);
+  image.fill(kSky);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.save();
+  p.translate(52, 22);
+  p.scale(6, 6);
+  symbol(p);
+  p.restore();
+  QFont font = p.font();
+  font.setPixelSize(16);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(kInk);
+  p.drawText(QRectF(0, 130, 200, 40), Qt::AlignCenter, caption);
+  return image;
+}
+
+QImage WizardPicture(int step) {
+  QImage image(260, 200, QImage::Format_RGB32);
+  image.fill(kPaper);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  // A white card in front of the camera; the steps light it up in turn.
+  p.setPen(QPen(kInk, 2));
+  p.setBrush(QColor(90, 96, 110));
+  p.drawRoundedRect(QRectF(20, 70, 80, 60), 6, 6);
+  p.setBrush(kSky);
+  p.drawEllipse(QPointF(60, 100), 18, 18);
+  p.setBrush(step == 0 ? QColor(220, 220, 220) : Qt::white);
+  p.drawRect(QRectF(160, 40, 70, 120));
+  if (step > 0) {
+    p.setPen(QPen(kGold, 3, Qt::DashLine));
+    p.drawLine(QPointF(100, 100), QPointF(160, 100));
+  }
+  QFont font = p.font();
+  font.setPixelSize(22);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(kBlue);
+  p.drawText(QRectF(0, 0, 260, 36), Qt::AlignCenter, QString::number(step));
+  return image;
 }
 
 }  // namespace
@@ -445,16 +568,34 @@ bool HasCommandIcon(UINT id) {
 QIcon CommandIcon(UINT id) {
   if (!HasCommandIcon(id))
     return {};
-  static QMutex mutex;
   static QHash<UINT, QIcon> cache;
-  QMutexLocker lock(&mutex);
-  if (auto it = cache.constFind(id); it != cache.constEnd())
-    return *it;
-  QIcon icon;
-  for (int size : {16, 24, 32})
-    icon.addPixmap(Render(id, size));
-  cache.insert(id, icon);
-  return icon;
+  return Cached(cache, Glyphs(), id);
+}
+
+QIcon Icon(UINT id) {
+  if (!IconGlyphs().contains(id))
+    return {};
+  static QHash<UINT, QIcon> cache;
+  return Cached(cache, IconGlyphs(), id);
+}
+
+QCursor Cursor(UINT id) {
+  switch (id) {
+    case 227:
+      return QCursor(Qt::SizeVerCursor);  // top and bottom handles
+    case 228:
+      return QCursor(Qt::CrossCursor);  // choosing a region
+    case 229:
+      return QCursor(Qt::SizeAllCursor);  // the middle
+    case 230:
+      return QCursor(Qt::SizeBDiagCursor);  // top-right and bottom-left handles
+    case 231:
+      return QCursor(Qt::SizeFDiagCursor);  // top-left and bottom-right handles
+    case 232:
+      return QCursor(Qt::SizeHorCursor);  // left and right handles
+    default:
+      return QCursor(Qt::ArrowCursor);
+  }
 }
 
 QImage Bitmap(UINT id) {
@@ -489,6 +630,58 @@ QImage Bitmap(UINT id) {
       Mountain(p, QRectF(0, 0, 16, 16));
       return image;
     }
+    case 216: {  // the splash picture
+      QImage image(700, 443, QImage::Format_RGB32);
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing);
+      QLinearGradient sky(0, 0, 700, 443);
+      sky.setColorAt(0, kSky);
+      sky.setColorAt(1, kBlue);
+      p.fillRect(image.rect(), sky);
+      p.setPen(QPen(kPaper, 10));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(520, 220), 130, 130);
+      p.setPen(QPen(kPaper, 4));
+      p.drawEllipse(QPointF(520, 220), 80, 80);
+      QFont font = p.font();
+      font.setPixelSize(72);
+      font.setBold(true);
+      p.setFont(font);
+      p.setPen(kPaper);
+      p.drawText(QRectF(40, 150, 400, 100), Qt::AlignLeft | Qt::AlignVCenter,
+                 QStringLiteral("Orvex"));
+      font.setPixelSize(22);
+      font.setBold(false);
+      p.setFont(font);
+      p.drawText(QRectF(44, 240, 420, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                 QStringLiteral("Microscope camera imaging"));
+      return image;
+    }
+    case 195:  // the start page's "Video" entry
+      return Placeholder(LoadString(1259), [](QPainter& p) { Camera(p); });
+    case 210:  // a file whose picture cannot be read
+      return Placeholder(QStringLiteral("?"), [](QPainter& p) {
+        Page(p);
+        Cross(p, kRed);
+      });
+    case 186:
+      return Thumb(false);
+    case 187:
+      return Thumb(true);
+    case 189:  // exposure
+      return Channel(kGold);
+    case 190:
+      return Channel(kGold.lighter(120));
+    case 191:  // auto-exposure target
+      return Channel(QColor(120, 120, 120));
+    case 193:  // gain
+      return Channel(kGreen);
+    case 263:
+      return WizardPicture(0);
+    case 250:
+      return WizardPicture(1);
+    case 251:
+      return WizardPicture(2);
     default:
       return {};
   }

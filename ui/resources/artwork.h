@@ -3,6 +3,7 @@
 // Nothing is loaded from other programs' files.
 #pragma once
 
+#include <QCursor>
 #include <QIcon>
 #include <QImage>
 
@@ -10,11 +11,20 @@
 
 namespace ui::res {
 
-// The icon of a command or icon resource; a null icon when it has none.
+// The icon of a command (menu items, toolbar buttons); a null icon when the
+// command has none.
 QIcon CommandIcon(UINT id);
 bool HasCommandIcon(UINT id);
 
+// An icon resource (dialog buttons, the program's icon); null when absent.
+// Icon and command numbers are separate: icon 233 is not command 233.
+QIcon Icon(UINT id);
+
 // A bitmap resource drawn at its size; a null image when the id has none.
+// Bitmaps whose transparent colour is taken from pixel (0, 0) have it there.
 QImage Bitmap(UINT id);
+
+// A cursor resource; the arrow when the id has none.
+QCursor Cursor(UINT id);
 
 }  // namespace ui::res
