@@ -1,0 +1,34 @@
+// What the application and the main frame need of an image document: a new
+// document takes the picture it shows (and owns it), and refreshes its views
+// and the main frame's status bar. The program's image document implements it;
+// the first document of a run is the start page, which never has a picture.
+#pragma once
+
+#include <memory>
+
+#include "platform/wintypes.h"
+
+class CxImage;
+
+namespace ui {
+class Document;
+}
+
+// The update hint for a replaced, resized or changed picture.
+constexpr LPARAM HINT_IMAGE_CHANGED = 1025;
+
+class ImageDocument {
+ public:
+  virtual ~ImageDocument() = default;
+
+  virtual void SetImage(std::unique_ptr<CxImage> image) = 0;
+  virtual CxImage* GetImage() const = 0;
+  // Writes the picture's size and format into the main frame's status bar.
+  virtual void UpdateStatusBar() = 0;
+
+  virtual bool IsStartPage() const = 0;
+  virtual void SetStartPage() = 0;
+};
+
+// The image document behind a framework document, or null.
+ImageDocument* AsImageDocument(ui::Document* document);

@@ -1,0 +1,37 @@
+// Orvex: the program's entry. The application object does the start-up; the
+// Qt event loop then runs until the main frame has closed.
+#include <QApplication>
+#include <QStringList>
+#include <cstdlib>
+
+#include "app/qvview_app.h"
+#include "ui/framework/dialog_service.h"
+
+namespace {
+
+constexpr char kSimulateOption[] = "--simulate-camera=";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The camera library reads the simulation choice from the environment, so
+  // the option becomes the variable before anything looks at cameras.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with(kSimulateOption))
+      setenv("ORVEX_SIMULATE_CAMERA", argv[i] + sizeof(kSimulateOption) - 1, 1);
+  }
+
+  QApplication qt_app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("QUORVEL"));
+  QCoreApplication::setApplicationName(QStringLiteral("Orvex"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("7.0"));
+  ui::InstallReportHook();
+
+  CQvViewApp app;
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.removeFirst();
+  if (!app.InitInstance(arguments))
+    return EXIT_FAILURE;
+  return QApplication::exec();
+}

@@ -1,0 +1,489 @@
+#include "app/main_frame.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+#include "app/power_events.h"
+#include "app/qvview_app.h"
+#include "imagekit/qt/ximage_qt.h"
+#include "imagekit/ximage.h"
+#include "ui/framework/command_bars.h"
+#include "ui/framework/command_map.h"
+#include "ui/framework/customize_dialog.h"
+#include "ui/framework/dialog_service.h"
+#include "ui/framework/message_map.h"
+#include "ui/framework/window_messages.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
+
+namespace {
+
+const QString kScreen = QStringLiteral("Screen");
+const QString kCommandBars = QStringLiteral("CommandBars");
+const QString kNormalLayout = QStringLiteral("NormalLayout");
+
+// The default rectangle of the "Screen" keys.
+constexpr QRect kDefaultRect(QPoint(0, 0), QPoint(849, 649));
+// At close the top-left corner stays this far inside the screen.
+constexpr int kOnScreenMargin = 100;
+constexpr int kFolderPaneWidth = 200;
+
+// Commands of the main frame.
+constexpr UINT ID_SELECT_SOURCE = 32824;
+constexpr UINT ID_ACQUIRE = 32825;
+constexpr UINT ID_CAPTURE = 32789;
+constexpr UINT ID_MENU_STYLE_DEFAULT = 32846;
+constexpr UINT ID_MENU_STYLE_XP = 32847;
+constexpr UINT ID_FULL_SCREEN = 32872;
+constexpr UINT ID_HISTOGRAM = 32876;
+constexpr UINT ID_LONG_EXPOSURE = 32922;
+constexpr UINT ID_ZOOM_LIST = 32993;
+
+QRect RectFromProfile(const ui::Profile& profile) {
+  const int left = profile.GetProfileInt(kScreen, QStringLiteral("left"), kDefaultRect.left());
+  const int top = profile.GetProfileInt(kScreen, QStringLiteral("top"), kDefaultRect.top());
+  const int right = profile.GetProfileInt(kScreen, QStringLiteral("right"), 850);
+  const int bottom = profile.GetProfileInt(kScreen, QStringLiteral("bottom"), 650);
+  // right and bottom are exclusive, as a window rectangle's are.
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QPalette XpPalette() {
+  QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+  palette.setColor(QPalette::Window, QColor(216, 231, 252));
+  palette.setColor(QPalette::Button, QColor(196, 218, 250));
+  palette.setColor(QPalette::Highlight, QColor(49, 106, 197));
+  palette.setColor(QPalette::AlternateBase, QColor(236, 243, 254));
+  return palette;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CQvViewApp& app, std::unique_ptr<CameraLibrary> cameras)
+    : app_(app), cameras_(std::move(cameras)) {
+  setObjectName(QStringLiteral("CMainFrame"));
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::OnCreate() {
+  CreateStatusBar(kIndicators);
+
+  standard_bar_ = Bars().AddToolBar(ui::res::IDR_MAINFRAME, ui::res::LoadString(kStrStandard));
+  measure_bar_ = Bars().AddToolBar(ui::res::IDR_MEASURE_BAR, ui::res::LoadString(kStrMeasure));
+  image_bar_ = Bars().AddToolBar(ui::res::IDR_IMAGE_BAR, ui::res::LoadString(kStrImage));
+  if (!standard_bar_ || !measure_bar_ || !image_bar_)
+    return false;
+  // The bars join the top row in order, so "Measure" already sits directly
+  // to the right of "Standard".
+  image_bar_->hide();
+
+  folder_pane_ = new QDockWidget(ui::res::LoadString(kFolderPane), this);
+  folder_pane_->setObjectName(QStringLiteral("Pane%1").arg(kFolderPane));
+  folder_pane_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                            QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::LeftDockWidgetArea, folder_pane_);
+  resizeDocks({folder_pane_}, {kFolderPaneWidth}, Qt::Horizontal);
+  // The pane's tree is made the first time the pane shows.
+  connect(folder_pane_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (!visible || folder_tree_ != nullptr)
+      return;
+    folder_tree_ = new QTreeView(folder_pane_);
+    folder_tree_->setObjectName(QStringLiteral("FolderTree"));
+    folder_tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    folder_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    folder_pane_->setWidget(folder_tree_);
+  });
+
+  MdiArea().setTabsClosable(false);
+  full_screen_ = false;
+
+  RestorePlacement();
+  LoadBarState(kCommandBars);
+  const QByteArray layout =
+      app_.GetProfile().GetProfileBinary(kNormalLayout, QStringLiteral("State"));
+  if (!layout.isEmpty())
+    restoreState(layout);
+
+  if (!listener_ && app_.Windows().make_camera_listener)
+    listener_ = app_.Windows().make_camera_listener(GetSafeHwnd());
+  power_events_ = std::make_unique<PowerEvents>(GetSafeHwnd());
+  return true;
+}
+
+void CMainFrame::DockMeasureRightOfStandard() {
+  // Adding a bar again moves it to the end of the top row: "Standard", then
+  // "Measure" directly to its right.
+  addToolBar(Qt::TopToolBarArea, standard_bar_);
+  addToolBar(Qt::TopToolBarArea, measure_bar_);
+  standard_bar_->show();
+  measure_bar_->show();
+}
+
+bool CMainFrame::TakeStartPage() {
+  if (start_page_taken_)
+    return false;
+  start_page_taken_ = true;
+  return true;
+}
+
+void CMainFrame::SetMagnifier(std::unique_ptr<QWidget> magnifier) {
+  magnifier_ = std::move(magnifier);
+}
+
+std::optional<QRect> CMainFrame::RestorableRect(const QRect& saved, const QList<QRect>& screens) {
+  if (!saved.isValid())
+    return std::nullopt;
+  for (const QRect& screen : screens) {
+    if (screen.intersects(saved))
+      return saved;
+  }
+  return std::nullopt;
+}
+
+QRect CMainFrame::RectToSave(const QRect& window, const QRect& screen) {
+  QRect rect = window;
+  const int max_left = screen.left() + screen.width() - kOnScreenMargin;
+  const int max_top = screen.top() + screen.height() - kOnScreenMargin;
+  if (rect.left() > max_left)
+    rect.moveLeft(max_left);
+  if (rect.top() > max_top)
+    rect.moveTop(max_top);
+  return rect;
+}
+
+void CMainFrame::RestorePlacement() {
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens())
+    screens.append(screen->geometry());
+  if (auto rect = RestorableRect(RectFromProfile(app_.GetProfile()), screens))
+    setGeometry(*rect);
+}
+
+void CMainFrame::SavePlacement() {
+  ui::Profile& profile = app_.GetProfile();
+  const bool maximized =
+      isMaximized() || (full_screen_ && state_before_full_screen_ & Qt::WindowMaximized);
+  profile.WriteProfileInt(kScreen, QStringLiteral("maximized"), maximized ? 1 : 0);
+  if (maximized || isMinimized() || full_screen_)
+    return;
+  QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect rect = RectToSave(normalGeometry().isValid() ? normalGeometry() : geometry(),
+                                screen != nullptr ? screen->virtualGeometry() : QRect());
+  profile.WriteProfileInt(kScreen, QStringLiteral("left"), rect.left());
+  profile.WriteProfileInt(kScreen, QStringLiteral("top"), rect.top());
+  profile.WriteProfileInt(kScreen, QStringLiteral("right"), rect.right() + 1);
+  profile.WriteProfileInt(kScreen, QStringLiteral("bottom"), rect.bottom() + 1);
+}
+
+bool CMainFrame::OnClose() {
+  CloseCameraWindow();
+  histogram_.reset();
+  listener_.reset();
+  magnifier_.reset();
+  power_events_.reset();
+
+  SavePlacement();
+  app::WriteAppSettings(app_.GetProfile(), app_.Settings());
+  SaveBarState(kCommandBars);
+  app_.GetProfile().WriteProfileBinary(kNormalLayout, QStringLiteral("State"), saveState());
+
+  return ui::MdiFrameWindow::OnClose();
+}
+
+void CMainFrame::CloseCameraWindow() {
+  if (camera_window_)
+    SendMessage(camera_window_->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
+}
+
+bool CMainFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
+  static const auto map =
+      ui::CommandMap<CMainFrame>()
+          .On(ui::res::ID_EDIT_PASTE, &CMainFrame::OnEditPaste)
+          .OnUpdate(ui::res::ID_EDIT_PASTE, &CMainFrame::OnUpdateEditPaste)
+          .On(ID_SELECT_SOURCE, &CMainFrame::OnTwainSource)
+          .On(ID_ACQUIRE, &CMainFrame::OnTwainSource)
+          .On(ID_CAPTURE, &CMainFrame::OnCapture)
+          .OnUpdate(ID_CAPTURE, &CMainFrame::OnUpdateCapture)
+          .On(ID_MENU_STYLE_DEFAULT, &CMainFrame::OnMenuStyleDefault)
+          .On(ID_MENU_STYLE_XP, &CMainFrame::OnMenuStyleXP)
+          .OnUpdateRange(ID_MENU_STYLE_DEFAULT, ID_MENU_STYLE_XP, &CMainFrame::OnUpdateMenuStyle)
+          .On(ID_FULL_SCREEN, &CMainFrame::OnFullScreen)
+          .OnUpdate(ID_FULL_SCREEN, &CMainFrame::OnUpdateFullScreen)
+          .On(ID_HISTOGRAM, &CMainFrame::OnHistogram)
+          .OnUpdate(ID_HISTOGRAM, &CMainFrame::OnUpdateHistogram)
+          .On(ID_LONG_EXPOSURE, &CMainFrame::OnLongExposure)
+          .OnUpdate(ID_LONG_EXPOSURE, &CMainFrame::OnUpdateLongExposure)
+          .On(ui::res::ID_VIEW_CUSTOMIZE, &CMainFrame::OnCustomize)
+          .OnUpdate(ui::res::ID_VIEW_CUSTOMIZE, &CMainFrame::OnUpdateCustomize);
+  return map.Dispatch(*this, id, update) || ui::MdiFrameWindow::OnCmdMsg(id, update);
+}
+
+LRESULT CMainFrame::WindowProc(const platform::Message& message) {
+  static const ui::MessageMap<CMainFrame> map{
+      {WM_OPEN_CAMERA, &CMainFrame::OnOpenCamera},
+      {WM_CAMERA_REMOVED, &CMainFrame::OnCameraRemoved},
+      {WM_FILE_SAVED, &CMainFrame::OnFileSaved},
+  };
+  if (auto result = map.Dispatch(*this, message))
+    return *result;
+  switch (message.msg) {
+    case ui::WM_POWERBROADCAST:
+      if (message.wParam == PBT_APMQUERYSUSPEND || message.wParam == PBT_APMSUSPEND ||
+          message.wParam == PBT_APMRESUMEAUTOMATIC) {
+        CloseCameraWindow();
+      }
+      break;
+    case ui::WM_DEVICECHANGE:
+      return listener_ ? listener_->OnDeviceChange(message.wParam, message.lParam) : 0;
+    default:
+      break;
+  }
+  return ui::MdiFrameWindow::WindowProc(message);
+}
+
+LRESULT CMainFrame::OnOpenCamera(WPARAM, LPARAM) {
+  if (camera_window_) {
+    camera_window_->showNormal();
+    camera_window_->raise();
+    camera_window_->activateWindow();
+    return 0;
+  }
+  cameras_->ReflashCamera();
+  const int id = cameras_->GetCameraID().id;
+  if (IsNoCamera(id)) {
+    ui::AfxMessageBox(kStrNoCamera);
+    return 0;
+  }
+  switch (CameraWindowFor(long_exposure_, id)) {
+    case CameraWindowKind::kUsb:
+      OpenUsbCameraWindow(id);
+      break;
+    case CameraWindowKind::kVideoDevice:
+      OpenVideoDeviceWindow();
+      break;
+    case CameraWindowKind::kNone:
+      break;
+  }
+  app_.StartPage().RefreshItems();
+  return 0;
+}
+
+void CMainFrame::OpenUsbCameraWindow(int id) {
+  const ProgramWindows& windows = app_.Windows();
+  if (windows.make_camera_choice) {
+    std::unique_ptr<CameraChoiceDialog> choice = windows.make_camera_choice(this);
+    choice->SetCameraType(id);
+    if (choice->NeedsChoice() && choice->DoModal() == ui::IDOK) {
+      id = choice->GetCameraType();
+      cameras_->SetCamera(id);
+    }
+  }
+  if (windows.open_usb_camera)
+    camera_window_ = windows.open_usb_camera(id, long_exposure_);
+}
+
+void CMainFrame::OpenVideoDeviceWindow() {
+  const ProgramWindows& windows = app_.Windows();
+  if (!windows.select_video_device)
+    return;
+  const std::optional<int> device = windows.select_video_device(this);
+  if (device && windows.open_video_device_camera)
+    camera_window_ = windows.open_video_device_camera(*device);
+}
+
+LRESULT CMainFrame::OnCameraRemoved(WPARAM id, LPARAM) {
+  if (static_cast<int>(id) == -1)
+    return 1;
+  CloseCameraWindow();
+  app_.StartPage().SetItemFile(0, ui::res::LoadString(kStrVideo));
+  app_.StartPage().RefreshItems();
+  return 1;
+}
+
+LRESULT CMainFrame::OnFileSaved(const platform::Message& message) {
+  const auto* path = reinterpret_cast<const char*>(message.lParam);
+  if (path == nullptr || *path == '\0')
+    return 1;
+  app_.StartPage().AddFile(QString::fromUtf8(path));
+  return 0;
+}
+
+void CMainFrame::OnEditPaste() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  auto image = std::make_unique<CxImage>();
+  // Only a picture on the clipboard makes a document: an empty one helps nobody.
+  if (clipboard == nullptr || !cximage_qt::PasteFromClipboard(*clipboard, *image) ||
+      !image->IsValid()) {
+    return;
+  }
+  app_.OpenImageDocument(std::move(image), app_.NextTitle("Clipboard Image %d"));
+}
+
+void CMainFrame::OnUpdateEditPaste(ui::CommandUpdate& update) {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  update.Enable(clipboard != nullptr && cximage_qt::ClipboardHasImage(*clipboard));
+}
+
+void CMainFrame::OnTwainSource() {}
+
+void CMainFrame::OnCapture() {
+  const ProgramWindows& windows = app_.Windows();
+  if (!windows.choose_window_to_capture)
+    return;
+  if (camera_window_)
+    camera_window_->raise();
+  const std::optional<quintptr> chosen = windows.choose_window_to_capture(this);
+  if (!chosen)
+    return;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return;
+  // What of the window lies on the screen; nothing when none of it does.
+  const QPixmap pixmap = screen->grabWindow(static_cast<WId>(*chosen));
+  raise();
+  activateWindow();
+  if (pixmap.width() < 1 || pixmap.height() < 1)
+    return;
+  auto image = std::make_unique<CxImage>();
+  if (!cximage_qt::FromQImage(pixmap.toImage(), *image))
+    return;
+  app_.OpenImageDocument(std::move(image), app_.NextTitle("Captured Image %d"));
+}
+
+void CMainFrame::OnUpdateCapture(ui::CommandUpdate& update) {
+  update.Enable(static_cast<bool>(app_.Windows().choose_window_to_capture));
+}
+
+void CMainFrame::OnMenuStyleDefault() {
+  ApplyTheme(Theme::kDefault);
+}
+
+void CMainFrame::OnMenuStyleXP() {
+  ApplyTheme(Theme::kXp);
+}
+
+void CMainFrame::OnUpdateMenuStyle(ui::CommandUpdate& update) {
+  const Theme theme = update.Id() == ID_MENU_STYLE_XP ? Theme::kXp : Theme::kDefault;
+  update.SetRadio(theme == theme_);
+}
+
+void CMainFrame::ApplyTheme(Theme theme) {
+  theme_ = theme;
+  QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+  if (style != nullptr) {
+    const QPalette palette = theme == Theme::kXp ? XpPalette() : style->standardPalette();
+    QApplication::setStyle(style);
+    QApplication::setPalette(palette);
+  }
+  MdiArea().setTabShape(theme == Theme::kXp ? QTabWidget::Triangular : QTabWidget::Rounded);
+  update();
+}
+
+void CMainFrame::OnFullScreen() {
+  if (!full_screen_) {
+    state_before_full_screen_ = windowState();
+    if (ui::ChildFrame* child = MDIGetActive())
+      child->showMaximized();
+    standard_bar_->hide();
+    measure_bar_->hide();
+    statusBar()->hide();
+    showFullScreen();
+  } else {
+    setWindowState(state_before_full_screen_ & ~Qt::WindowFullScreen);
+    if (!(state_before_full_screen_ & (Qt::WindowMaximized | Qt::WindowMinimized)))
+      showNormal();
+    standard_bar_->show();
+    DockMeasureRightOfStandard();
+    statusBar()->show();
+  }
+  full_screen_ = !full_screen_;
+}
+
+void CMainFrame::OnUpdateFullScreen(ui::CommandUpdate& update) {
+  update.SetCheck(full_screen_ ? 1 : 0);
+}
+
+void CMainFrame::OnHistogram() {
+  if (!histogram_) {
+    if (!app_.Windows().make_histogram)
+      return;
+    histogram_ = app_.Windows().make_histogram(this);
+    if (!histogram_)
+      return;
+  }
+  histogram_->show();
+  histogram_->raise();
+}
+
+void CMainFrame::OnUpdateHistogram(ui::CommandUpdate& update) {
+  update.Enable(histogram_ != nullptr || static_cast<bool>(app_.Windows().make_histogram));
+  update.SetCheck(histogram_ != nullptr && histogram_->isVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnLongExposure() {
+  if (!camera_window_)
+    long_exposure_ = !long_exposure_;
+}
+
+void CMainFrame::OnUpdateLongExposure(ui::CommandUpdate& update) {
+  update.SetCheck(long_exposure_ ? 1 : 0);
+}
+
+void CMainFrame::OnCustomize() {
+  ui::CustomizeDialog dialog(Bars(), ui::res::IDR_QVVIEWTYPE, this);
+  ui::Dialogs().DoModal(dialog);
+  // Kept at once, so a crash later does not lose the user's arrangement.
+  SaveBarState(kCommandBars);
+}
+
+void CMainFrame::OnUpdateCustomize(ui::CommandUpdate& update) {
+  update.Enable(true);
+}
+
+QWidget* CMainFrame::OnCreateControl(UINT id, QToolBar& bar) {
+  if (id != ID_ZOOM_LIST)
+    return nullptr;
+  auto* zoom = new QComboBox(&bar);
+  zoom->setObjectName(QStringLiteral("ZoomList"));
+  for (const char* entry :
+       {" 25%", " 50%", " 75%", " 100%", " 150%", " 200%", " 400%", " 800%", " 1600%"}) {
+    zoom->addItem(QString::fromLatin1(entry));
+  }
+  zoom->setFixedWidth(70);
+  zoom->setEditable(false);
+  zoom->setCurrentIndex(3);
+  return zoom;
+}
+
+void CMainFrame::OnTabContextMenu(ui::ChildFrame* frame, QPoint screen_pos) {
+  static const std::vector<ui::res::MenuItem> kTabMenu{
+      {ui::res::ID_FILE_SAVE, "Save", {}},
+      {ui::res::ID_FILE_SAVE_AS, "Save &As...", {}},
+      {ui::res::ID_FILE_CLOSE, "Close", {}},
+  };
+  TrackPopupMenu(kTabMenu, screen_pos, frame);
+}
+
+void CMainFrame::OnActiveChildChanged(ui::ChildFrame* frame) {
+  // After the template has shown the frame (showing it again would undo it).
+  if (frame != nullptr) {
+    QTimer::singleShot(0, frame, [frame] {
+      if (!frame->isMaximized())
+        frame->showMaximized();
+    });
+  }
+  ui::MdiFrameWindow::OnActiveChildChanged(frame);
+}

@@ -1,0 +1,381 @@
+#include "app/qvview_app.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include "app/about_dialog.h"
+#include "app/basic_image_document.h"
+#include "app/basic_image_view.h"
+#include "app/camera_start.h"
+#include "app/image_document.h"
+#include "app/image_file_types.h"
+#include "app/main_frame.h"
+#include "app/sample_images.h"
+#include "imagekit/ximage.h"
+#include "measure/qv_measure.h"
+#include "ui/framework/child_frame.h"
+#include "ui/framework/command_map.h"
+#include "ui/framework/dialog_service.h"
+#include "ui/framework/doc_template.h"
+#include "ui/framework/document.h"
+#include "ui/framework/view.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
+
+namespace {
+
+constexpr UINT kStrRunning = 1257;
+constexpr UINT kStrHelpFile = 1241;
+constexpr UINT kStrHelpFailed = 61460;
+
+constexpr UINT ID_HELP_FILE = 32975;
+constexpr UINT ID_CLOSE_ALL = 32791;
+constexpr UINT ID_LOAD_BITMAP = 32773;
+constexpr UINT ID_LOAD_JPEG = 32780;
+constexpr UINT ID_LOAD_ICON = 32781;
+constexpr UINT ID_LOAD_GIF = 32782;
+constexpr UINT ID_LOAD_PNG = 32783;
+constexpr UINT ID_LOAD_TIF = 32790;
+constexpr UINT ID_SAVE_MULTIPAGE_TIFF = 32857;
+constexpr UINT ID_SAVE_ANIMATED_GIF = 32861;
+constexpr UINT ID_DOWNLOAD_URL = 32862;
+constexpr UINT ID_CREATE_FROM_ARRAY = 32910;
+
+// File dialog flags the callers pass.
+constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+
+struct SampleCommand {
+  UINT command;
+  const char* resource;
+  DWORD format;
+  const char* title;
+};
+
+constexpr SampleCommand kSampleCommands[] = {
+    {ID_LOAD_BITMAP, "131", CXIMAGE_FORMAT_BMP, "BITMAP Resource Image %d"},
+    {ID_LOAD_JPEG, "IDR_JPG2", CXIMAGE_FORMAT_JPG, "JPEG Resource Image %d"},
+    {ID_LOAD_ICON, "135", CXIMAGE_FORMAT_ICO, "Icon Resource Image %d"},
+    {ID_LOAD_GIF, "136", CXIMAGE_FORMAT_GIF, "GIF Resource Image %d"},
+    {ID_LOAD_PNG, "137", CXIMAGE_FORMAT_PNG, "PNG Resource Image %d"},
+    {ID_LOAD_TIF, "141", CXIMAGE_FORMAT_TIF, "TIF Resource Image %d"},
+};
+
+// The format of a lower-case extension, as documents open files by name;
+// 0 lets the kit detect the format.
+DWORD FormatFromExtension(const QString& extension) {
+  static const std::pair<const char*, DWORD> kExtensions[] = {
+      {"bmp", 1},  {"jpg", 3},  {"jpeg", 3}, {"gif", 2},  {"png", 4},  {"ico", 5},
+      {"tiff", 6}, {"tif", 6},  {"tga", 7},  {"pcx", 8},  {"wbmp", 9}, {"wmf", 10},
+      {"emf", 10}, {"jp2", 11}, {"j2k", 11}, {"jpc", 12}, {"j2c", 12}, {"pgx", 13},
+      {"ras", 15}, {"pnm", 14}, {"pgm", 14}, {"ppm", 14},
+  };
+  for (const auto& [text, format] : kExtensions) {
+    if (extension == QLatin1String(text))
+      return format;
+  }
+  return CXIMAGE_FORMAT_UNKNOWN;
+}
+
+}  // namespace
+
+CQvViewApp::DocumentClasses CQvViewApp::BasicDocumentClasses() {
+  return {[] { return std::make_unique<BasicImageDocument>(); },
+          [] { return std::make_unique<ui::ChildFrame>(); },
+          [] { return std::make_unique<BasicImageView>(); }};
+}
+
+CQvViewApp::CQvViewApp()
+    : document_classes_(BasicDocumentClasses()),
+      cameras_(MakeQvVCameraLibrary()),
+      start_page_list_(std::make_unique<StandInStartPageList>()) {}
+
+CQvViewApp::~CQvViewApp() {
+  // The documents go before the frame that holds their windows.
+  AppClosingFlag = 1;
+  CloseAllDocuments(true);
+  main_frame_.reset();
+}
+
+CQvViewApp* CQvViewApp::Instance() {
+  return dynamic_cast<CQvViewApp*>(ui::Application::Instance());
+}
+
+void CQvViewApp::SetCameraLibrary(std::unique_ptr<CameraLibrary> cameras) {
+  cameras_ = std::move(cameras);
+}
+
+CMainFrame* CQvViewApp::MainFrame() const {
+  return main_frame_.get();
+}
+
+bool CQvViewApp::InitInstance(const QStringList& arguments) {
+  if (!single_instance_.Acquire()) {
+    ui::AfxMessageBox(kStrRunning, ui::MB_OK);
+    return false;
+  }
+  const ui::CommandLineInfo command_line = ui::ParseCommandLine(arguments);
+  LoadStdProfileSettings(static_cast<int>(ui::res::kRecentFileCount));
+  settings_.DefaultSavePath = GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
+                                               settings_.DefaultSavePath);
+
+  AddDocTemplate(std::make_unique<ui::MultiDocTemplate>(
+      ui::res::IDR_QVVIEWTYPE, document_classes_.make_document, document_classes_.make_frame,
+      document_classes_.make_view));
+
+  main_frame_ = std::make_unique<CMainFrame>(*this, std::move(cameras_));
+  main_frame_->LoadFrame(ui::res::IDR_MAINFRAME);
+  if (!main_frame_->OnCreate())
+    return false;
+  SetMainWindow(main_frame_.get());
+
+  // The start page always comes first; a file named on the command line then
+  // opens as the second document.
+  if (!ProcessShellCommand(ui::CommandLineInfo{}))
+    return false;
+
+  app::ReadAppSettings(GetProfile(), settings_);
+
+  main_frame_->showMaximized();
+  // The start page was made while the frame was hidden; it fills the tabs now.
+  if (ui::ChildFrame* start_page = main_frame_->MDIGetActive())
+    start_page->showMaximized();
+  main_frame_->DragAcceptFiles(true);
+  if (command_line.shell_command == ui::CommandLineInfo::Shell::kFileOpen)
+    OpenDocumentFile(command_line.file_name);
+
+  CQvMeasure::CreateCursor();
+  PostMessage(main_frame_->GetSafeHwnd(), WM_OPEN_CAMERA, 0, 0);
+  return true;
+}
+
+bool CQvViewApp::AskImageFileName(QString& file_name, UINT, DWORD flags, bool open, int* format) {
+  const int initial =
+      (format == nullptr || *format == 0) ? static_cast<int>(CXIMAGE_FORMAT_BMP) : *format;
+  ui::FileDialogRequest request;
+  request.open = open;
+  request.title = open ? QStringLiteral("Open image file") : QStringLiteral("Save image file");
+  request.file_name = file_name;
+  request.filters = app::FileDialogFilters(open);
+  request.filter_index = std::max(0, app::FilterIndexOfType(initial, open));
+  request.default_suffix = app::DefaultExtension(initial);
+  request.overwrite_prompt = true;
+  request.file_must_exist = (flags & OFN_FILEMUSTEXIST) != 0;
+  const auto chosen = ui::Dialogs().FileDialog(MainWindow(), request);
+  if (!chosen)
+    return false;
+  file_name = chosen->path;
+  if (format != nullptr)
+    *format = app::TypeOfFilterIndex(chosen->filter_index, open);
+  return true;
+}
+
+int CQvViewApp::FilterIndexOfType(int format, bool open) {
+  return app::FilterIndexOfType(format, open);
+}
+int CQvViewApp::TypeOfFilterIndex(int index, bool open) {
+  return app::TypeOfFilterIndex(index, open);
+}
+QString CQvViewApp::GetTypeExtensions(int format) {
+  return app::GetTypeExtensions(format);
+}
+QString CQvViewApp::GetTypeDescription(int format) {
+  return app::GetTypeDescription(format);
+}
+bool CQvViewApp::CanSaveType(int format) {
+  return app::CanSaveType(format);
+}
+QString CQvViewApp::BuildFileFilter(bool open) {
+  return app::BuildFileFilter(open);
+}
+int CQvViewApp::ImageTypeFromFileName(const char* file_name) {
+  return file_name != nullptr ? app::ImageTypeFromFileName(file_name) : 0;
+}
+
+QString CQvViewApp::NextTitle(const char* format) {
+  return QString::fromLatin1(format).replace(QStringLiteral("%d"),
+                                             QString::number(ImageTitleCounter++));
+}
+
+ImageDocument* CQvViewApp::OpenImageDocument(std::unique_ptr<CxImage> image, const QString& title) {
+  if (DocTemplates().empty())
+    return nullptr;
+  ui::Document* document = DocTemplates().front()->OpenDocumentFile({});
+  ImageDocument* image_document = AsImageDocument(document);
+  if (image_document == nullptr)
+    return nullptr;
+  image_document->SetImage(std::move(image));
+  document->SetTitle(title);
+  document->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  image_document->UpdateStatusBar();
+  return image_document;
+}
+
+bool CQvViewApp::SaveAllModified() {
+  AppClosingFlag = 1;
+  return ui::Application::SaveAllModified();
+}
+
+bool CQvViewApp::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
+  static const auto map = ui::CommandMap<CQvViewApp>()
+                              .On(ui::res::ID_APP_ABOUT, &CQvViewApp::OnAppAbout)
+                              .On(ID_HELP_FILE, &CQvViewApp::OnHelp)
+                              .On(ui::res::ID_FILE_OPEN, &CQvViewApp::OnFileOpen)
+                              .On(ui::res::ID_FILE_PRINT_SETUP, &CQvViewApp::OnFilePrintSetup)
+                              .On(ID_CLOSE_ALL, &CQvViewApp::OnCloseAll)
+                              .OnRange(ID_LOAD_BITMAP, ID_LOAD_BITMAP, &CQvViewApp::OnLoadResource)
+                              .OnRange(ID_LOAD_JPEG, ID_LOAD_PNG, &CQvViewApp::OnLoadResource)
+                              .OnRange(ID_LOAD_TIF, ID_LOAD_TIF, &CQvViewApp::OnLoadResource)
+                              .On(ID_SAVE_MULTIPAGE_TIFF, &CQvViewApp::OnSaveMultipageTiff)
+                              .On(ID_SAVE_ANIMATED_GIF, &CQvViewApp::OnSaveAnimatedGif)
+                              .On(ID_DOWNLOAD_URL, &CQvViewApp::OnDownloadFromUrl)
+                              .OnUpdate(ID_DOWNLOAD_URL, &CQvViewApp::OnUpdateDownloadFromUrl)
+                              .On(ID_CREATE_FROM_ARRAY, &CQvViewApp::OnCreateFromArray);
+  return map.Dispatch(*this, id, update) || ui::Application::OnCmdMsg(id, update);
+}
+
+void CQvViewApp::OnAppAbout() {
+  CAboutDlg about(MainWindow());
+  ui::Dialogs().DoModal(about);
+}
+
+void CQvViewApp::OnHelp() {
+  const QString path =
+      QDir(QCoreApplication::applicationDirPath()).filePath(ui::res::LoadString(kStrHelpFile));
+  // Asking the desktop to open a file that is not there would fail silently.
+  if (!QFile::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    ui::AfxMessageBox(kStrHelpFailed, ui::MB_OK);
+}
+
+void CQvViewApp::OnFileOpen() {
+  QString name;
+  int format = -1;
+  if (AskImageFileName(name, ui::res::ID_FILE_OPEN, OFN_FILEMUSTEXIST, true, &format))
+    OpenDocumentFile(name);
+}
+
+QPrinter& CQvViewApp::Printer() {
+  if (!printer_)
+    printer_ = std::make_unique<QPrinter>();
+  return *printer_;
+}
+
+void CQvViewApp::OnFilePrintSetup() {
+  QPageSetupDialog dialog(&Printer(), MainWindow());
+  ui::Dialogs().DoModal(dialog);
+}
+
+void CQvViewApp::OnCloseAll() {
+  for (const auto& doc_template : DocTemplates()) {
+    for (ui::Document* document : doc_template->Documents()) {
+      // The start page stays: it is the program's home, not a picture.
+      ImageDocument* image_document = AsImageDocument(document);
+      if (image_document != nullptr && image_document->IsStartPage())
+        continue;
+      document->OnCloseDocument();
+    }
+  }
+}
+
+void CQvViewApp::OnLoadResource(UINT id) {
+  for (const auto& sample : kSampleCommands) {
+    if (sample.command != id)
+      continue;
+    auto image = std::make_unique<CxImage>();
+    if (!app::LoadSampleImage(*image, QString::fromLatin1(sample.resource), sample.format)) {
+      ui::AfxMessageBox(QString::fromUtf8(image->GetLastError()));
+      return;
+    }
+    OpenImageDocument(std::move(image), NextTitle(sample.title));
+    return;
+  }
+}
+
+void CQvViewApp::OnSaveMultipageTiff() {
+  const QString name = QStringLiteral("multipage.tif");
+  std::string error;
+  if (app::WriteMultipageTiff(QDir::current().filePath(name), error)) {
+    ui::AfxMessageBox(QStringLiteral("file '%1' saved to disk").arg(name));
+  } else {
+    ui::AfxMessageBox(
+        QStringLiteral("file '%1' not saved: %2").arg(name, QString::fromStdString(error)));
+  }
+}
+
+void CQvViewApp::OnSaveAnimatedGif() {
+  const QString name = QStringLiteral("ani.gif");
+  std::string error;
+  if (app::WriteAnimatedGif(QDir::current().filePath(name), error)) {
+    ui::AfxMessageBox(QStringLiteral("file '%1' saved to disk").arg(name));
+  } else {
+    ui::AfxMessageBox(
+        QStringLiteral("file '%1' not saved: %2").arg(name, QString::fromStdString(error)));
+  }
+}
+
+void CQvViewApp::OnDownloadFromUrl() {
+  if (!windows_.download_from_url)
+    return;
+  const std::optional<DownloadedFile> file = windows_.download_from_url(MainWindow());
+  if (file)
+    OpenDownloadedFile(*file);
+}
+
+void CQvViewApp::OnUpdateDownloadFromUrl(ui::CommandUpdate& update) {
+  update.Enable(static_cast<bool>(windows_.download_from_url));
+}
+
+bool CQvViewApp::OpenDownloadedFile(const DownloadedFile& file) {
+  if (file.data.isEmpty())
+    return false;
+  // The extension of the address's path: the host ("127.0.0.1") and the
+  // query have dots that say nothing about the file.
+  const QString path = QUrl(file.url).path();
+  const QString last = path.section(QLatin1Char('/'), -1);
+  const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
+  const QString extension = dot < 0 ? QString() : last.mid(dot + 1).toLower();
+  if (extension.isEmpty()) {
+    ui::AfxMessageBox(QStringLiteral("The address %1 names no file type.").arg(file.url));
+    return false;
+  }
+  const DWORD format = FormatFromExtension(extension);
+  const auto* bytes = reinterpret_cast<const BYTE*>(file.data.constData());
+  const auto size = static_cast<DWORD>(file.data.size());
+  auto image = std::make_unique<CxImage>();
+  if (!image->Decode(bytes, size, format)) {
+    ui::AfxMessageBox(
+        QStringLiteral("%1: %2").arg(file.url, QString::fromUtf8(image->GetLastError())));
+    return false;
+  }
+  const long frames = image->GetNumFrames();
+  if (OpenImageDocument(std::move(image), file.url) == nullptr)
+    return false;
+  if (frames <= 1)
+    return true;
+  if (ui::AfxMessageBox(QStringLiteral("File with %1 images. Read all?").arg(frames),
+                        ui::MB_OKCANCEL) != ui::IDOK) {
+    return true;
+  }
+  const QString name = last.isEmpty() ? file.url : last;
+  for (long n = 1; n < frames; ++n) {
+    auto frame = std::make_unique<CxImage>();
+    frame->SetFrame(n);
+    if (!frame->Decode(bytes, size, format))
+      continue;
+    OpenImageDocument(std::move(frame), QStringLiteral("%1 (%2)").arg(name).arg(n + 1));
+  }
+  return true;
+}
+
+void CQvViewApp::OnCreateFromArray() {
+  std::unique_ptr<CxImage> image = app::MakeTestPattern();
+  if (!image->IsValid()) {
+    ui::AfxMessageBox(QString::fromUtf8(image->GetLastError()));
+    return;
+  }
+  OpenImageDocument(std::move(image), NextTitle("CreateFromArray Image %d"));
+}

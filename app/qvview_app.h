@@ -1,0 +1,124 @@
+// The application object of Orvex: one instance at a time on a desktop, the
+// application-wide settings and records other windows share, the one image
+// document template, the main frame, and the application's own commands
+// (About, Help, Open, Print Setup, Close All, the sample pictures, the
+// multi-page TIFF and animated GIF samples, download by URL, the test pattern).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "app/app_settings.h"
+#include "app/program_windows.h"
+#include "app/single_instance.h"
+#include "app/start_page.h"
+#include "ui/framework/application.h"
+#include "ui/framework/view.h"
+
+class CMainFrame;
+class CameraLibrary;
+class QPrinter;
+class CxImage;
+class ImageDocument;
+
+namespace ui {
+class ChildFrame;
+class Document;
+class View;
+}  // namespace ui
+
+class CQvViewApp : public ui::Application {
+ public:
+  // The classes of the image document template: the program's full image
+  // document and view, or stand-ins.
+  struct DocumentClasses {
+    std::function<std::unique_ptr<ui::Document>()> make_document;
+    std::function<std::unique_ptr<ui::ChildFrame>()> make_frame;
+    std::function<std::unique_ptr<ui::View>()> make_view;
+  };
+  static DocumentClasses BasicDocumentClasses();
+
+  CQvViewApp();
+  ~CQvViewApp() override;
+
+  static CQvViewApp* Instance();
+
+  // Seams set before InitInstance: the document classes, the camera library,
+  // the makers of other parts' windows, the start-page list.
+  void SetDocumentClasses(DocumentClasses classes) { document_classes_ = std::move(classes); }
+  void SetCameraLibrary(std::unique_ptr<CameraLibrary> cameras);
+  ProgramWindows& Windows() { return windows_; }
+  void SetStartPageList(std::unique_ptr<StartPageList> list) { start_page_list_ = std::move(list); }
+  StartPageList& StartPage() { return *start_page_list_; }
+
+  // Starts the program with the command-line arguments (without the program's
+  // name). False when it must end (another instance runs, the main frame could
+  // not be made, the first document could not be made).
+  bool InitInstance(const QStringList& arguments);
+
+  CMainFrame* MainFrame() const;
+
+  // The records other windows share.
+  int ImageTitleCounter = 1;
+  int AppClosingFlag = 0;
+  app::AppSettings& Settings() { return settings_; }
+  CXTEXTINFO& TextToolSettings() { return settings_.TextToolSettings; }
+  int& JpegQuality() { return settings_.JpegQuality; }
+  int& bShowScaleLine() { return settings_.bShowScaleLine; }
+  QString& DefaultSavePath() { return settings_.DefaultSavePath; }
+
+  // The file dialog of every image file: the chosen path in file_name, and the
+  // format of the chosen filter in *format when given. True on OK.
+  bool AskImageFileName(QString& file_name, UINT title_id, DWORD flags, bool open, int* format);
+  // The file-type functions of the dialogs (see image_file_types.h).
+  static int FilterIndexOfType(int format, bool open);
+  static int TypeOfFilterIndex(int index, bool open);
+  static QString GetTypeExtensions(int format);
+  static QString GetTypeDescription(int format);
+  static bool CanSaveType(int format);
+  static QString BuildFileFilter(bool open);
+  static int ImageTypeFromFileName(const char* file_name);
+
+  // A new, empty document through the template with the picture (which it
+  // then owns), titled, its views and the status bar refreshed. Null when no
+  // document could be made.
+  ImageDocument* OpenImageDocument(std::unique_ptr<CxImage> image, const QString& title);
+  // The next "<format> %d" title with ImageTitleCounter, counting up.
+  QString NextTitle(const char* format);
+
+  // Opens downloaded bytes as documents by the address's extension; false
+  // (after saying why) when no document was opened.
+  bool OpenDownloadedFile(const DownloadedFile& file);
+
+  // The printer settings of Print Setup, used when documents print.
+  QPrinter& Printer();
+
+  bool SaveAllModified() override;
+  bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
+
+  // Command handlers, reachable from tests.
+  void OnAppAbout();
+  void OnHelp();
+  void OnFileOpen() override;
+  void OnFilePrintSetup();
+  void OnCloseAll();
+  void OnLoadResource(UINT id);
+  void OnSaveMultipageTiff();
+  void OnSaveAnimatedGif();
+  void OnDownloadFromUrl();
+  void OnCreateFromArray();
+
+ private:
+  void OnUpdateDownloadFromUrl(ui::CommandUpdate& update);
+
+  SingleInstance single_instance_;
+  DocumentClasses document_classes_;
+  std::unique_ptr<CameraLibrary> cameras_;
+  ProgramWindows windows_;
+  std::unique_ptr<StartPageList> start_page_list_;
+  app::AppSettings settings_;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<CMainFrame> main_frame_;
+};

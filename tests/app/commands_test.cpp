@@ -1,0 +1,338 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <map>
+
+#include "app/sample_images.h"
+#include "app/single_instance.h"
+#include "app/url_download.h"
+#include "app_fixture.h"
+#include "ui/resources/resource_ids.h"
+
+namespace app::test {
+namespace {
+
+using CommandsTest = AppTest;
+
+// Runs the test with the current folder in a fresh temporary folder.
+class InTemporaryFolder {
+ public:
+  InTemporaryFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+  ~InTemporaryFolder() { QDir::setCurrent(previous_); }
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+ private:
+  QTemporaryDir dir_;
+  QString previous_;
+};
+
+TEST_F(CommandsTest, TheTestPatternHoldsTheFormulasPixelsAndTitle) {
+  Start();
+  app->ImageTitleCounter = 3;
+  ASSERT_TRUE(frame()->ExecuteCommand(32910));
+  ASSERT_EQ(documents().size(), 2u);
+  EXPECT_EQ(last_document()->GetTitle(), QStringLiteral("CreateFromArray Image 3"));
+  EXPECT_EQ(app->ImageTitleCounter, 4);
+  const CxImage* image = image_document(last_document())->GetImage();
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->GetWidth(), 256u);
+  ASSERT_EQ(image->GetHeight(), 256u);
+  ASSERT_TRUE(image->AlphaIsValid());
+  // The buffer's row y is the kit's row y (no flip).
+  for (int y : {0, 1, 2, 77, 128, 255}) {
+    for (int x : {0, 1, 3, 100, 200, 255}) {
+      const int b = ((256 - (y + 1) / 2 - (x + 1) / 2) % 256 + 256) % 256;
+      const int c = ((128 + y / 2 - (x + 1) / 2) % 256 + 256) % 256;
+      const RGBQUAD pixel = image->GetPixelColor(x, y, false);
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      EXPECT_EQ(pixel.rgbBlue, 255 - b);
+      EXPECT_EQ(pixel.rgbGreen, 255 - c);
+      EXPECT_EQ(pixel.rgbRed, b);
+      EXPECT_EQ(image->AlphaGet(x, y), c);
+    }
+  }
+}
+
+TEST_F(CommandsTest, EachSampleCommandOpensItsPictureUnderANumberedTitle) {
+  Start();
+  const struct {
+    UINT command;
+    const char* title;
+    DWORD width;
+  } cases[] = {
+      {32773, "BITMAP Resource Image 1", 160}, {32780, "JPEG Resource Image 2", 320},
+      {32781, "Icon Resource Image 3", 32},    {32782, "GIF Resource Image 4", 160},
+      {32783, "PNG Resource Image 5", 128},    {32790, "TIF Resource Image 6", 200},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(frame()->ExecuteCommand(c.command)) << c.command;
+    EXPECT_EQ(last_document()->GetTitle(), QString::fromLatin1(c.title));
+    const CxImage* image = image_document(last_document())->GetImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsValid());
+    EXPECT_EQ(image->GetWidth(), c.width);
+  }
+  EXPECT_EQ(documents().size(), 7u);
+  EXPECT_TRUE(MessageTexts().filter(QStringLiteral("Resource")).isEmpty());
+}
+
+TEST_F(CommandsTest, CloseAllLeavesOnlyTheStartPage) {
+  Start();
+  frame()->ExecuteCommand(32773);
+  frame()->ExecuteCommand(32910);
+  ASSERT_EQ(documents().size(), 3u);
+  ASSERT_TRUE(frame()->ExecuteCommand(32791));
+  Pump();
+  ASSERT_EQ(documents().size(), 1u);
+  EXPECT_TRUE(image_document(documents().front())->IsStartPage());
+}
+
+TEST_F(CommandsTest, TheMultiPageTiffHoldsThreePagesAndAFailedWriteIsReported) {
+  InTemporaryFolder folder;
+  Start();
+  ASSERT_TRUE(frame()->ExecuteCommand(32857));
+  EXPECT_EQ(MessageTexts().back(), QStringLiteral("file 'multipage.tif' saved to disk"));
+  TIFF* tiff = TIFFOpen(QFile::encodeName(folder.Path("multipage.tif")).constData(), "r");
+  ASSERT_NE(tiff, nullptr);
+  EXPECT_EQ(TIFFNumberOfDirectories(tiff), 3);
+  const uint32_t widths[] = {200, 160, 320};
+  const uint16_t bits[] = {8, 8, 8};
+  const uint16_t samples[] = {3, 1, 1};
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_TRUE(TIFFSetDirectory(tiff, static_cast<tdir_t>(page)));
+    uint32_t width = 0;
+    uint16_t bits_per_sample = 0;
+    uint16_t samples_per_pixel = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits_per_sample);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples_per_pixel);
+    EXPECT_EQ(width, widths[page]) << page;
+    EXPECT_EQ(bits_per_sample, bits[page]) << page;
+    EXPECT_EQ(samples_per_pixel, samples[page]) << page;
+  }
+  TIFFClose(tiff);
+
+  // A folder in the way of the file: the write fails and says so.
+  QFile::remove(folder.Path("multipage.tif"));
+  ASSERT_TRUE(QDir(folder.Path({})).mkdir(QStringLiteral("multipage.tif")));
+  frame()->ExecuteCommand(32857);
+  EXPECT_TRUE(MessageTexts().back().startsWith(QStringLiteral("file 'multipage.tif' not saved")))
+      << MessageTexts().back().toStdString();
+}
+
+TEST_F(CommandsTest, TheAnimatedGifHasSevenFramesWithTheirDelaysLoopsAndComment) {
+  InTemporaryFolder folder;
+  Start();
+  ASSERT_TRUE(frame()->ExecuteCommand(32861));
+  EXPECT_EQ(MessageTexts().back(), QStringLiteral("file 'ani.gif' saved to disk"));
+  int error = 0;
+  GifFileType* gif =
+      DGifOpenFileName(QFile::encodeName(folder.Path("ani.gif")).constData(), &error);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  ASSERT_EQ(gif->ImageCount, 7);
+  const int delays[] = {22, 22, 22, 44, 22, 22, 22};
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    SCOPED_TRACE(i);
+    GraphicsControlBlock control;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, delays[i]);
+    EXPECT_EQ(control.DisposalMode, 2);
+    EXPECT_NE(control.TransparentColor, NO_TRANSPARENT_COLOR);
+    EXPECT_EQ(gif->SavedImages[i].ImageDesc.ColorMap, nullptr);
+    EXPECT_EQ(gif->SavedImages[i].ImageDesc.Width, 160);
+  }
+  // Frames 0 and 6, 1 and 5, 2 and 4 are the same picture.
+  const int size = 160 * 120;
+  auto same = [&](int a, int b) {
+    return std::equal(gif->SavedImages[a].RasterBits, gif->SavedImages[a].RasterBits + size,
+                      gif->SavedImages[b].RasterBits);
+  };
+  EXPECT_TRUE(same(0, 6));
+  EXPECT_TRUE(same(1, 5));
+  EXPECT_TRUE(same(2, 4));
+  EXPECT_FALSE(same(0, 3));
+  // The loop count and the comment travel in extension blocks.
+  int loops = -1;
+  std::string comment;
+  auto scan = [&](const ExtensionBlock* blocks, int count) {
+    for (int i = 0; i < count; ++i) {
+      const ExtensionBlock& block = blocks[i];
+      if (block.Function == COMMENT_EXT_FUNC_CODE)
+        comment.assign(reinterpret_cast<const char*>(block.Bytes), block.ByteCount);
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::string_view(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0" &&
+          i + 1 < count && blocks[i + 1].ByteCount >= 3) {
+        loops = blocks[i + 1].Bytes[1] | (blocks[i + 1].Bytes[2] << 8);
+      }
+    }
+  };
+  scan(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+  for (int i = 0; i < gif->ImageCount; ++i)
+    scan(gif->SavedImages[i].ExtensionBlocks, gif->SavedImages[i].ExtensionBlockCount);
+  EXPECT_EQ(loops, 3);
+  EXPECT_EQ(comment, "QvView");
+  DGifCloseFile(gif, &error);
+}
+
+// A loopback web server with canned answers by path.
+class TinyHttpServer {
+ public:
+  struct Answer {
+    int status;
+    QByteArray body;
+  };
+  TinyHttpServer() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          buffer_[socket] += socket->readAll();
+          if (!buffer_[socket].contains("\r\n\r\n"))
+            return;
+          const QByteArray path = buffer_[socket].split(' ').value(1);
+          const auto it = answers.find(path);
+          const Answer answer = it != answers.end() ? it->second : Answer{404, "not here"};
+          socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
+                        (answer.status == 200 ? " OK" : " Not Found") +
+                        "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + answer.body);
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+  QString Url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+  }
+  std::map<QByteArray, Answer> answers;
+
+ private:
+  QTcpServer server_;
+  std::map<QTcpSocket*, QByteArray> buffer_;
+};
+
+class DownloadTest : public AppTest {
+ protected:
+  void ConfigureWindows(ProgramWindows& windows) override {
+    windows.download_from_url = [this](QWidget*) { return FetchFileForDialog(address); };
+  }
+  QString address;
+  TinyHttpServer server;
+};
+
+TEST_F(DownloadTest, ADownloadedPictureOpensUnderItsAddressAndFailuresSayWhy) {
+  InTemporaryFolder folder;
+  std::string error;
+  ASSERT_TRUE(WriteAnimatedGif(folder.Path("ani.gif"), error)) << error;
+  QFile gif(folder.Path("ani.gif"));
+  ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+  server.answers["/slides/cell.png"] = {200, SampleResource(QStringLiteral("137"))};
+  server.answers["/anim.gif"] = {200, gif.readAll()};
+  server.answers["/noext"] = {200, SampleResource(QStringLiteral("137"))};
+  server.answers["/garbage.png"] = {200, QByteArray("this is not a picture at all", 28)};
+  Start();
+  EXPECT_TRUE(frame()->QueryCommand(32862).enabled().value_or(false));
+
+  address = server.Url(QStringLiteral("/slides/cell.png"));
+  ASSERT_TRUE(frame()->ExecuteCommand(32862));
+  ASSERT_EQ(documents().size(), 2u);
+  EXPECT_EQ(last_document()->GetTitle(), address);
+  EXPECT_EQ(image_document(last_document())->GetImage()->GetWidth(), 128u);
+
+  // Several frames: asked, then one more document per further frame.
+  dialogs->AnswerMessageBox(ui::IDOK);
+  address = server.Url(QStringLiteral("/anim.gif"));
+  frame()->ExecuteCommand(32862);
+  EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 7 images. Read all?"));
+  ASSERT_EQ(documents().size(), 9u);
+  EXPECT_EQ(documents()[2]->GetTitle(), address);
+  EXPECT_EQ(documents()[3]->GetTitle(), QStringLiteral("anim.gif (2)"));
+  EXPECT_EQ(documents()[8]->GetTitle(), QStringLiteral("anim.gif (7)"));
+
+  // Failures open nothing and say why.
+  const struct {
+    const char* path;
+    const char* message;
+  } failures[] = {
+      {"/missing.png", "404"},
+      {"/garbage.png", "garbage.png"},
+      {"/noext", "names no file type"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.path);
+    address = server.Url(QString::fromLatin1(f.path));
+    const int messages = static_cast<int>(MessageTexts().size());
+    frame()->ExecuteCommand(32862);
+    EXPECT_EQ(documents().size(), 9u);
+    ASSERT_EQ(MessageTexts().size(), messages + 1);
+    EXPECT_TRUE(MessageTexts().back().contains(QLatin1String(f.message)))
+        << MessageTexts().back().toStdString();
+  }
+  // An address that cannot be reached.
+  const UrlDownloadResult unreachable = DownloadUrl(QUrl(QStringLiteral("no scheme")));
+  EXPECT_FALSE(unreachable.ok());
+}
+
+TEST_F(CommandsTest, AFileOnTheCommandLineOpensAfterTheStartPage) {
+  InTemporaryFolder folder;
+  QFile file(folder.Path("slide.png"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(SampleResource(QStringLiteral("137")));
+  file.close();
+  Start({folder.Path("slide.png")});
+  ASSERT_EQ(documents().size(), 2u);
+  EXPECT_TRUE(image_document(documents()[0])->IsStartPage());
+  EXPECT_EQ(documents()[1]->GetTitle(), QStringLiteral("slide.png"));
+  EXPECT_EQ(frame()->GetActiveDocument(), documents()[1]);
+}
+
+TEST_F(CommandsTest, HelpWithoutItsFileSaysSoAndAboutShowsItsBox) {
+  Start();
+  frame()->ExecuteCommand(32975);
+  EXPECT_EQ(MessageTexts().back(), QStringLiteral("Open the file of help failed!"));
+  dialogs->AnswerModal(ui::IDOK);
+  frame()->ExecuteCommand(ui::res::ID_APP_ABOUT);
+  EXPECT_EQ(dialogs->shown().back().text, QStringLiteral("About Orvex"));
+}
+
+TEST_F(CommandsTest, ASecondOrvexSaysItIsRunningAndStopsWhileTheFirstGoesOn) {
+  Start();
+  QProcess second;
+  second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--second-instance")});
+  ASSERT_TRUE(second.waitForFinished(60000));
+  const QString output = QString::fromUtf8(second.readAllStandardOutput());
+  EXPECT_TRUE(output.contains(QStringLiteral("message: Orvex is running!")))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("started: 0"))) << output.toStdString();
+  EXPECT_EQ(second.exitCode(), 0);
+  // The first one is untouched.
+  EXPECT_TRUE(frame()->isVisible());
+  EXPECT_EQ(documents().size(), 1u);
+}
+
+TEST(SingleInstance, TheLockOfAProcessThatDiedDoesNotBlockTheNextStart) {
+  QProcess holder;
+  holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock")});
+  ASSERT_TRUE(holder.waitForReadyRead(60000));
+  ASSERT_TRUE(holder.readAllStandardOutput().contains("held: 1"));
+  {
+    SingleInstance blocked;
+    EXPECT_FALSE(blocked.Acquire());
+  }
+  holder.kill();
+  ASSERT_TRUE(holder.waitForFinished(60000));
+  ASSERT_TRUE(QFile::exists(SingleInstance::LockPath()));
+  SingleInstance next;
+  EXPECT_TRUE(next.Acquire());
+}
+
+}  // namespace
+}  // namespace app::test

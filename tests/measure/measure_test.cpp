@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "measure/calibration.h"
+#include "measure/qv_measure.h"
+
+namespace {
+
+// Pixels of the picture that the overlay changed from the plain grey ground.
+int ChangedPixels(const QImage& image, const QRect& area) {
+  int changed = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixel(x, y) != qRgb(128, 128, 128))
+        ++changed;
+    }
+  }
+  return changed;
+}
+
+QImage Draw(CQvMeasure& measure, float scale, QSize size) {
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(qRgb(128, 128, 128));
+  QPainter painter(&image);
+  measure.SetScale(scale);
+  measure.DrawAllUnit(&painter, size);
+  return image;
+}
+
+// The horizontal extent of the white line of the scale bar in one row.
+int LineLength(const QImage& image, int row) {
+  int first = -1;
+  int last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    if (image.pixel(x, row) == qRgb(255, 255, 255)) {
+      if (first < 0)
+        first = x;
+      last = x;
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+TEST(Measure, ANewObjectListsThePixelCalibrationFirstAndKeepsTheIndexInRange) {
+  CQvMeasure::CreateCursor();
+  CQvMeasure measure(nullptr);
+  ASSERT_NE(measure.GetActiveCalibrateList(), nullptr);
+  ASSERT_FALSE(measure.GetActiveCalibrateList()->empty());
+  EXPECT_EQ(measure.GetActiveCalibrateList()->front(), QStringLiteral("Pixel"));
+  measure.SetActiveCalibrateList(7);
+  EXPECT_EQ(measure.ActiveCalibrationIndex(), 0u);
+  EXPECT_EQ(measure.ActiveCalibration().unit, QStringLiteral("px"));
+}
+
+TEST(Measure, MenuItemsStartTheirToolsAndActionsWaitForTheirWindows) {
+  CQvMeasure measure(nullptr);
+  const struct {
+    unsigned code;
+    int started;
+    unsigned tool;
+  } cases[] = {
+      {kMeasureLine, 1, kToolLine},
+      {kMeasureRectangle, 1, kToolRectangle},
+      {kMeasureTwoPointCircle, 1, kToolCircle},
+      {kMeasureThreePointCircle, 1, kToolCircle},
+      {kMeasurePolygon, 1, kToolPolygon},
+      {kMeasureAngle, 1, kToolAngle},
+      {kMeasureCount, 1, kToolCount},
+      {kMeasureRemark, 1, kToolRemark},
+      {kMeasureDelete, 1, kToolDelete},
+      {kMeasureArc, 1, kToolArc},
+      {kMeasureParallelLine, 1, kToolParallel},
+      {kMeasureDiameterCircle, 1, kToolDiameterCircle},
+      {kMeasureConcentricCircle, 1, kToolConcentricCircle},
+      {kMeasurePerpendicular, 1, kToolPerpendicular},
+      {kMeasureSelect, 1, kToolSelect},
+      // Actions leave the tool as it was.
+      {kMeasureCalibrate, 0, kToolSelect},
+      {kMeasureTable, 0, kToolSelect},
+      {99, 0, kToolSelect},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CQvMeasure::MenuItemEvent(c.code, &measure), c.started) << c.code;
+    EXPECT_EQ(CQvMeasure::GetCurSelItem(), c.tool) << c.code;
+  }
+  EXPECT_EQ(CQvMeasure::MenuItemEvent(kMeasureLine, nullptr), 0);
+}
+
+TEST(Measure, ScaleLengthsAreRoundNumbersThatFitTheirRoom) {
+  const struct {
+    double units_per_pixel;
+    double target;
+    double length;
+  } cases[] = {
+      {1.0, 120.0, 100.0}, {1.0, 99.0, 50.0},   {0.5, 120.0, 50.0},
+      {2.0, 120.0, 200.0}, {0.25, 120.0, 20.0}, {0.01, 120.0, 1.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(measure::RoundScaleLength(c.units_per_pixel, c.target), c.length);
+  EXPECT_EQ(measure::ScaleLabel(100.0, QStringLiteral("px")), QStringLiteral("100 px"));
+  EXPECT_EQ(measure::ScaleLabel(0.5, QStringLiteral("um")), QStringLiteral("0.5 um"));
+}
+
+TEST(Measure, TheScaleLineIsDrawnOnlyWhenShownAtTheImageCornerAndFollowsTheZoom) {
+  CQvMeasure measure(nullptr);
+  measure.ScaleLine(0);
+  EXPECT_EQ(ChangedPixels(Draw(measure, 1.0f, QSize(0, 0)), QRect(0, 0, 400, 300)), 0);
+
+  measure.ScaleLine(1);
+  const QImage at_corner = Draw(measure, 1.0f, QSize(0, 0));
+  EXPECT_GT(ChangedPixels(at_corner, QRect(0, 0, 200, 60)), 0);
+  EXPECT_EQ(ChangedPixels(at_corner, QRect(0, 100, 400, 200)), 0);
+  // 100 image pixels at zoom 1: the white line spans the length and its end ticks.
+  EXPECT_NEAR(LineLength(at_corner, 26), 100, 3);
+
+  // On screen the size is where the image's corner lies.
+  const QImage moved = Draw(measure, 1.0f, QSize(150, 120));
+  EXPECT_EQ(ChangedPixels(moved, QRect(0, 0, 140, 110)), 0);
+  EXPECT_GT(ChangedPixels(moved, QRect(150, 120, 200, 60)), 0);
+
+  // At zoom 2 the line shows 50 image pixels, still about 100 screen pixels.
+  EXPECT_NEAR(LineLength(Draw(measure, 2.0f, QSize(0, 0)), 26), 100, 3);
+  // A broken scale is taken as 1 instead of dividing by zero.
+  EXPECT_NEAR(LineLength(Draw(measure, 0.0f, QSize(0, 0)), 26), 100, 3);
+}
+
+TEST(Measure, BurningInDrawsAtTheImageOriginAndGrowsWithTheFactor) {
+  CQvMeasure measure(nullptr);
+  measure.ScaleLine(1);
+  measure.SetInfoFrmZoom(1, 2.0f);
+  // The size is ignored: the painter's origin is the image's corner.
+  const QImage burnt = Draw(measure, 1.0f, QSize(300, 200));
+  EXPECT_GT(ChangedPixels(burnt, QRect(0, 0, 300, 90)), 0);
+  EXPECT_EQ(ChangedPixels(burnt, QRect(0, 150, 400, 150)), 0);
+  measure.SetInfoFrmZoom(0, 1.0f);
+  EXPECT_EQ(ChangedPixels(Draw(measure, 1.0f, QSize(300, 200)), QRect(0, 0, 290, 190)), 0);
+}
+
+}  // namespace
