@@ -95,6 +95,8 @@ int CCcdDevice::Open(FrameCallback user_callback, FrameCallback internal_callbac
   params_.mode = low;
   ops_->open(params_);
   ops_->fill_mode_table(params_);
+  // The controller sizes its buffers from the mode's geometry before Start.
+  PrepareMode();
   return pipe_->Open() ? 1 : 0;
 }
 

@@ -93,9 +93,8 @@ TEST_F(CcdDeviceTest, OpenChecksTheModeAndThePipe) {
                         Case{0x102, 1, 340, 250}, Case{3, 0, 0, 0}, Case{255, 0, 0, 0}}) {
     CCcdDevice device;
     EXPECT_EQ(device.Open(nullptr, nullptr, c.mode), c.result) << c.mode;
-    if (c.result == 1) {
-      device.Start();
-    }
+    // The geometry is known from Open on: the controller sizes its buffers
+    // before it starts the device.
     EXPECT_EQ(device.GetOutputWidth(), c.width) << c.mode;
     EXPECT_EQ(device.GetOutputHeight(), c.height) << c.mode;
   }
