@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QWindow>
 
 #include "app/power_events.h"
 #include "app/qvview_app.h"
@@ -343,6 +344,7 @@ void CMainFrame::OnCapture() {
   const ProgramWindows& windows = app_.Windows();
   if (!windows.choose_window_to_capture)
     return;
+  // The camera window stays in front while the user picks.
   if (camera_window_)
     camera_window_->raise();
   const std::optional<quintptr> chosen = windows.choose_window_to_capture(this);
@@ -351,14 +353,28 @@ void CMainFrame::OnCapture() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return;
-  // What of the window lies on the screen; nothing when none of it does.
-  const QPixmap pixmap = screen->grabWindow(static_cast<WId>(*chosen));
+  const auto id = static_cast<WId>(*chosen);
+  // The window's rectangle, cut to the screen: parts left of or above the
+  // screen are skipped, parts beyond its right or bottom edge are not grabbed.
+  QRect rect;
+  if (QWidget* own = QWidget::find(id)) {
+    rect = QRect(own->mapToGlobal(QPoint(0, 0)), own->size());
+  } else {
+    std::unique_ptr<QWindow> foreign(QWindow::fromWinId(id));
+    if (foreign)
+      rect = foreign->geometry();
+  }
+  const QRect bounds = screen->virtualGeometry();
+  const QPoint offset(std::max(0, -rect.left()), std::max(0, -rect.top()));
+  const int width = std::min(rect.right() + 1, bounds.width()) - std::max(rect.left(), 0);
+  const int height = std::min(rect.bottom() + 1, bounds.height()) - std::max(rect.top(), 0);
+  if (width < 1 || height < 1)
+    return;
+  const QPixmap pixmap = screen->grabWindow(id, offset.x(), offset.y(), width, height);
   raise();
   activateWindow();
-  if (pixmap.width() < 1 || pixmap.height() < 1)
-    return;
   auto image = std::make_unique<CxImage>();
-  if (!cximage_qt::FromQImage(pixmap.toImage(), *image))
+  if (pixmap.isNull() || !cximage_qt::FromQImage(pixmap.toImage(), *image))
     return;
   app_.OpenImageDocument(std::move(image), app_.NextTitle("Captured Image %d"));
 }

@@ -119,6 +119,7 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
     return false;
   }
   const ui::CommandLineInfo command_line = ui::ParseCommandLine(arguments);
+  show_splash_ = command_line.show_splash;
   LoadStdProfileSettings(static_cast<int>(ui::res::kRecentFileCount));
   settings_.DefaultSavePath = GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
                                                settings_.DefaultSavePath);

@@ -59,6 +59,8 @@ class CQvViewApp : public ui::Application {
   bool InitInstance(const QStringList& arguments);
 
   CMainFrame* MainFrame() const;
+  // Whether the command line asked for the splash window ("/nosplash" not given).
+  bool ShowSplash() const { return show_splash_; }
 
   // The records other windows share.
   int ImageTitleCounter = 1;
@@ -114,6 +116,7 @@ class CQvViewApp : public ui::Application {
   void OnUpdateDownloadFromUrl(ui::CommandUpdate& update);
 
   SingleInstance single_instance_;
+  bool show_splash_ = true;
   DocumentClasses document_classes_;
   std::unique_ptr<CameraLibrary> cameras_;
   ProgramWindows windows_;

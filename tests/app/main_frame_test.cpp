@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
 #include <QTreeView>
 #include <optional>
@@ -407,6 +409,8 @@ TEST_F(MainFrameTest, CustomisationMadeInTheDialogLastsAcrossARestart) {
     customize.target_bar().setCurrentIndex(
         customize.target_bar().findText(QStringLiteral("Measure")));
     customize.AddSelectedCommand();
+    // Then two places to the left, before "Show Scale Line" and the list.
+    customize.MoveSelectedCommand(-2);
     // And the "Image" bar shown.
     for (int row = 0; row < customize.toolbars().count(); ++row) {
       QListWidgetItem* item = customize.toolbars().item(row);
@@ -417,10 +421,21 @@ TEST_F(MainFrameTest, CustomisationMadeInTheDialogLastsAcrossARestart) {
   });
   frame()->ExecuteCommand(ui::res::ID_VIEW_CUSTOMIZE);
   ASSERT_TRUE(dialogs->AllAnswersUsed());
-  EXPECT_EQ(frame()->Bars().ToolBarCommands(ui::res::IDR_MEASURE_BAR).back(), 32876u);
+  auto tail = [this] {
+    const auto buttons = frame()->Bars().ToolBarCommands(ui::res::IDR_MEASURE_BAR);
+    return std::vector<UINT>(buttons.end() - 4, buttons.end());
+  };
+  const std::vector<UINT> expected{32971, 32876, 32978, ui::res::IDR_CALIBRATE_LIST};
+  EXPECT_EQ(tail(), expected);
   Restart();
-  EXPECT_EQ(frame()->Bars().ToolBarCommands(ui::res::IDR_MEASURE_BAR).back(), 32876u);
+  EXPECT_EQ(tail(), expected);
   EXPECT_TRUE(frame()->ImageBar()->isVisible());
+  // Moves stop at the ends of the bar; a command the bar lacks does not move.
+  EXPECT_TRUE(frame()->Bars().MoveButton(ui::res::IDR_MEASURE_BAR, 32876, 100));
+  EXPECT_EQ(frame()->Bars().ToolBarCommands(ui::res::IDR_MEASURE_BAR).back(), 32876u);
+  EXPECT_TRUE(frame()->Bars().MoveButton(ui::res::IDR_MEASURE_BAR, 32876, -100));
+  EXPECT_EQ(frame()->Bars().ToolBarCommands(ui::res::IDR_MEASURE_BAR).front(), 32876u);
+  EXPECT_FALSE(frame()->Bars().MoveButton(ui::res::IDR_MEASURE_BAR, 57601, 1));
 }
 
 TEST_F(MainFrameTest, PasteOpensADocumentOnlyWhenTheClipboardHoldsAnImage) {
@@ -487,6 +502,65 @@ TEST_F(MainFrameTest, TheHistogramWindowIsMadeOnceAndCheckedWhileVisible) {
   EXPECT_EQ(frame()->QueryCommand(32876).checked().value_or(0), 1);
   frame()->HistogramWindow()->hide();
   EXPECT_EQ(frame()->QueryCommand(32876).checked().value_or(1), 0);
+}
+
+TEST_F(MainFrameTest, ARightClickOnATabOffersSaveSaveAsAndCloseForThatDocument) {
+  Start();
+  frame()->ExecuteCommand(32773);
+  frame()->ExecuteCommand(32910);
+  Pump();
+  ASSERT_EQ(documents().size(), 3u);
+  ui::Document* picture = documents()[1];
+  auto* tabs = frame()->MdiArea().findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 3);
+  dialogs->AnswerPopupMenu(ui::res::ID_FILE_CLOSE);
+  const QPoint at = tabs->tabRect(1).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &press);
+  Pump();
+  ASSERT_FALSE(dialogs->shown().empty());
+  EXPECT_EQ(dialogs->shown().back().items,
+            (QStringList{QStringLiteral("Save"), QStringLiteral("Save &As..."),
+                         QStringLiteral("Close")}));
+  const auto left = documents();
+  EXPECT_EQ(left.size(), 2u);
+  EXPECT_EQ(std::find(left.begin(), left.end(), picture), left.end());
+}
+
+TEST_F(MainFrameTest, ACapturedWindowOpensAsANumberedDocumentAndAnOffScreenOneDoesNot) {
+  QWidget target;
+  target.setAutoFillBackground(true);
+  QPalette palette = target.palette();
+  palette.setColor(QPalette::Window, QColor(200, 30, 40));
+  target.setPalette(palette);
+  target.setGeometry(40, 30, 120, 80);
+  target.show();
+  Pump();
+  std::optional<quintptr> chosen = static_cast<quintptr>(target.winId());
+  Start();
+  app->Windows().choose_window_to_capture = [&chosen](QWidget*) { return chosen; };
+  EXPECT_TRUE(frame()->QueryCommand(32789).enabled().value_or(false));
+  app->ImageTitleCounter = 2;
+  frame()->ExecuteCommand(32789);
+  ASSERT_EQ(documents().size(), 2u);
+  EXPECT_EQ(last_document()->GetTitle(), QStringLiteral("Captured Image 2"));
+  const CxImage* image = image_document(last_document())->GetImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetWidth(), 120u);
+  EXPECT_EQ(image->GetHeight(), 80u);
+  EXPECT_EQ(CxImage::RGBQUADtoRGB(image->GetPixelColor(60, 40, false)), RGB(200, 30, 40));
+
+  // Wholly off the screen: nothing to capture, no document.
+  target.move(-500, -500);
+  Pump();
+  frame()->ExecuteCommand(32789);
+  EXPECT_EQ(documents().size(), 2u);
+  // Cancelled: nothing either.
+  chosen.reset();
+  frame()->ExecuteCommand(32789);
+  EXPECT_EQ(documents().size(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "measure/calibration.h"
 #include "measure/qv_measure.h"
@@ -136,6 +138,27 @@ TEST(Measure, BurningInDrawsAtTheImageOriginAndGrowsWithTheFactor) {
   EXPECT_EQ(ChangedPixels(burnt, QRect(0, 150, 400, 150)), 0);
   measure.SetInfoFrmZoom(0, 1.0f);
   EXPECT_EQ(ChangedPixels(Draw(measure, 1.0f, QSize(300, 200)), QRect(0, 0, 290, 190)), 0);
+}
+
+TEST(Measure, TheLibraryExportsOnlyItsClassAndTheCalibrationHelpers) {
+  QProcess nm;
+  nm.start(QStringLiteral("nm"),
+           {QStringLiteral("-D"), QStringLiteral("-C"), QStringLiteral("--defined-only"),
+            QStringLiteral(QVVMEASURE_LIBRARY)});
+  ASSERT_TRUE(nm.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'));
+  const QRegularExpression allowed(QStringLiteral(
+      "^(CQvMeasure::|measure::|typeinfo for CQvMeasure|typeinfo name for CQvMeasure|"
+      "vtable for CQvMeasure|__bss_start$|_edata$|_end$|_init$|_fini$)"));
+  int exported = 0;
+  for (const QString& line : lines) {
+    const QString symbol = line.section(QLatin1Char(' '), 2);
+    if (symbol.isEmpty())
+      continue;
+    ++exported;
+    EXPECT_TRUE(allowed.match(symbol).hasMatch()) << symbol.toStdString();
+  }
+  EXPECT_GT(exported, 10);
 }
 
 }  // namespace

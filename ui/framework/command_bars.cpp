@@ -239,6 +239,24 @@ bool CommandBars::RemoveButton(UINT toolbar_id, UINT command_id) {
   return true;
 }
 
+bool CommandBars::MoveButton(UINT toolbar_id, UINT command_id, int offset) {
+  QToolBar* bar = ToolBar(toolbar_id);
+  if (bar == nullptr || command_id == 0)
+    return false;
+  auto buttons = layouts_[toolbar_id];
+  auto it = std::find_if(buttons.begin(), buttons.end(),
+                         [command_id](const auto& b) { return b.id == command_id; });
+  if (it == buttons.end())
+    return false;
+  const auto from = static_cast<int>(it - buttons.begin());
+  const int to = std::clamp(from + offset, 0, static_cast<int>(buttons.size()) - 1);
+  const res::ToolBarButton moved = *it;
+  buttons.erase(it);
+  buttons.insert(buttons.begin() + to, moved);
+  FillToolBar(toolbar_id, *bar, buttons);
+  return true;
+}
+
 void CommandBars::ResetToolBar(UINT toolbar_id) {
   QToolBar* bar = ToolBar(toolbar_id);
   const auto* buttons = res::FindToolBar(toolbar_id);

@@ -86,6 +86,9 @@ class CommandBars {
   // go back to their resource's buttons.
   bool AddButton(UINT toolbar_id, UINT command_id);
   bool RemoveButton(UINT toolbar_id, UINT command_id);
+  // Moves a command's button that many places left (negative) or right,
+  // stopping at the ends of the bar; false when the bar does not show it.
+  bool MoveButton(UINT toolbar_id, UINT command_id, int offset);
   void ResetToolBar(UINT toolbar_id);
   std::vector<UINT> ToolBarIds() const;
   // The toolbar's command ids in order, 0 for each separator.

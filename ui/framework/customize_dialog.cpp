@@ -65,6 +65,8 @@ CustomizeDialog::CustomizeDialog(CommandBars& bars, UINT category_menu, QWidget*
   target_bar_ = new QComboBox(commands_page);
   auto* add = new QPushButton(QStringLiteral("&Add"), commands_page);
   auto* remove = new QPushButton(QStringLiteral("Re&move"), commands_page);
+  auto* move_left = new QPushButton(QStringLiteral("Move &Left"), commands_page);
+  auto* move_right = new QPushButton(QStringLiteral("Move &Right"), commands_page);
   auto* lists = new QHBoxLayout;
   lists->addWidget(categories_);
   lists->addWidget(commands_, 1);
@@ -73,6 +75,8 @@ CustomizeDialog::CustomizeDialog(CommandBars& bars, UINT category_menu, QWidget*
   actions->addWidget(target_bar_, 1);
   actions->addWidget(add);
   actions->addWidget(remove);
+  actions->addWidget(move_left);
+  actions->addWidget(move_right);
   auto* commands_layout = new QVBoxLayout(commands_page);
   commands_layout->addLayout(lists, 1);
   commands_layout->addLayout(actions);
@@ -118,6 +122,8 @@ CustomizeDialog::CustomizeDialog(CommandBars& bars, UINT category_menu, QWidget*
   connect(reset, &QPushButton::clicked, this, [this] { ResetSelectedToolBar(); });
   connect(add, &QPushButton::clicked, this, [this] { AddSelectedCommand(); });
   connect(remove, &QPushButton::clicked, this, [this] { RemoveSelectedCommand(); });
+  connect(move_left, &QPushButton::clicked, this, [this] { MoveSelectedCommand(-1); });
+  connect(move_right, &QPushButton::clicked, this, [this] { MoveSelectedCommand(1); });
   connect(large_icons_, &QCheckBox::toggled, this, [this](bool on) { bars_.SetLargeIcons(on); });
   connect(tooltips_, &QCheckBox::toggled, this, [this](bool on) { bars_.SetShowTooltips(on); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
@@ -184,6 +190,13 @@ void CustomizeDialog::RemoveSelectedCommand() {
   if (item == nullptr)
     return;
   bars_.RemoveButton(target_bar_->currentData().toUInt(), item->data(kRoleCommand).toUInt());
+}
+
+void CustomizeDialog::MoveSelectedCommand(int offset) {
+  QListWidgetItem* item = commands_->currentItem();
+  if (item == nullptr)
+    return;
+  bars_.MoveButton(target_bar_->currentData().toUInt(), item->data(kRoleCommand).toUInt(), offset);
 }
 
 void CustomizeDialog::ResetSelectedToolBar() {

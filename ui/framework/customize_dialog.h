@@ -31,6 +31,8 @@ class CustomizeDialog : public QDialog {
   // The buttons' work, callable by tests as by the buttons.
   void AddSelectedCommand();
   void RemoveSelectedCommand();
+  // Moves the selected command's button on the chosen bar left or right.
+  void MoveSelectedCommand(int offset);
   void ResetSelectedToolBar();
 
  private:
