@@ -563,5 +563,48 @@ TEST_F(MainFrameTest, ACapturedWindowOpensAsANumberedDocumentAndAnOffScreenOneDo
   EXPECT_EQ(documents().size(), 2u);
 }
 
+class ListenerTest : public AppTest {
+ protected:
+  // Records the device events and when it goes away.
+  class RecordingListener : public CameraListener {
+   public:
+    RecordingListener(std::vector<std::pair<WPARAM, LPARAM>>* events, bool* deleted)
+        : events_(events), deleted_(deleted) {}
+    ~RecordingListener() override { *deleted_ = true; }
+    LRESULT OnDeviceChange(WPARAM event, LPARAM data) override {
+      events_->push_back({event, data});
+      return 1;
+    }
+
+   private:
+    std::vector<std::pair<WPARAM, LPARAM>>* events_;
+    bool* deleted_;
+  };
+
+  void ConfigureWindows(ProgramWindows& windows) override {
+    windows.make_camera_listener = [this](HWND main_frame) {
+      registered_with = main_frame;
+      return std::make_unique<RecordingListener>(&events, &deleted);
+    };
+  }
+
+  HWND registered_with = nullptr;
+  std::vector<std::pair<WPARAM, LPARAM>> events;
+  bool deleted = false;
+};
+
+TEST_F(ListenerTest, DeviceEventsGoToTheListenerUntilTheFrameCloses) {
+  Start();
+  EXPECT_EQ(registered_with, frame()->GetSafeHwnd());
+  EXPECT_EQ(SendMessage(frame()->GetSafeHwnd(), ui::WM_DEVICECHANGE, 0x8004, 77), 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, 0x8004u);
+  EXPECT_EQ(events[0].second, 77);
+  EXPECT_FALSE(deleted);
+  frame()->close();
+  Pump();
+  EXPECT_TRUE(deleted);
+}
+
 }  // namespace
 }  // namespace app::test
