@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "app/image_file_types.h"
+#include "app/qvview_app.h"
 #include "imagekit/ximage.h"
 #include "ui/framework/application.h"
 #include "ui/framework/dialog_service.h"
@@ -14,6 +15,7 @@ namespace {
 // Status bar panes the document writes: size and format.
 constexpr int kSizePane = 2;
 constexpr int kFormatPane = 3;
+constexpr UINT kStrStartPageStays = 1258;
 
 }  // namespace
 
@@ -69,6 +71,11 @@ bool BasicImageDocument::OnOpenDocument(const QString& path) {
 }
 
 bool BasicImageDocument::SaveModified() {
-  // Pictures are never edited here, so there is nothing to ask about.
-  return true;
+  // Pictures are never edited here, so there is nothing to ask about; the
+  // start page stays until the program itself closes.
+  const auto* app = CQvViewApp::Instance();
+  if (!start_page_ || app == nullptr || app->AppClosingFlag != 0)
+    return true;
+  ui::AfxMessageBox(kStrStartPageStays);
+  return false;
 }

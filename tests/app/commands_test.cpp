@@ -14,7 +14,10 @@
 #include "app/single_instance.h"
 #include "app/url_download.h"
 #include "app_fixture.h"
+#include "ui/framework/child_frame.h"
+#include "ui/framework/view.h"
 #include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
 
 namespace app::test {
 namespace {
@@ -92,6 +95,21 @@ TEST_F(CommandsTest, CloseAllLeavesOnlyTheStartPage) {
   Pump();
   ASSERT_EQ(documents().size(), 1u);
   EXPECT_TRUE(image_document(documents().front())->IsStartPage());
+}
+
+TEST_F(CommandsTest, TheStartPageStaysWhenTheUserClosesItButNotWhenTheProgramEnds) {
+  Start();
+  ui::Document* start_page = documents().front();
+  ui::View* view = start_page->GetFirstView();
+  ASSERT_NE(view, nullptr);
+  view->GetParentFrame()->close();
+  Pump();
+  ASSERT_EQ(documents().size(), 1u);
+  EXPECT_EQ(MessageTexts().back(), ui::res::LoadString(1258));
+  frame()->close();
+  Pump();
+  EXPECT_EQ(app->AppClosingFlag, 1);
+  EXPECT_TRUE(documents().empty());
 }
 
 TEST_F(CommandsTest, TheMultiPageTiffHoldsThreePagesAndAFailedWriteIsReported) {
