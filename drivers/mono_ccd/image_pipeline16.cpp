@@ -297,6 +297,15 @@ int CImagePipeline16::OutputStage(std::span<std::uint16_t> frame, int row_sample
   const auto& blue = tables->channel[0];
   const auto& green = tables->channel[1];
   const auto& red = tables->channel[2];
+  if (saturation == kNeutralSaturation) {
+    // B' = B and R' = R: the tables alone.
+    for (std::size_t i = 0; i < total; i += 3) {
+      frame[i] = blue[work_[i]];
+      frame[i + 1] = green[work_[i + 1]];
+      frame[i + 2] = red[work_[i + 2]];
+    }
+    return 1;
+  }
   for (std::size_t i = 0; i < total; i += 3) {
     const std::int64_t b = work_[i];
     const std::int64_t g = work_[i + 1];
