@@ -64,7 +64,8 @@ inline constexpr int kResultNotInitialisedXomII = 2;
 inline constexpr int kResultFailed = -1;  // not initialised (QwXav), Init failed, no device
 inline constexpr int kResultOutOfMemory = -2;
 inline constexpr int kResultLevelsReversed = -4;
-// CaptureFile: a file that was asked for could not be written.
+// CaptureFile: a file that was asked for could not be written; SaveParameter:
+// the team could not be stored completely.
 inline constexpr int kResultWriteFailed = -5;
 
 inline constexpr UINT WM_CAMERA_VIDEO = 1125;
