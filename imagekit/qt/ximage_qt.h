@@ -1,6 +1,14 @@
 // CxImage and Qt: what the program needs to show, print, paste, copy and
 // write on kit images. The kit's row 0 is the bottom of the picture; QImage's
 // row 0 is the top: every function here turns the rows over.
+//
+// Where the Windows kit drew on device contexts and bitmaps, the program uses:
+//   Draw onto a DC              -> Draw(image, painter, rect, smooth)
+//   Stretch (copy, no blending) -> Stretch(image, painter, rect)
+//   MakeBitmap                  -> ToQImage (or QPixmap::fromImage of it)
+//   CreateFromHBITMAP           -> FromQImage
+//   CopyToHandle / CF_DIB       -> CxImage::CopyToDib, CopyToClipboard
+//   DrawStringEx without a DC   -> DrawStringEx
 #pragma once
 
 #include <QByteArray>
