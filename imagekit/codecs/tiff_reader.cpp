@@ -70,9 +70,6 @@ bool ReadIndexed(TIFF* tif, CxImage& image, DWORD width, DWORD height, uint16_t 
   }
   std::vector<BYTE> row(static_cast<size_t>(row_bytes));
   for (DWORD r = 0; r < height; ++r) {
-    if (image.GetEscape() != 0) {
-      return Fail(image, errors, "TIFF: cancelled");
-    }
     if (TIFFReadScanline(tif, row.data(), r, 0) < 0) {
       return Fail(image, errors, "TIFF: read error");
     }
