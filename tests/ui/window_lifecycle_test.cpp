@@ -58,3 +58,23 @@ TEST(WindowLifecycle, OpensWorksAndClosesCleanly) {
 
 }  // namespace
 }  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST(WindowLifecycle, AFrameDestroyedWithDocumentsStillOpenTakesThemAlong) {
+  ScopedDialogService scope(std::make_unique<ScriptedDialogService>());
+  TestApplication app;
+  app.NewDocument();
+  TestDocument* second = app.NewDocument();
+  ChildFrame* extra = app.Template().CreateNewFrame(second);
+  app.Template().InitialUpdateFrame(extra, second);
+  // No close first: the frame's windows and views go with it, and the
+  // documents with their last views.
+  app.frame.reset();
+  EXPECT_TRUE(app.Template().Documents().empty());
+  Pump();
+}
+
+}  // namespace
+}  // namespace ui::test

@@ -141,7 +141,7 @@ void Application::OnFileNew() {
 void Application::OnFileOpen() {
   FileDialogRequest request;
   request.open = true;
-  auto chosen = Dialogs().FileDialog(main_window_, request);
+  auto chosen = Dialogs().FileDialog(MainWindow(), request);
   if (chosen)
     OpenDocumentFile(chosen->path);
 }
@@ -182,12 +182,12 @@ QPrinter& Application::Printer() {
 }
 
 void Application::OnFilePrintSetup() {
-  Dialogs().PageSetupDialog(main_window_, Printer());
+  Dialogs().PageSetupDialog(MainWindow(), Printer());
 }
 
 void Application::OnAppExit() {
-  if (main_window_)
-    main_window_->close();
+  if (FrameWindow* frame = MainWindow())
+    frame->close();
 }
 
 }  // namespace ui

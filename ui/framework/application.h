@@ -48,7 +48,8 @@ class Application : public CommandTarget {
   const std::vector<std::unique_ptr<MultiDocTemplate>>& DocTemplates() const { return templates_; }
 
   void SetMainWindow(FrameWindow* frame) { main_window_ = frame; }
-  FrameWindow* MainWindow() const { return main_window_; }
+  // Null once the main window is being destroyed.
+  FrameWindow* MainWindow() const { return dynamic_cast<FrameWindow*>(main_window_.data()); }
 
   // Opens a file as a document; a file already open is only activated.
   // Null when it could not be opened.
@@ -99,7 +100,8 @@ class Application : public CommandTarget {
 
  private:
   std::vector<std::unique_ptr<MultiDocTemplate>> templates_;
-  QPointer<FrameWindow> main_window_;
+  // Held as a plain widget: a frame being destroyed is no longer a frame.
+  QPointer<QWidget> main_window_;
   Profile profile_;
   RecentFileList recent_files_;
   std::unique_ptr<QPrinter> printer_;

@@ -46,9 +46,17 @@ class TooltipFilter : public QObject {
 }  // namespace
 
 CommandBars::CommandBars(QMainWindow& frame, CommandTarget& router)
-    : frame_(frame), router_(router), tooltip_filter_(std::make_unique<TooltipFilter>()) {}
+    : frame_(frame),
+      router_(router),
+      context_(std::make_unique<QObject>()),
+      tooltip_filter_(std::make_unique<TooltipFilter>()) {}
 
-CommandBars::~CommandBars() = default;
+// The frame's widgets outlive the bars object by a little while the frame is
+// destroyed; every connection that calls back into the bars has the context
+// object as receiver, so destroying it first cuts them all.
+CommandBars::~CommandBars() {
+  context_.reset();
+}
 
 QAction* CommandBars::FindAction(UINT id) const {
   auto it = actions_.find(id);
@@ -71,11 +79,11 @@ QAction* CommandBars::Action(UINT id) {
     action->setIcon(icon);
   // Until the first update pass nothing is known about the command.
   action->setEnabled(false);
-  QObject::connect(action, &QAction::triggered, &frame_, [this, id] {
+  QObject::connect(action, &QAction::triggered, context_.get(), [this, id] {
     router_.ExecuteCommand(id);
     // The command may have changed what is enabled; refresh once control is
     // back in the event loop (the command may also have closed the frame).
-    QTimer::singleShot(0, &frame_, [this] { UpdateAll(); });
+    QTimer::singleShot(0, context_.get(), [this] { UpdateAll(); });
   });
   // Keys work while the frame is active, whichever bar shows the command.
   frame_.addAction(action);
@@ -111,7 +119,7 @@ void CommandBars::AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& it
 QMenu* CommandBars::BuildMenu(const res::MenuItem& popup, QWidget* parent) {
   auto* menu = new QMenu(ItemText(popup), parent);
   AddMenuItems(*menu, popup.items);
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenu(*menu); });
+  QObject::connect(menu, &QMenu::aboutToShow, context_.get(), [this, menu] { UpdateMenu(*menu); });
   return menu;
 }
 
@@ -448,9 +456,9 @@ void CommandBars::Expand(QMenu& menu) {
       action->setData(item.id);
       action->setProperty(kGeneratedProperty, true);
       const UINT id = item.id;
-      QObject::connect(action, &QAction::triggered, &frame_, [this, id] {
+      QObject::connect(action, &QAction::triggered, context_.get(), [this, id] {
         router_.ExecuteCommand(id);
-        QTimer::singleShot(0, &frame_, [this] { UpdateAll(); });
+        QTimer::singleShot(0, context_.get(), [this] { UpdateAll(); });
       });
       menu.insertAction(before, action);
     }

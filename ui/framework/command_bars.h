@@ -5,6 +5,7 @@
 // action's state.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -20,7 +21,6 @@
 class QAction;
 class QMainWindow;
 class QObject;
-class QMenu;
 class QMenuBar;
 class QToolBar;
 class QToolButton;
@@ -138,6 +138,7 @@ class CommandBars {
   UINT current_menu_ = 0;
   ControlFactory control_factory_;
   std::map<UINT, Expander> expanders_;
+  std::unique_ptr<QObject> context_;  // receiver of every connection into this object
   std::unique_ptr<QObject> tooltip_filter_;
   bool large_icons_ = false;
   bool show_tooltips_ = true;

@@ -32,9 +32,13 @@ QString MultiDocTemplate::DocumentName() const {
   return name.isEmpty() ? res::LoadString(res::kStrUntitled) : name;
 }
 
+void MultiDocTemplate::SetMdiFrame(MdiFrameWindow* frame) {
+  mdi_frame_ = frame;
+}
+
 MdiFrameWindow* MultiDocTemplate::GetMdiFrame() const {
-  if (mdi_frame_ != nullptr)
-    return mdi_frame_;
+  if (mdi_frame_)
+    return dynamic_cast<MdiFrameWindow*>(mdi_frame_.data());
   auto* app = Application::Instance();
   return app != nullptr ? dynamic_cast<MdiFrameWindow*>(app->MainWindow()) : nullptr;
 }

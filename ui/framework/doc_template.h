@@ -4,7 +4,9 @@
 // MDI area.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,7 +61,7 @@ class MultiDocTemplate : public CommandTarget {
   void CloseAllDocuments(bool end_session);
 
   // Where the frames go; by default the application's main window.
-  void SetMdiFrame(MdiFrameWindow* frame) { mdi_frame_ = frame; }
+  void SetMdiFrame(MdiFrameWindow* frame);
   MdiFrameWindow* GetMdiFrame() const;
 
  private:
@@ -72,7 +74,7 @@ class MultiDocTemplate : public CommandTarget {
   FrameFactory make_frame_;
   ViewFactory make_view_;
   std::vector<std::unique_ptr<Document>> documents_;
-  MdiFrameWindow* mdi_frame_ = nullptr;
+  QPointer<QWidget> mdi_frame_;  // a frame being destroyed is no longer one
   int untitled_count_ = 0;
 };
 

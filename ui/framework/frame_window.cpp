@@ -44,6 +44,8 @@ FrameWindow::FrameWindow(QWidget* parent)
 
 FrameWindow::~FrameWindow() {
   ReleaseHandle();
+  idle_update_->stop();
+  poll_update_->stop();
 }
 
 void FrameWindow::LoadFrame(UINT resource_id) {

@@ -32,7 +32,13 @@ MdiFrameWindow::MdiFrameWindow(QWidget* parent) : FrameWindow(parent), mdi_area_
           [this](QMdiSubWindow* window) { SubWindowActivated(window); });
 }
 
-MdiFrameWindow::~MdiFrameWindow() = default;
+MdiFrameWindow::~MdiFrameWindow() {
+  // The MDI area and its windows are deleted after this object: what they
+  // report while going must not reach it.
+  disconnect(mdi_area_, nullptr, this, nullptr);
+  if (tab_bar_)
+    tab_bar_->removeEventFilter(this);
+}
 
 ChildFrame* MdiFrameWindow::MDIGetActive() const {
   auto* frame = dynamic_cast<ChildFrame*>(mdi_area_->currentSubWindow());
