@@ -140,10 +140,9 @@ class UninitialisedLibrary {
   explicit UninitialisedLibrary(const Library& library) : library_(library) {
     handle_ = dlopen(library.path, RTLD_NOW | RTLD_LOCAL);
   }
-  ~UninitialisedLibrary() {
-    if (handle_ != nullptr)
-      dlclose(handle_);
-  }
+  // A driver library stays loaded for the rest of the process, as the camera
+  // library keeps it: its transports live until the process ends.
+  ~UninitialisedLibrary() = default;
   bool Loaded() const { return handle_ != nullptr; }
 
   template <typename R, typename... A>
