@@ -288,7 +288,7 @@ TEST_F(CcdDeviceTest, GrabResultPrecedence) {
       device_->SetExposure(device_->GetExposure() + 1);
       clock_.HoldOtherThreads(true);
       std::thread grab([&] { result = Grab(); });
-      ASSERT_TRUE(bus_.WaitForPendingReads(1, 5000));
+      ASSERT_TRUE(bus_.WaitForPendingReads(1, 30000));
       device_->SetAnalogGain(200);
       clock_.HoldOtherThreads(false);
       grab.join();
@@ -396,7 +396,7 @@ TEST_F(CcdDeviceTest, AbortEndsAWaitingRead) {
   clock_.HoldOtherThreads(true);
   int result = 99;
   std::thread grab([&] { result = Grab(); });
-  ASSERT_TRUE(bus_.WaitForPendingReads(1, 5000));
+  ASSERT_TRUE(bus_.WaitForPendingReads(1, 30000));
   const std::uint64_t before = clock_.NowMs();
   device_->AbortExposure();
   clock_.HoldOtherThreads(false);

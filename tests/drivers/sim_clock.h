@@ -69,9 +69,10 @@ class SimClock final : public platform::Clock {
   std::atomic<int> sleepers_{0};
 };
 
-// Polls `condition` in real time for up to five seconds.
+// Polls `condition` in real time for up to thirty seconds (sanitizer builds
+// on a busy machine are slow; a passing test returns as soon as it holds).
 inline bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     if (condition()) {
       return true;
     }

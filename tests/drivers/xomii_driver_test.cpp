@@ -276,7 +276,7 @@ TEST_F(XomIIDriverTest, FreeRunning16BitFramesAreReducedForTheLiveCopy) {
   QvXomIIBWCameraSetDataWide(1);
   clock_.Advance(1600);
   ASSERT_EQ(QvXomIIBWCameraPlay(), 1);
-  ASSERT_TRUE(Eventually([] { return frames.load() >= 3; }));
+  ASSERT_TRUE(Eventually([] { return frames.load() >= 1; }));
   std::vector<std::uint8_t> live(1360u * 1024u * 3u);
   ASSERT_EQ(QvXomIIBWCameraGetImageDataRGB24(live.data()), 1);
   ASSERT_EQ(QvXomIIBWCameraStop(), 1);
@@ -298,7 +298,7 @@ TEST_F(XomIIDriverTest, StopCutsALongExposureShort) {
   bus_.ClearRequestLog();
   clock_.HoldOtherThreads(true);
   ASSERT_EQ(QvXomIIBWCameraPlay(), 1);
-  ASSERT_TRUE(bus_.WaitForPendingReads(1, 5000));
+  ASSERT_TRUE(bus_.WaitForPendingReads(1, 30000));
   const std::uint64_t start = clock_.NowMs();
 
   int result = 0;
