@@ -2,18 +2,11 @@
 
 #include <cstdio>
 
-#include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QThread>
 
 #include "platform/report.h"
+#include "ui/framework/qt_dialog_service.h"
 #include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
 
@@ -23,53 +16,6 @@ namespace {
 std::unique_ptr<DialogService>& Current() {
   static std::unique_ptr<DialogService> service = std::make_unique<QtDialogService>();
   return service;
-}
-
-struct ButtonSet {
-  QMessageBox::StandardButtons buttons;
-  QMessageBox::StandardButton default_button;
-};
-
-ButtonSet ButtonsFor(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-      return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok};
-    case MB_ABORTRETRYIGNORE:
-      return {QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort};
-    case MB_YESNOCANCEL:
-      return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes};
-    case MB_YESNO:
-      return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
-    case MB_RETRYCANCEL:
-      return {QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry};
-    default:
-      return {QMessageBox::Ok, QMessageBox::Ok};
-  }
-}
-
-int AnswerOf(int button) {
-  switch (button) {
-    case QMessageBox::Ok:
-      return IDOK;
-    case QMessageBox::Abort:
-      return IDABORT;
-    case QMessageBox::Retry:
-      return IDRETRY;
-    case QMessageBox::Ignore:
-      return IDIGNORE;
-    case QMessageBox::Yes:
-      return IDYES;
-    case QMessageBox::No:
-      return IDNO;
-    default:
-      return IDCANCEL;
-  }
-}
-
-QString NameFilter(const std::pair<QString, QString>& filter) {
-  QString patterns = filter.second;
-  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-  return QStringLiteral("%1 (%2)").arg(filter.first, patterns);
 }
 
 }  // namespace
@@ -83,81 +29,6 @@ std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> s
     service = std::make_unique<QtDialogService>();
   std::swap(Current(), service);
   return service;
-}
-
-int QtDialogService::MessageBox(QWidget* parent, const QString& text, const QString& caption,
-                                UINT type) {
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-      icon = QMessageBox::Critical;
-      break;
-    case MB_ICONQUESTION:
-      icon = QMessageBox::Question;
-      break;
-    case MB_ICONEXCLAMATION:
-      icon = QMessageBox::Warning;
-      break;
-    case MB_ICONINFORMATION:
-      icon = QMessageBox::Information;
-      break;
-    default:
-      break;
-  }
-  const ButtonSet set = ButtonsFor(type);
-  QMessageBox box(icon, caption, text, set.buttons, parent);
-  box.setDefaultButton(set.default_button);
-  return AnswerOf(box.exec());
-}
-
-int QtDialogService::DoModal(QDialog& dialog) {
-  const int result = dialog.exec();
-  return result == QDialog::Rejected ? IDCANCEL : result;
-}
-
-std::optional<FileDialogResult> QtDialogService::FileDialog(QWidget* parent,
-                                                            const FileDialogRequest& request) {
-  QFileDialog dialog(parent, request.title, request.file_name);
-  dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(request.open && request.file_must_exist ? QFileDialog::ExistingFile
-                                                             : QFileDialog::AnyFile);
-  if (!request.overwrite_prompt)
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  QStringList filters;
-  for (const auto& filter : request.filters)
-    filters << NameFilter(filter);
-  dialog.setNameFilters(filters);
-  if (request.filter_index >= 0 && request.filter_index < filters.size()) {
-    dialog.selectNameFilter(filters.at(request.filter_index));
-  }
-  dialog.setDefaultSuffix(request.default_suffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return std::nullopt;
-  return FileDialogResult{dialog.selectedFiles().constFirst(),
-                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
-}
-
-std::optional<QString> QtDialogService::FolderDialog(QWidget* parent, const QString& title,
-                                                     const QString& start) {
-  const QString folder = QFileDialog::getExistingDirectory(parent, title, start);
-  if (folder.isEmpty())
-    return std::nullopt;
-  return folder;
-}
-
-UINT QtDialogService::TrackPopupMenu(QMenu& menu, QPoint screen_pos) {
-  QAction* chosen = menu.exec(screen_pos);
-  return chosen ? chosen->data().toUInt() : 0;
-}
-
-bool QtDialogService::PrintDialog(QWidget* parent, QPrinter& printer) {
-  QPrintDialog dialog(&printer, parent);
-  return dialog.exec() == QDialog::Accepted;
-}
-
-bool QtDialogService::PageSetupDialog(QWidget* parent, QPrinter& printer) {
-  QPageSetupDialog dialog(&printer, parent);
-  return dialog.exec() == QDialog::Accepted;
 }
 
 int AfxMessageBox(const QString& text, UINT type) {

@@ -101,20 +101,6 @@ class ScopedDialogService {
   std::unique_ptr<DialogService> previous_;
 };
 
-// The service with the real Qt dialogs.
-class QtDialogService : public DialogService {
- public:
-  int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type) override;
-  int DoModal(QDialog& dialog) override;
-  std::optional<FileDialogResult> FileDialog(QWidget* parent,
-                                             const FileDialogRequest& request) override;
-  std::optional<QString> FolderDialog(QWidget* parent, const QString& title,
-                                      const QString& start) override;
-  UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
-  bool PrintDialog(QWidget* parent, QPrinter& printer) override;
-  bool PageSetupDialog(QWidget* parent, QPrinter& printer) override;
-};
-
 // A message box with the program's name as caption.
 int AfxMessageBox(const QString& text, UINT type = MB_OK);
 // A message box with a text from the string table.
