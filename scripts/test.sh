@@ -28,6 +28,14 @@ if [ "$sanitize" = 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
 
+  echo "== address sanitizer: a small window of the framework"
+  # The stage above builds without Qt; this one builds only the window test.
+  cmake -S . -B build-asan-gui -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DORVEX_SANITIZE="address;undefined" -DORVEX_WITH_GUI=ON -DORVEX_WITH_BENCH=OFF >/dev/null
+  cmake --build build-asan-gui -j"$jobs" --target ui_window_lifecycle_test
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan-gui --output-on-failure -R '^ui_window_lifecycle_test$'
+
   echo "== thread sanitizer"
   ORVEX_BUILD_DIR=build-tsan bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
     -DORVEX_SANITIZE=thread -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF
