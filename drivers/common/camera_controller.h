@@ -51,7 +51,8 @@ using CameraFrameCallback = int (*)(unsigned char* frame);
 //       setting was sent while the frame was being read
 //   -4  SetLevelsValues: high below low
 //   -5  CaptureFile: a file that was asked for could not be written (the
-//       others are still written); callers pass it on or ignore it
+//       others are still written); SaveParameter: the team could not be
+//       stored completely; callers pass it on or ignore it
 //    8  GrabFrame: the frame does not begin with the frame marker
 //    9  GrabFrame: a later 512-byte block of the frame begins with the marker
 // CaptureFile without any successful grab writes nothing and returns the last
