@@ -34,14 +34,12 @@ std::vector<std::string> SplitPath(std::string_view path) {
   return parts;
 }
 
-// Names may hold any byte (a driver formats key names from numbers); the file
-// keeps them printable and unambiguous by percent-encoding the rest.
-std::string EscapeName(std::string_view name, bool for_file_name) {
+// Percent-encodes the bytes for which `special` holds.
+template <typename Special>
+std::string PercentEncode(std::string_view text, Special special) {
   std::string out;
-  for (unsigned char c : name) {
-    const bool special = c <= 0x20 || c >= 0x7F || c == '%' || c == '[' || c == ']' || c == '=' ||
-                         c == ';' || (for_file_name && c == '/');
-    if (special) {
+  for (unsigned char c : text) {
+    if (special(c)) {
       char hex[4];
       std::snprintf(hex, sizeof hex, "%%%02X", c);
       out += hex;
@@ -52,18 +50,18 @@ std::string EscapeName(std::string_view name, bool for_file_name) {
   return out;
 }
 
+// Names may hold any byte (a driver formats key names from numbers); the file
+// keeps them printable and unambiguous by percent-encoding the rest.
+std::string EscapeName(std::string_view name, bool for_file_name) {
+  return PercentEncode(name, [for_file_name](unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || c == '%' || c == '[' || c == ']' || c == '=' || c == ';' ||
+           (for_file_name && c == '/');
+  });
+}
+
+// A value's text keeps its printable bytes; line breaks and controls are encoded.
 std::string EscapeText(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F || c == '%') {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  return PercentEncode(text, [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '%'; });
 }
 
 std::string Unescape(std::string_view text) {
