@@ -682,6 +682,12 @@ QImage Bitmap(UINT id) {
       return WizardPicture(1);
     case 251:
       return WizardPicture(2);
+    case 194:  // red
+      return Channel(kRed);
+    case 192:  // green
+      return Channel(kGreen);
+    case 188:  // blue
+      return Channel(kBlue);
     default:
       return {};
   }
