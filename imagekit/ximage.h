@@ -322,16 +322,150 @@ class CxImage {
   // ----- kit operations -----
   // Each group is implemented in imagekit/ops/ (or, for the program's own
   // algorithms, beside the program); declarations go under their group.
+  //
+  // Common rules. Rows are kit rows (0 = bottom) unless a comment says "from
+  // the top". Long operations write the progress (percent) at the start of each
+  // row and stop there when the escape flag is set: an operation that changes
+  // the pixels in place keeps the rows it has done; one that builds a new
+  // picture (turns, rotation, resampling, skew, crop, depth changes) leaves the
+  // image as it was. Either way the image stays valid, and the call returns
+  // false. Operations that change pixels in place only change selected pixels
+  // when there is a selection. Byte-wise operations run on 24-bit pictures and
+  // on 8-bit grey-ramp pictures (which stay 8-bit); other palette pictures are
+  // first raised to 24 bits, except where a comment says the palette is mapped.
+  // Results are truncated toward zero before clamping to 0..255 unless a comment
+  // says "rounded".
 
   // Geometry: mirror, flip, rotate, resample, skew, crop.
+  // Mirror turns left and right over, Flip top and bottom; both carry the
+  // alpha plane and the selection along, and both run to the end (one pass
+  // over the memory) whatever the escape flag says.
+  bool Mirror();
+  bool Flip();
+  // Quarter turns: RotateLeft is counter-clockwise, RotateRight clockwise as
+  // seen on screen. Into iDst when given (this image unchanged), else in place.
+  bool RotateLeft(CxImage* iDst = nullptr);
+  bool RotateRight(CxImage* iDst = nullptr);
+  // Turns the picture counter-clockwise by angle degrees about its centre.
+  // The new size is rounded |w cos| + |h sin| by |w sin| + |h cos| (or the old
+  // size when keepSize); destination pixel centres are mapped back into the
+  // source and sampled with GetPixelColorInterpolated(method, overflow,
+  // replColor). The result has an alpha plane when the source has one or the
+  // overflow is OM_TRANSPARENT. Nearest-neighbour keeps a palette picture
+  // paletted; other methods give 24 bits. optimizeRightAngles: multiples of 90
+  // degrees are exact quarter turns (size never kept). The selection is dropped.
+  bool Rotate2(float angle, CxImage* iDst = nullptr, InterpolationMethod method = IM_BILINEAR,
+               OverflowMethod overflow = OM_BACKGROUND, const RGBQUAD* replColor = nullptr,
+               bool optimizeRightAngles = true, bool keepSize = false);
+  // New size by mode: 1 nearest pixel (destination column x takes source column
+  // ((2x + 1) w) / (2 newx), likewise rows; palette kept), 0 bilinear with
+  // pixel corners aligned (source position x w / newx, the last column and row
+  // repeated; 24 bits); other modes as 0. False for a size below 1.
+  bool Resample(long newx, long newy, int mode = 1, CxImage* iDst = nullptr);
+  // New size by a separable filter of the interpolation method, pixel centres
+  // aligned (source position (x + 0.5) w / newx - 0.5), positions outside by the
+  // overflow method; weights normalised to 1, rounded. When shrinking, the kernel
+  // is widened by the shrink factor (every source pixel is averaged in) unless
+  // disableAveraging. IM_NEAREST_NEIGHBOUR is Resample mode 1. Result 24 bits
+  // (with alpha when the source has it).
+  bool Resample2(long newx, long newy, InterpolationMethod method = IM_BICUBIC2,
+                 OverflowMethod overflow = OM_REPEAT, CxImage* iDst = nullptr,
+                 bool disableAveraging = false);
+  // Same size; destination pixel (x, y) takes the source at
+  // (x + xgain (y - ypivot), y + ygain (x - xpivot)), outside the picture the
+  // background (OM_BACKGROUND); bilinear when interpolate, else the nearest pixel
+  // (palette kept).
+  bool Skew(float xgain, float ygain, long xpivot = 0, long ypivot = 0, bool interpolate = false);
+  // Cuts columns left .. right-1 and rows top .. bottom-1 counted from the top
+  // (clipped to the picture), with alpha and selection. False when nothing is
+  // left.
+  bool Crop(long left, long top, long right, long bottom, CxImage* iDst = nullptr);
+  bool Crop(const RECT& rect, CxImage* iDst = nullptr);
+  // Cuts a width x height rectangle whose top corner is (topx, topy) (from the
+  // top), whose top edge leaves that corner at angle radians (atan2 of the
+  // edge's dy, dx from the top) and whose other edge runs at angle + 90 degrees.
+  // Result pixel (u, v from the top) is the bilinear source at
+  // corner + u (cos, sin) + v (-sin, cos); outside the background. At angle 0
+  // it is Crop(topx, topy, topx + width, topy + height). Result 24 bits.
+  bool CropRotatedRectangle(long topx, long topy, long width, long height, float angle,
+                            CxImage* iDst = nullptr);
 
   // Colour depth, palettes and dithering.
+  // IncreaseBpp raises to 4, 8 or 24 bits keeping every colour
+  // (a palette keeps its entries, the new ones black); a depth not above the
+  // current one does nothing and returns true.
+  bool IncreaseBpp(DWORD nbit);
+  // The picture becomes 8 bits with the grey-ramp palette, each pixel its grey
+  // level (r 299 + g 587 + b 114) / 1000 (whole picture, alpha kept). A
+  // transparent index moves to the grey level of its entry.
+  bool GrayScale();
+  // A 1-bit black (index 0) and white (index 1) picture: white where the grey
+  // level is above level.
+  bool Threshold(BYTE level);
+  // A 1-bit black and white picture from the grey levels, by method:
+  // 0 Floyd-Steinberg, 2 Burkes, 3 Stucki, 4 Jarvis-Judice-Ninke, 5 Sierra,
+  // 6 Stevenson-Arce: error diffusion over rows from the top, left to right.
+  // A pixel is white when its level plus its collected error is 128 or more;
+  // its error (that sum minus 0 or 255) goes to the neighbours as
+  // error * weight, kept in units of 1 / the method's divisor and divided
+  // (truncated) when the neighbour is reached; shares leaving the picture are
+  // lost. 1 ordered dither with the 8 x 8 Bayer matrix, 7 with the 4 x 4 one:
+  // white when 2 level n^2 >= (2 m + 1) 256, m the matrix entry at
+  // (x mod n, row from the top mod n). Other methods as 0.
+  bool Dither(long method = 0);
 
   // Colour adjustments: light, gamma, negative, grey scale, colorize, threshold.
+  // Palette pictures without a selection have their
+  // palette mapped; with a selection each selected pixel takes the palette entry
+  // nearest to its mapped colour.
+  // Every channel v becomes 255 - v.
+  bool Negative();
+  // Adds the offsets to red, green and blue, clamped.
+  bool ShiftRGB(long r, long g, long b);
+  // v becomes truncate(255 (v / 255)^(1 / gamma) + 0.5); false for gamma <= 0.
+  bool Gamma(float gamma);
+  // Maps red, green and blue through one table (256 entries).
+  bool Lut(const BYTE* lut);
+  // Separate tables per channel; a null table leaves its channel (alpha: the
+  // alpha plane, when there is one).
+  bool Lut(const BYTE* lutR, const BYTE* lutG, const BYTE* lutB, const BYTE* lutA = nullptr);
 
   // Filters: convolution, median, erode, dilate, edge, noise, effects.
+  // The window of size k covers columns x - k/2 ..
+  // x + k - 1 - k/2 and rows from the top likewise; positions outside the
+  // picture repeat the nearest edge pixel. Per channel.
+  // Convolution: kernel rows from the top, each left to right; the sum is
+  // divided by divisor (0 counts as 1, truncated toward zero), offset added,
+  // then clamped. Sizes outside 1 .. 63 are refused.
+  bool Filter(const long* kernel, long ksize, long divisor, long offset);
+  // The median (the lower of the two middle values for an even count),
+  // minimum (Erode), maximum (Dilate) and maximum - minimum (Edge) of the
+  // window. Sizes outside 1 .. 63 are refused; size 1 leaves the picture.
+  bool Median(long ksize = 3);
+  bool Erode(long ksize = 2);
+  bool Dilate(long ksize = 2);
+  bool Edge(long ksize = 2);
 
   // Histograms, channels and combining pictures.
+  // Combines src into this picture: src's pixel (0, 0) lies on this picture's
+  // (xOffset, yOffset) (kit rows); only pixels covered by src (and selected)
+  // change. Per channel, d this picture, s src: OpAdd min(d + s, 255); OpAnd,
+  // OpXor, OpOr bitwise; OpMask d where s is not black, black where it is;
+  // OpSrcCopy s; OpDstCopy d; OpSub max(d - s, 0); OpScreen
+  // 255 - (255 - d)(255 - s) / 255; OpSrcBlend (s a + d (255 - a)) / 255 with
+  // a src's alpha times its alpha maximum / 255 (255 without alpha). The picture
+  // is raised to 24 bits first. mixAlpha: the alpha planes (255 where missing)
+  // go through the same formula and this picture keeps an alpha plane.
+  bool Mix(const CxImage& src, ImageOpType op, long xOffset = 0, long yOffset = 0,
+           bool mixAlpha = false);
+
+  // Display.
+  // The picture for the display: rows from the top, one 32-bit 0xAARRGGBB value
+  // per pixel (QImage::Format_ARGB32's layout), alpha from the alpha plane times
+  // the alpha maximum, the enabled palette alpha and the transparent index or
+  // colour (0). withTransparency false: alpha 255 everywhere. Empty without
+  // pixels.
+  std::vector<std::uint32_t> MakeBitmap(bool withTransparency = true) const;
 
  protected:
   // Allocates the DIB for a picture; the checks of Create.
@@ -342,6 +476,9 @@ class CxImage {
   void ClearNearestCache() const { nearest_valid_ = false; }
 
  private:
+  // Recomputes the selection box from the mask (after the mask was rebuilt).
+  void SelectionRebuildBox();
+
   std::vector<BYTE> dib_;  // header + palette + pixels
   DWORD eff_width_ = 0;
   std::vector<BYTE> alpha_;      // width * height, bottom-up, or empty

@@ -53,6 +53,21 @@ enum OverflowMethod : int {
   OM_MIRROR = 6,
 };
 
+// How Mix combines a source picture into the destination (the numbers are the
+// Mix dialog's item data).
+enum ImageOpType : int {
+  OpAdd = 0,
+  OpAnd = 1,
+  OpXor = 2,
+  OpOr = 3,
+  OpMask = 4,
+  OpSrcCopy = 5,
+  OpDstCopy = 6,
+  OpSub = 7,
+  OpSrcBlend = 8,
+  OpScreen = 9,
+};
+
 // Options of the encoders (SetCodecOption). TIFF takes the compression number.
 namespace cximage_option {
 constexpr DWORD kGifLzw = 0;

@@ -1,0 +1,422 @@
+// CxImage: new picture sizes. Resample is the quick nearest-pixel and
+// corner-aligned bilinear scaling; Resample2 is a separable filter with the
+// interpolation methods' kernels, widened when shrinking so that every source
+// pixel is averaged in.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "imagekit/ops/ops_common.h"
+
+namespace {
+
+using cximage_ops::RoundToByte;
+
+// Creates out as a size x size picture shaped like src (depth, palette, info).
+bool CreateLike(CxImage& owner, const CxImage& src, CxImage& out, long nw, long nh, DWORD bpp,
+                bool alpha) {
+  out.CopyInfo(src);
+  if (out.Create(static_cast<DWORD>(nw), static_cast<DWORD>(nh), bpp, src.GetType()) == nullptr) {
+    owner.SetLastError(out.GetLastError());
+    return false;
+  }
+  out.CopyInfo(src);
+  if (bpp <= 8) {
+    out.SetPalette(src.GetPalette(), src.GetNumColors());
+  }
+  if (alpha) {
+    out.AlphaCreate();
+  }
+  return true;
+}
+
+bool SizeAllowed(CxImage& image, long newx, long newy) {
+  if (newx < 1 || newy < 1 || newx > static_cast<long>(CXIMAGE_MAX_DIMENSION) ||
+      newy > static_cast<long>(CXIMAGE_MAX_DIMENSION)) {
+    image.SetLastError("CxImage::Resample: bad size");
+    return false;
+  }
+  return true;
+}
+
+bool ResampleNearest(CxImage& image, long newx, long newy, CxImage& out) {
+  const long w = static_cast<long>(image.GetWidth());
+  const long h = static_cast<long>(image.GetHeight());
+  const DWORD bpp = image.GetBpp();
+  if (!CreateLike(image, image, out, newx, newy, bpp, image.AlphaIsValid())) {
+    return false;
+  }
+  std::vector<long> column(static_cast<size_t>(newx));
+  for (long x = 0; x < newx; ++x) {
+    column[static_cast<size_t>(x)] = static_cast<long>(((2LL * x + 1) * w) / (2LL * newx));
+  }
+  for (long y = 0; y < newy; ++y) {
+    if (!cximage_ops::RowStep(image, y, newy)) {
+      return false;
+    }
+    const long sy = static_cast<long>(((2LL * y + 1) * h) / (2LL * newy));
+    const BYTE* src = image.GetBits(static_cast<DWORD>(sy));
+    BYTE* dst = out.GetBits(static_cast<DWORD>(y));
+    if (bpp == 24) {
+      for (long x = 0; x < newx; ++x) {
+        std::memcpy(dst + x * 3, src + column[static_cast<size_t>(x)] * 3, 3);
+      }
+    } else if (bpp == 8) {
+      for (long x = 0; x < newx; ++x) {
+        dst[x] = src[column[static_cast<size_t>(x)]];
+      }
+    } else {
+      for (long x = 0; x < newx; ++x) {
+        out.BlindSetPixelIndex(x, y, image.BlindGetPixelIndex(column[static_cast<size_t>(x)], sy));
+      }
+    }
+    if (image.AlphaIsValid()) {
+      const BYTE* sa = image.AlphaGetPointer(0, sy);
+      BYTE* da = out.AlphaGetPointer(0, y);
+      for (long x = 0; x < newx; ++x) {
+        da[x] = sa[column[static_cast<size_t>(x)]];
+      }
+    }
+  }
+  return true;
+}
+
+// Bilinear with pixel corners aligned: source position x w / newx, the last
+// column and row repeated.
+bool ResampleBilinearCorner(CxImage& image, long newx, long newy, CxImage& out) {
+  CxImage converted;
+  const CxImage* src = &image;
+  if (image.GetBpp() != 24) {
+    converted.Copy(image, true, false, true);
+    if (!converted.IncreaseBpp(24)) {
+      return false;
+    }
+    src = &converted;
+  }
+  const long w = static_cast<long>(src->GetWidth());
+  const long h = static_cast<long>(src->GetHeight());
+  const bool alpha = src->AlphaIsValid();
+  if (!CreateLike(image, *src, out, newx, newy, 24, alpha)) {
+    return false;
+  }
+  struct Tap {
+    long i0, i1;
+    float f;
+  };
+  auto taps = [](long n, long count) {
+    std::vector<Tap> t(static_cast<size_t>(count));
+    const float scale = static_cast<float>(n) / static_cast<float>(count);
+    for (long i = 0; i < count; ++i) {
+      const float pos = static_cast<float>(i) * scale;
+      long i0 = static_cast<long>(pos);
+      i0 = std::min(i0, n - 1);
+      t[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, n - 1), pos - static_cast<float>(i0)};
+    }
+    return t;
+  };
+  const std::vector<Tap> tx = taps(w, newx);
+  const std::vector<Tap> ty = taps(h, newy);
+  for (long y = 0; y < newy; ++y) {
+    if (!cximage_ops::RowStep(image, y, newy)) {
+      return false;
+    }
+    const Tap& vy = ty[static_cast<size_t>(y)];
+    const BYTE* r0 = src->GetBits(static_cast<DWORD>(vy.i0));
+    const BYTE* r1 = src->GetBits(static_cast<DWORD>(vy.i1));
+    BYTE* dst = out.GetBits(static_cast<DWORD>(y));
+    for (long x = 0; x < newx; ++x) {
+      const Tap& vx = tx[static_cast<size_t>(x)];
+      for (int c = 0; c < 3; ++c) {
+        const float top = r0[vx.i0 * 3 + c] + (r0[vx.i1 * 3 + c] - r0[vx.i0 * 3 + c]) * vx.f;
+        const float bot = r1[vx.i0 * 3 + c] + (r1[vx.i1 * 3 + c] - r1[vx.i0 * 3 + c]) * vx.f;
+        dst[x * 3 + c] = RoundToByte(top + (bot - top) * vy.f);
+      }
+    }
+    if (alpha) {
+      const BYTE* a0 = converted.IsValid() ? converted.AlphaGetPointer(0, vy.i0)
+                                           : image.AlphaGetPointer(0, vy.i0);
+      const BYTE* a1 = converted.IsValid() ? converted.AlphaGetPointer(0, vy.i1)
+                                           : image.AlphaGetPointer(0, vy.i1);
+      BYTE* da = out.AlphaGetPointer(0, y);
+      for (long x = 0; x < newx; ++x) {
+        const Tap& vx = tx[static_cast<size_t>(x)];
+        const float top = a0[vx.i0] + (a0[vx.i1] - a0[vx.i0]) * vx.f;
+        const float bot = a1[vx.i0] + (a1[vx.i1] - a1[vx.i0]) * vx.f;
+        da[x] = RoundToByte(top + (bot - top) * vy.f);
+      }
+    }
+  }
+  return true;
+}
+
+// ----- Resample2 -----
+
+float KernelValue(InterpolationMethod method, float x) {
+  x = std::fabs(x);
+  switch (method) {
+    case IM_BSPLINE:
+      if (x < 1.0f) {
+        return (4.0f + x * x * (3.0f * x - 6.0f)) / 6.0f;
+      }
+      if (x < 2.0f) {
+        const float t = 2.0f - x;
+        return t * t * t / 6.0f;
+      }
+      return 0.0f;
+    case IM_BICUBIC:
+    case IM_BICUBIC2: {
+      const float a = method == IM_BICUBIC ? -1.0f : -0.5f;
+      if (x < 1.0f) {
+        return ((a + 2.0f) * x - (a + 3.0f)) * x * x + 1.0f;
+      }
+      if (x < 2.0f) {
+        return ((a * x - 5.0f * a) * x + 8.0f * a) * x - 4.0f * a;
+      }
+      return 0.0f;
+    }
+    case IM_LANCZOS: {
+      constexpr float kPi = 3.14159265358979f;
+      if (x < 1e-6f) {
+        return 1.0f;
+      }
+      if (x >= 3.0f) {
+        return 0.0f;
+      }
+      const float px = kPi * x;
+      return 3.0f * std::sin(px) * std::sin(px / 3.0f) / (px * px);
+    }
+    case IM_HERMITE:
+      return x < 1.0f ? (2.0f * x - 3.0f) * x * x + 1.0f : 0.0f;
+    case IM_BOX:
+      return x <= 0.5f ? 1.0f : 0.0f;
+    case IM_BILINEAR:
+    default:
+      return x < 1.0f ? 1.0f - x : 0.0f;
+  }
+}
+
+float KernelRadius(InterpolationMethod method) {
+  switch (method) {
+    case IM_BSPLINE:
+    case IM_BICUBIC:
+    case IM_BICUBIC2:
+      return 2.0f;
+    case IM_LANCZOS:
+      return 3.0f;
+    case IM_BOX:
+      return 0.5f;
+    default:
+      return 1.0f;
+  }
+}
+
+// Source index of tap i (may lie outside 0..n-1) by the overflow method; -1
+// means "the replacement colour".
+long MapIndex(long i, long n, OverflowMethod overflow) {
+  if (i >= 0 && i < n) {
+    return i;
+  }
+  switch (overflow) {
+    case OM_REPEAT:
+      return i < 0 ? 0 : n - 1;
+    case OM_WRAP:
+      return ((i % n) + n) % n;
+    case OM_MIRROR: {
+      const long period = 2 * n;
+      long v = ((i % period) + period) % period;
+      return v < n ? v : period - 1 - v;
+    }
+    default:
+      return -1;
+  }
+}
+
+// The taps of every output position along one axis: out[k] = sum of
+// weight * in[index] (+ weight of -1 indexes times the replacement colour).
+struct AxisWeights {
+  std::vector<long> first;  // offset into index/weight per output position
+  std::vector<long> count;
+  std::vector<long> index;
+  std::vector<float> weight;
+  std::vector<float> background;  // summed weight of outside taps
+  long max_count = 0;
+};
+
+AxisWeights BuildWeights(long n, long count, InterpolationMethod method, OverflowMethod overflow,
+                         bool averaging) {
+  AxisWeights a;
+  const double scale = static_cast<double>(n) / static_cast<double>(count);
+  const double widen = averaging && scale > 1.0 ? scale : 1.0;
+  const double support = KernelRadius(method) * widen;
+  a.first.resize(static_cast<size_t>(count));
+  a.count.resize(static_cast<size_t>(count));
+  a.background.resize(static_cast<size_t>(count));
+  for (long k = 0; k < count; ++k) {
+    const double center = (k + 0.5) * scale - 0.5;
+    long lo = static_cast<long>(std::floor(center - support)) + 1;
+    long hi = static_cast<long>(std::floor(center + support));
+    if (hi < lo) {
+      lo = hi = static_cast<long>(std::floor(center + 0.5));
+    }
+    std::vector<std::pair<long, float>> taps;
+    double sum = 0.0;
+    for (long i = lo; i <= hi; ++i) {
+      const float wv = KernelValue(method, static_cast<float>((i - center) / widen));
+      if (wv != 0.0f) {
+        taps.emplace_back(i, wv);
+        sum += wv;
+      }
+    }
+    if (taps.empty() || sum == 0.0) {
+      taps.assign(1, {static_cast<long>(std::floor(center + 0.5)), 1.0f});
+      sum = 1.0;
+    }
+    a.first[static_cast<size_t>(k)] = static_cast<long>(a.index.size());
+    float bg = 0.0f;
+    long used = 0;
+    for (const auto& [i, wv] : taps) {
+      const float normalised = static_cast<float>(wv / sum);
+      const long mapped = MapIndex(i, n, overflow);
+      if (mapped < 0) {
+        bg += normalised;
+        continue;
+      }
+      a.index.push_back(mapped);
+      a.weight.push_back(normalised);
+      ++used;
+    }
+    a.count[static_cast<size_t>(k)] = used;
+    a.background[static_cast<size_t>(k)] = bg;
+    a.max_count = std::max(a.max_count, static_cast<long>(taps.size()));
+  }
+  return a;
+}
+
+}  // namespace
+
+bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst) {
+  if (!IsValid() || !SizeAllowed(*this, newx, newy)) {
+    return false;
+  }
+  CxImage out;
+  const bool ok = mode == 1 ? ResampleNearest(*this, newx, newy, out)
+                            : ResampleBilinearCorner(*this, newx, newy, out);
+  if (!ok) {
+    return false;
+  }
+  (iDst != nullptr ? *iDst : *this).Transfer(out);
+  return true;
+}
+
+bool CxImage::Resample2(long newx, long newy, InterpolationMethod method, OverflowMethod overflow,
+                        CxImage* iDst, bool disableAveraging) {
+  if (!IsValid() || !SizeAllowed(*this, newx, newy)) {
+    return false;
+  }
+  if (method == IM_NEAREST_NEIGHBOUR) {
+    return Resample(newx, newy, 1, iDst);
+  }
+  CxImage converted;
+  const CxImage* src = this;
+  if (GetBpp() != 24) {
+    converted.Copy(*this, true, false, true);
+    if (!converted.IncreaseBpp(24)) {
+      return false;
+    }
+    src = &converted;
+  }
+  const long w = static_cast<long>(src->GetWidth());
+  const long h = static_cast<long>(src->GetHeight());
+  const bool alpha = src->AlphaIsValid() || overflow == OM_TRANSPARENT;
+  const int nc = alpha ? 4 : 3;
+  CxImage out;
+  if (!CreateLike(*this, *src, out, newx, newy, 24, alpha)) {
+    return false;
+  }
+  const AxisWeights wx = BuildWeights(w, newx, method, overflow, !disableAveraging);
+  const AxisWeights wy = BuildWeights(h, newy, method, overflow, !disableAveraging);
+  const RGBQUAD bg = src->GetPixelColorWithOverflow(-1, -1, overflow, nullptr);
+  const float bgc[4] = {static_cast<float>(bg.rgbBlue), static_cast<float>(bg.rgbGreen),
+                        static_cast<float>(bg.rgbRed), static_cast<float>(bg.rgbReserved)};
+
+  // Horizontally filtered source rows, kept in a small ring: output rows use
+  // source rows in (mostly) rising order.
+  const size_t row_len = static_cast<size_t>(newx) * nc;
+  const long ring = wy.max_count + 1;
+  std::vector<float> cache(row_len * static_cast<size_t>(ring));
+  std::vector<long> cached_row(static_cast<size_t>(ring), -1);
+  std::vector<BYTE> interleaved(alpha ? static_cast<size_t>(w) * 4 : 0);
+  auto horizontal = [&](long r) -> const float* {
+    const size_t slot = static_cast<size_t>(r % ring);
+    float* dst = cache.data() + slot * row_len;
+    if (cached_row[slot] == r) {
+      return dst;
+    }
+    cached_row[slot] = r;
+    const BYTE* pixels = src->GetBits(static_cast<DWORD>(r));
+    if (alpha) {
+      const BYTE* a =
+          src->AlphaIsValid() ? src->alpha_.data() + static_cast<size_t>(r) * w : nullptr;
+      for (long x = 0; x < w; ++x) {
+        interleaved[static_cast<size_t>(x) * 4] = pixels[x * 3];
+        interleaved[static_cast<size_t>(x) * 4 + 1] = pixels[x * 3 + 1];
+        interleaved[static_cast<size_t>(x) * 4 + 2] = pixels[x * 3 + 2];
+        interleaved[static_cast<size_t>(x) * 4 + 3] = a != nullptr ? a[x] : 255;
+      }
+      pixels = interleaved.data();
+    }
+    for (long x = 0; x < newx; ++x) {
+      const long first = wx.first[static_cast<size_t>(x)];
+      const long count = wx.count[static_cast<size_t>(x)];
+      const float bgw = wx.background[static_cast<size_t>(x)];
+      float acc[4] = {bgw * bgc[0], bgw * bgc[1], bgw * bgc[2], bgw * bgc[3]};
+      for (long t = 0; t < count; ++t) {
+        const BYTE* p = pixels + wx.index[static_cast<size_t>(first + t)] * nc;
+        const float wv = wx.weight[static_cast<size_t>(first + t)];
+        for (int c = 0; c < nc; ++c) {
+          acc[c] += p[c] * wv;
+        }
+      }
+      for (int c = 0; c < nc; ++c) {
+        dst[static_cast<size_t>(x) * nc + c] = acc[c];
+      }
+    }
+    return dst;
+  };
+
+  std::vector<float> acc(row_len);
+  for (long y = 0; y < newy; ++y) {
+    if (!cximage_ops::RowStep(*this, y, newy)) {
+      return false;
+    }
+    const long first = wy.first[static_cast<size_t>(y)];
+    const long count = wy.count[static_cast<size_t>(y)];
+    const float bgw = wy.background[static_cast<size_t>(y)];
+    for (size_t i = 0; i < row_len; ++i) {
+      acc[i] = bgw * bgc[i % nc];
+    }
+    for (long t = 0; t < count; ++t) {
+      const float* row = horizontal(wy.index[static_cast<size_t>(first + t)]);
+      const float wv = wy.weight[static_cast<size_t>(first + t)];
+      for (size_t i = 0; i < row_len; ++i) {
+        acc[i] += row[i] * wv;
+      }
+    }
+    BYTE* dst = out.GetBits(static_cast<DWORD>(y));
+    if (!alpha) {
+      for (size_t i = 0; i < row_len; ++i) {
+        dst[i] = RoundToByte(acc[i]);
+      }
+    } else {
+      BYTE* da = out.AlphaGetPointer(0, y);
+      for (long x = 0; x < newx; ++x) {
+        dst[x * 3] = RoundToByte(acc[static_cast<size_t>(x) * 4]);
+        dst[x * 3 + 1] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 1]);
+        dst[x * 3 + 2] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 2]);
+        da[x] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 3]);
+      }
+    }
+  }
+  (iDst != nullptr ? *iDst : *this).Transfer(out);
+  return true;
+}
