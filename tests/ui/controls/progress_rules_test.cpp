@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <climits>
 
+#include <QImage>
+#include <QPainter>
+
 #include "ui/controls/color_ramp.h"
 #include "ui/controls/rich_progress_bar_part.h"
 
@@ -143,6 +146,52 @@ TEST(ProgressPosition, ClampsStepsAndRanges) {
   EXPECT_EQ(bar.SetStep(7), 10);
   bar.OffsetPos(INT_MIN);
   EXPECT_EQ(bar.GetPos(), 0);
+}
+
+// Counts the text passes and where each was clipped.
+class CountingBar : public CRichProgressBarPart {
+ public:
+  using CRichProgressBarPart::CRichProgressBarPart;
+  mutable std::vector<QRect> clips;
+
+ protected:
+  void DrawClippedText(QPainter&, const QRect&, const QRect& clip, const QString&,
+                       const QColor&) const override {
+    clips.push_back(clip);
+  }
+};
+
+TEST(ProgressText, DrawnTwiceOnlyWhenTheColoursDiffer) {
+  QImage canvas(100, 20, QImage::Format_RGB32);
+  CountingBar bar;
+  bar.SetPos(40);
+  bar.ModifyStyle(0, PBS_RICH_PERCENT);
+  bar.bar_text_colour = RGB(255, 255, 255);
+  bar.background_text_colour = RGB(0, 0, 0);
+  {
+    QPainter p(&canvas);
+    bar.PaintBar(p, canvas.rect());
+  }
+  // Whole track first, then the filled part.
+  EXPECT_EQ(bar.clips, (std::vector<QRect>{QRect(0, 0, 100, 20), QRect(0, 0, 40, 20)}));
+
+  bar.clips.clear();
+  bar.bar_text_colour = bar.background_text_colour;
+  bar.inner_margin = RECT{2, 3, 2, 3};
+  {
+    QPainter p(&canvas);
+    bar.PaintBar(p, canvas.rect());
+  }
+  EXPECT_EQ(bar.clips, (std::vector<QRect>{QRect(2, 3, 96, 14)}));
+
+  // No percent or position style: no text at all.
+  bar.clips.clear();
+  bar.ModifyStyle(PBS_RICH_PERCENT, 0);
+  {
+    QPainter p(&canvas);
+    bar.PaintBar(p, canvas.rect());
+  }
+  EXPECT_TRUE(bar.clips.empty());
 }
 
 TEST(ColorRamp, StepsOfTwoColours) {
