@@ -150,6 +150,29 @@ TEST(IconButtonPaint, CornerMarksAppearOnHover) {
   EXPECT_NE(QColor(hover.pixel(marks.front())).rgb(), text);
 }
 
+TEST(IconButtonPaint, FocusShowsMarksInTheInfoColourAndDisabledShowsNone) {
+  QWidget dialog;
+  dialog.resize(200, 100);
+  auto* button = Button(dialog, BS_PUSHBUTTON, {10, 10, 75, 23});
+  button->setText(QStringLiteral("Cancel"));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.activateWindow();
+  button->setFocus();
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return button->hasFocus(); }));
+  const QRgb info = SysColor(button->palette(), COLOR_INFOBK).rgb();
+  const RECT item{0, 0, 75, 23};
+  QImage focused = button->grab().toImage();
+  for (const QPoint& p : CornerMarkPixels(item, 0, true))
+    ASSERT_EQ(QColor(focused.pixel(p)).rgb(), info) << p.x() << "," << p.y();
+
+  button->setEnabled(false);
+  const QImage disabled = button->grab().toImage();
+  const QRgb face = SysColor(button->palette(), COLOR_BTNFACE).rgb();
+  for (const QPoint& p : CornerMarkPixels(item, 0, true))
+    ASSERT_EQ(QColor(disabled.pixel(p)).rgb(), face) << p.x() << "," << p.y();
+}
+
 TEST(IconButtonPaint, FlatToggleShowsNoEdgeUntilHovered) {
   QWidget dialog;
   auto* toggle = new CHoverIconButton(&dialog);
