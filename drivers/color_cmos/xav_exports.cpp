@@ -1,6 +1,7 @@
 // The exports of QwXav, the colour CMOS driver: the common set under the
 // prefix QvXavCCamera, its CaptureFile (with a capture mode), and the eleven
 // colour operations.
+#include "drivers/color_cmos/qwxav.h"
 #include "drivers/color_cmos/xav_driver_model.h"
 #include "drivers/common/export_support.h"
 #include "platform/export.h"

@@ -1,6 +1,7 @@
 // The exports of QwXomII, the monochrome CCD driver: the common set under the
 // prefix QvXomIIBWCamera, its CaptureFile, and the five CCD operations.
 #include "drivers/common/export_support.h"
+#include "drivers/mono_ccd/qwxomii.h"
 #include "drivers/mono_ccd/xomii_driver_model.h"
 #include "platform/export.h"
 

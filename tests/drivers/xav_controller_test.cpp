@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "drivers/color_cmos/qwxav.h"
 #include "drivers/common/camera_controller.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -15,30 +16,6 @@
 #include "platform/registry.h"
 #include "sim/fixed_frame_model.h"
 #include "sim/simulated_bus.h"
-
-using drivers::CameraFrameCallback;
-
-extern "C" {
-int QvXavCCameraInit(CameraFrameCallback, int, HWND, HWND);
-int QvXavCCameraUnInit();
-int QvXavCCameraPlay();
-int QvXavCCameraPause();
-int QvXavCCameraStop();
-int QvXavCCameraGrabFrame(unsigned char*);
-int QvXavCCameraDecode(unsigned char*, unsigned char*, int, int, int);
-int QvXavCCameraGetImageSize(int*, int*);
-int QvXavCCameraGetImageDataRGB24(unsigned char*);
-int QvXavCCameraCaptureFile(const char*, int, int);
-int QvXavCCameraSetExposureTime(unsigned);
-int QvXavCCameraGetExposureTime(unsigned*);
-int QvXavCCameraSetAeTarget(int);
-int QvXavCCameraGetAeTarget(BYTE*);
-int QvXavCCameraSetAnalogGain(int);
-int QvXavCCameraGetAnalogGain(WORD*);
-int QvXavCCameraGetMirror(int, int*);
-int QvXavCCameraSetLevelsValues(int, int);
-int QvXavCCameraGetLevelsValues(int*, int*);
-}
 
 namespace {
 

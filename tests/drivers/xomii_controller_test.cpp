@@ -2,22 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "drivers/common/camera_controller.h"
+#include "drivers/mono_ccd/qwxomii.h"
 #include "platform/clock.h"
 #include "sim/fixed_frame_model.h"
 #include "sim/simulated_bus.h"
-
-using drivers::CameraFrameCallback;
-
-extern "C" {
-int QvXomIIBWCameraInit(CameraFrameCallback, int, HWND, HWND);
-int QvXomIIBWCameraUnInit();
-int QvXomIIBWCameraPlay();
-int QvXomIIBWCameraStop();
-int QvXomIIBWCameraGrabFrame(unsigned char*);
-int QvXomIIBWCameraSetExposureTime(unsigned);
-int QvXomIIBWCameraGetExposureTime(unsigned*);
-int QvXomIIBWCameraRestartLongExposure(int);
-}
 
 namespace {
 
