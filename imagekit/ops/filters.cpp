@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "imagekit/ops/ops_common.h"
@@ -38,8 +39,10 @@ bool Convolve(CxImage& image, const long* kernel, long k, long divisor, long off
   if (divisor == 0) {
     divisor = 1;
   }
-  const Acc div = static_cast<Acc>(divisor);
-  const Acc off = static_cast<Acc>(offset);
+  // Sums fit Acc; the quotient plus the offset is formed in Wide (int for
+  // 16-bit sums, whose offset the caller has limited; long long otherwise).
+  using Wide = std::conditional_t<sizeof(Acc) == 2, int, long long>;
+  const Wide off = static_cast<Wide>(offset);
   for (long y = area.bottom; y < area.top; ++y) {
     if (!cximage_ops::RowStep(image, y - area.bottom, area.top - area.bottom)) {
       return false;
@@ -56,29 +59,35 @@ bool Convolve(CxImage& image, const long* kernel, long k, long divisor, long off
         const BYTE* s = row + i * nc;
         Acc* a = acc.data();
         for (long b = b0; b < b1; ++b) {
-          a[b] += kv * static_cast<Acc>(s[b]);
+          a[b] = static_cast<Acc>(a[b] + kv * static_cast<Acc>(s[b]));
         }
       }
     }
-    if (div == 1) {
+    auto store = [&](long b, Wide v) {
+      out[static_cast<size_t>(b)] = static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    };
+    if (divisor == 1) {
       for (long b = b0; b < b1; ++b) {
-        const Acc v = acc[static_cast<size_t>(b)] + off;
-        out[static_cast<size_t>(b)] = static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        store(b, static_cast<Wide>(acc[static_cast<size_t>(b)]) + off);
+      }
+    } else if constexpr (sizeof(Acc) == 2) {
+      // A float quotient of 16-bit sums truncates exactly like the integer
+      // division (its rounding error is below the distance to the next
+      // integer), and it vectorises, where an integer division per byte would
+      // dominate the time.
+      const float fdiv = static_cast<float>(divisor);
+      for (long b = b0; b < b1; ++b) {
+        store(b, static_cast<Wide>(static_cast<float>(acc[static_cast<size_t>(b)]) / fdiv) + off);
       }
     } else if constexpr (sizeof(Acc) == 4) {
-      // A double quotient of 32-bit integers truncates exactly like the integer
-      // division (its error is below the distance to the next integer), and it
-      // vectorises, where an integer division per byte would dominate the time.
-      const double ddiv = static_cast<double>(div);
+      // The same holds for a double quotient of 32-bit sums.
+      const double ddiv = static_cast<double>(divisor);
       for (long b = b0; b < b1; ++b) {
-        const Acc v =
-            static_cast<Acc>(static_cast<double>(acc[static_cast<size_t>(b)]) / ddiv) + off;
-        out[static_cast<size_t>(b)] = static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        store(b, static_cast<Wide>(static_cast<double>(acc[static_cast<size_t>(b)]) / ddiv) + off);
       }
     } else {
       for (long b = b0; b < b1; ++b) {
-        const Acc v = acc[static_cast<size_t>(b)] / div + off;
-        out[static_cast<size_t>(b)] = static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        store(b, static_cast<Wide>(acc[static_cast<size_t>(b)]) / divisor + off);
       }
     }
     StoreRow(image, y, area.left, area.right, nc, out.data());
@@ -150,14 +159,18 @@ bool CxImage::Filter(const long* kernel, long ksize, long divisor, long offset) 
   if (nc == 0) {
     return false;
   }
-  // 32-bit sums when no sum can overflow them.
-  long double bound = std::abs(static_cast<long double>(offset));
+  // The narrowest sums that cannot overflow: 16 bits (eight lanes per vector)
+  // for the usual small kernels, 32 bits, or 64.
+  long double bound = 0;
   for (long i = 0; i < ksize * ksize; ++i) {
     bound += std::abs(static_cast<long double>(kernel[i])) * 255;
   }
-  if (bound < static_cast<long double>(std::numeric_limits<std::int32_t>::max()) &&
-      std::abs(static_cast<long double>(divisor)) <
-          static_cast<long double>(std::numeric_limits<std::int32_t>::max())) {
+  if (bound <= std::numeric_limits<std::int16_t>::max()) {
+    // Beyond +-100000 the offset saturates every result alike.
+    const long limited = std::clamp(offset, -100000L, 100000L);
+    return Convolve<std::int16_t>(*this, kernel, ksize, divisor, limited, nc);
+  }
+  if (bound <= std::numeric_limits<std::int32_t>::max()) {
     return Convolve<std::int32_t>(*this, kernel, ksize, divisor, offset, nc);
   }
   return Convolve<long long>(*this, kernel, ksize, divisor, offset, nc);

@@ -25,29 +25,64 @@ struct SamplingSource {
   }
 };
 
-// The colour at (x, y) with bilinear weights, exactly as
-// CxImage::GetPixelColorInterpolated computes it, for positions whose four
-// neighbours lie inside a 24-bit picture without alpha. Returns false for any
-// other position (the caller takes the general path).
-inline bool FastBilinear24(const CxImage& src, float x, float y, BYTE* out) {
-  const float fx = std::floor(x);
-  const float fy = std::floor(y);
-  if (!(fx >= 0.0f && fy >= 0.0f && fx + 1.0f < static_cast<float>(src.GetWidth()) &&
-        fy + 1.0f < static_cast<float>(src.GetHeight()))) {
+// Bilinear sampling of a 24-bit picture without alpha, giving exactly what
+// CxImage::GetPixelColorInterpolated gives with the background overflow:
+// positions whose four neighbours lie inside are weighted here, positions whose
+// four neighbours all lie outside take the replacement colour (the weights sum
+// to one, so the general sampler rounds back to that colour too). Sample()
+// returns false for the positions in between, which take the general path.
+class QuickBilinear24 {
+ public:
+  QuickBilinear24(const CxImage& src, OverflowMethod overflow, const RGBQUAD* repl)
+      : base_(src.GetBits(0)),
+        stride_(src.GetEffWidth()),
+        width_(static_cast<long>(src.GetWidth())),
+        height_(static_cast<long>(src.GetHeight())) {
+    const RGBQUAD bg = src.GetPixelColorWithOverflow(-1, -1, overflow, repl);
+    background_[0] = bg.rgbBlue;
+    background_[1] = bg.rgbGreen;
+    background_[2] = bg.rgbRed;
+  }
+
+  bool Sample(float x, float y, BYTE* out) const {
+    if (!(x > -1e7f && x < 1e7f && y > -1e7f && y < 1e7f)) {
+      return false;
+    }
+    // floor() for the values that pass the test above.
+    long x0 = static_cast<long>(x);
+    long y0 = static_cast<long>(y);
+    x0 -= static_cast<float>(x0) > x ? 1 : 0;
+    y0 -= static_cast<float>(y0) > y ? 1 : 0;
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < width_ && y0 + 1 < height_) {
+      const float fx = static_cast<float>(x0);
+      const float fy = static_cast<float>(y0);
+      const float dx = x - fx;
+      const float dy = y - fy;
+      const BYTE* r0 = base_ + stride_ * static_cast<size_t>(y0) + x0 * 3;
+      const BYTE* r1 = r0 + stride_;
+      const float w00 = (1 - dx) * (1 - dy), w10 = dx * (1 - dy), w01 = (1 - dx) * dy,
+                  w11 = dx * dy;
+      for (int c = 0; c < 3; ++c) {
+        out[c] = RoundToByte(r0[c] * w00 + r0[c + 3] * w10 + r1[c] * w01 + r1[c + 3] * w11);
+      }
+      return true;
+    }
+    if (x0 < -1 || y0 < -1 || x0 >= width_ || y0 >= height_) {
+      out[0] = background_[0];
+      out[1] = background_[1];
+      out[2] = background_[2];
+      return true;
+    }
     return false;
   }
-  const long x0 = static_cast<long>(fx);
-  const long y0 = static_cast<long>(fy);
-  const float dx = x - fx;
-  const float dy = y - fy;
-  const BYTE* r0 = src.GetBits(static_cast<DWORD>(y0)) + x0 * 3;
-  const BYTE* r1 = src.GetBits(static_cast<DWORD>(y0 + 1)) + x0 * 3;
-  const float w00 = (1 - dx) * (1 - dy), w10 = dx * (1 - dy), w01 = (1 - dx) * dy, w11 = dx * dy;
-  for (int c = 0; c < 3; ++c) {
-    out[c] = RoundToByte(r0[c] * w00 + r0[c + 3] * w10 + r1[c] * w01 + r1[c + 3] * w11);
-  }
-  return true;
-}
+
+ private:
+  const BYTE* base_;
+  size_t stride_;
+  long width_;
+  long height_;
+  BYTE background_[3];
+};
 
 // Fills out (nw x nh, already free of pixels) from src: map(x, y, &sx, &sy)
 // gives the source position of destination pixel (x, y) in kit coordinates.
@@ -77,6 +112,7 @@ bool Remap(CxImage& progress_owner, const CxImage& original, CxImage& out, long 
                     (overflow == OM_BACKGROUND || overflow == OM_COLOR);
   const long w = static_cast<long>(src.GetWidth());
   const long h = static_cast<long>(src.GetHeight());
+  const QuickBilinear24 quick(src, overflow, repl);
   for (long y = 0; y < nh; ++y) {
     if (!RowStep(progress_owner, y, nh)) {
       return false;
@@ -113,7 +149,7 @@ bool Remap(CxImage& progress_owner, const CxImage& original, CxImage& out, long 
         }
         continue;
       }
-      if (fast && FastBilinear24(src, sx, sy, row + x * 3)) {
+      if (fast && quick.Sample(sx, sy, row + x * 3)) {
         continue;
       }
       const RGBQUAD c = src.GetPixelColorInterpolated(sx, sy, method, overflow, repl);

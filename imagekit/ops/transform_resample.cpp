@@ -292,6 +292,39 @@ AxisWeights BuildWeights(long n, long count, InterpolationMethod method, Overflo
   return a;
 }
 
+// One row through the horizontal weights: nc interleaved channels in, floats
+// out.
+template <int nc>
+void FilterRow(const AxisWeights& wx, const BYTE* pixels, const float* bgc, long newx, float* dst) {
+  const long* first = wx.first.data();
+  const long* count = wx.count.data();
+  const long* index = wx.index.data();
+  const float* weight = wx.weight.data();
+  for (long x = 0; x < newx; ++x) {
+    const float bgw = wx.background[static_cast<size_t>(x)];
+    float acc[nc];
+    for (int c = 0; c < nc; ++c) {
+      acc[c] = bgw * bgc[c];
+    }
+    const long f = first[x];
+    for (long t = 0; t < count[x]; ++t) {
+      const BYTE* p = pixels + index[f + t] * nc;
+      const float wv = weight[f + t];
+      for (int c = 0; c < nc; ++c) {
+        acc[c] += p[c] * wv;
+      }
+    }
+    for (int c = 0; c < nc; ++c) {
+      dst[x * nc + c] = acc[c];
+    }
+  }
+}
+
+// Rounds to a byte like RoundToByte, in a form the vectoriser takes.
+inline BYTE RoundClamped(float v) {
+  return static_cast<BYTE>(static_cast<int>(std::min(std::max(v, 0.0f), 255.0f) + 0.5f));
+}
+
 }  // namespace
 
 bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst) {
@@ -365,21 +398,10 @@ bool CxImage::Resample2(long newx, long newy, InterpolationMethod method, Overfl
       }
       pixels = interleaved.data();
     }
-    for (long x = 0; x < newx; ++x) {
-      const long first = wx.first[static_cast<size_t>(x)];
-      const long count = wx.count[static_cast<size_t>(x)];
-      const float bgw = wx.background[static_cast<size_t>(x)];
-      float acc[4] = {bgw * bgc[0], bgw * bgc[1], bgw * bgc[2], bgw * bgc[3]};
-      for (long t = 0; t < count; ++t) {
-        const BYTE* p = pixels + wx.index[static_cast<size_t>(first + t)] * nc;
-        const float wv = wx.weight[static_cast<size_t>(first + t)];
-        for (int c = 0; c < nc; ++c) {
-          acc[c] += p[c] * wv;
-        }
-      }
-      for (int c = 0; c < nc; ++c) {
-        dst[static_cast<size_t>(x) * nc + c] = acc[c];
-      }
+    if (nc == 3) {
+      FilterRow<3>(wx, pixels, bgc, newx, dst);
+    } else {
+      FilterRow<4>(wx, pixels, bgc, newx, dst);
     }
     return dst;
   };
@@ -392,8 +414,14 @@ bool CxImage::Resample2(long newx, long newy, InterpolationMethod method, Overfl
     const long first = wy.first[static_cast<size_t>(y)];
     const long count = wy.count[static_cast<size_t>(y)];
     const float bgw = wy.background[static_cast<size_t>(y)];
-    for (size_t i = 0; i < row_len; ++i) {
-      acc[i] = bgw * bgc[i % nc];
+    if (bgw == 0.0f) {
+      std::fill(acc.begin(), acc.end(), 0.0f);
+    } else {
+      for (size_t i = 0; i < row_len; i += static_cast<size_t>(nc)) {
+        for (int c = 0; c < nc; ++c) {
+          acc[i + static_cast<size_t>(c)] = bgw * bgc[c];
+        }
+      }
     }
     for (long t = 0; t < count; ++t) {
       const float* row = horizontal(wy.index[static_cast<size_t>(first + t)]);
@@ -405,7 +433,7 @@ bool CxImage::Resample2(long newx, long newy, InterpolationMethod method, Overfl
     BYTE* dst = out.GetBits(static_cast<DWORD>(y));
     if (!alpha) {
       for (size_t i = 0; i < row_len; ++i) {
-        dst[i] = RoundToByte(acc[i]);
+        dst[i] = RoundClamped(acc[i]);
       }
     } else {
       BYTE* da = out.AlphaGetPointer(0, y);

@@ -205,6 +205,44 @@ TEST(KitFilter, KnownKernelsOnSmallPictures) {
   EXPECT_EQ(Levels(neg), std::vector<int>{7});
 }
 
+// The filter picks 16-, 32- or 64-bit sums and a floating-point quotient by
+// the kernel's size; every choice must give the integer definition exactly.
+TEST(KitFilter, EverySumWidthTruncatesLikeIntegerDivision) {
+  const CxImage source = Noise(13, 9, 21);
+  std::mt19937 gen(3);
+  for (long scale : {1L, 40L, 5000000L}) {  // 16-, 32- and 64-bit sums
+    for (long divisor : {1L, 7L, -3L, 13L, 0L}) {
+      for (long offset : {0L, 100L, -5000L}) {
+        long kernel[9];
+        for (long& k : kernel)
+          k = static_cast<long>(gen() % 9) - 4 + ((gen() % 3) ? 0 : scale);
+        CxImage filtered(source);
+        ASSERT_TRUE(filtered.Filter(kernel, 3, divisor, offset));
+        const long w = 13, h = 9;
+        for (long y = 0; y < h; ++y) {
+          for (long x = 0; x < w; ++x) {
+            for (int c = 0; c < 3; ++c) {
+              long long sum = 0;
+              for (long j = 0; j < 3; ++j) {
+                for (long i = 0; i < 3; ++i) {
+                  const long sx = std::clamp(x + i - 1, 0L, w - 1);
+                  const long sy = std::clamp(y + 1 - j, 0L, h - 1);
+                  sum += static_cast<long long>(kernel[j * 3 + i]) *
+                         source.GetBits(static_cast<DWORD>(sy))[sx * 3 + c];
+                }
+              }
+              const long long v = sum / (divisor == 0 ? 1 : divisor) + offset;
+              const int expected = static_cast<int>(std::clamp(v, 0LL, 255LL));
+              ASSERT_EQ(filtered.GetBits(static_cast<DWORD>(y))[x * 3 + c], expected)
+                  << "scale " << scale << " divisor " << divisor << " offset " << offset;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(KitFilter, GreyRampPicturesStayEightBitOthersBecomeTrueColour) {
   CxImage gray = GrayPicture(4, 4, std::vector<int>(16, 50));
   gray.GrayScale();
