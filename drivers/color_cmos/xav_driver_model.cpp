@@ -1,13 +1,13 @@
 #include "drivers/color_cmos/xav_driver_model.h"
 
-#include "drivers/common/basic_camera_device.h"
+#include "drivers/color_cmos/cmos_device.h"
 #include "drivers/common/parameter_team.h"
 
 namespace drivers {
 namespace {
 
 std::unique_ptr<CCameraDevice> CreateDevice() {
-  return std::make_unique<CBasicCameraDevice>(ModelKind::kColorCmos);
+  return std::make_unique<CCmosDevice>();
 }
 
 }  // namespace

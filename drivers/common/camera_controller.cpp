@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -58,7 +59,11 @@ void CCameraController::DestroyInstance() {
   instance.reset();
 }
 
-CCameraController::CCameraController(const DriverModel& model) : model_(model) {}
+CCameraController::CCameraController(const DriverModel& model)
+    : model_(model), auto_exposure_(model.kind) {
+  // The automatic exposure can report each step's mean for tuning.
+  auto_exposure_.SetDebugLog(std::getenv("ORVEX_DEBUG_AUTO_EXPOSURE") != nullptr);
+}
 
 CCameraController::~CCameraController() {
   StopThreads();
@@ -150,6 +155,13 @@ int CCameraController::Init(HWND display, int mode, HWND notify, CameraFrameCall
   if (!model_.IsCcd())
     dead_pixel_request_ = 1;
   device_->Start();
+  // A camera that does not answer as this model (the colour camera's chip
+  // version) is not driven.
+  if (!device_->Responding()) {
+    device_->Close();
+    FreeDeviceAndBuffers();
+    return kResultFailed;
+  }
   ReadParameter(current_team_);
   return kResultDone;
 }
@@ -374,15 +386,31 @@ void CCameraController::ProcessFrameLocked(ImageBuffer& raw, ImageBuffer& output
     device_->RawToRgb(samples, b, output.bytes, unit);
     output.unit = unit;
     ApplyLevels(output, ow, oh, 3 * b);
-    if (live_steps != 0 && b == 2)
-      device_->ReduceTo24Bit(output.bytes, ow, oh);
+    if (live_steps != 0) {
+      if (ae_state_ != 0)
+        auto_exposure_.Step(*device_, ae_target_, samples, b);
+      if (b == 2)
+        device_->ReduceTo24Bit(output.bytes, ow, oh);
+    }
     return;
   }
+  const int rw = device_->GetRawWidth();
+  const int rh = device_->GetRawHeight();
+  if (dead_pixel_request_ != 0) {
+    // After an overflow the capped list stands until the next request: a
+    // scene that bright would overflow again on every frame.
+    correction_.DetectDeadPixels(rw, rh, samples, dead_pixels_);
+    dead_pixel_request_ = 0;
+  }
+  if (dead_pixels_.Count() > 0)
+    correction_.CorrectDeadPixels(rw, rh, samples, dead_pixels_);
   int unit = 3;
   device_->RawToRgb(samples, 1, output.bytes, unit);
   output.unit = unit;
   RepairBorders(output, ow, oh);
   ApplyLevels(output, ow, oh, 3);
+  if (live_steps != 0 && ae_state_ != 0)
+    auto_exposure_.Step(*device_, ae_target_, samples);
 }
 
 // The demosaic leaves the outermost pixels without full neighbourhoods: the
@@ -413,9 +441,18 @@ void CCameraController::RepairBorders(ImageBuffer& output, int width, int height
   copy_row(height - 1, height - 2);
 }
 
-// The levels step of the image correction stretches low..high to the full range
-// and counts the histogram; it does nothing while the levels are neutral.
-void CCameraController::ApplyLevels(ImageBuffer&, int, int, int) {}
+// The levels step counts the histogram that GetLevelsCounts reports and
+// stretches low..high (or the automatic levels) to the full range.
+void CCameraController::ApplyLevels(ImageBuffer& output, int width, int height,
+                                    int bytes_per_pixel) {
+  std::lock_guard lock(levels_mutex_);
+  LevelsState state;
+  state.low = levels_low_;
+  state.high = levels_high_;
+  state.automatic = auto_levels_ != 0;
+  if (correction_.LevelsStep(output.bytes, width, height, bytes_per_pixel, state) == 1)
+    levels_histogram_ = state.histogram;
+}
 
 void CCameraController::DrawFrame(const ImageBuffer& output) {
   std::lock_guard lock(display_mutex_);
@@ -431,11 +468,37 @@ void CCameraController::SetDisplayCallback(DisplayCallback callback) {
   display_callback_ = std::move(callback);
 }
 
-int CCameraController::InternalFrameCallback(std::uint8_t*) {
+int CCameraController::InternalFrameCallback(std::uint8_t* frame) {
+  const int w = device_->GetOutputWidth();
+  const int h = device_->GetOutputHeight();
+  const int b = model_.IsCcd() ? device_->GetDataWidth() : 1;
+  const std::size_t samples = static_cast<std::size_t>(w) * h * 3;
   // A requested flat-field calculation is taken on this frame; the request is
   // used up either way.
-  if (flat_field_requested_ != 0)
+  if (flat_field_requested_ != 0) {
+    try {
+      std::vector<std::uint8_t> copy(frame, frame + samples * b);
+      if (b == 2)
+        correction_.Reduce48To24(copy, w, h);
+      flat_field_table_.assign(samples, 0);
+      const int done =
+          correction_.CalcFlatField(flat_field_table_, std::span(copy).first(samples), w, h) != 0;
+      flat_field_done_ = done;
+      flat_field_enabled_ = done;
+    } catch (const std::bad_alloc&) {
+      // Without room for the copy nothing is calculated.
+    }
     flat_field_requested_ = 0;
+  }
+  // A table made at another size (a capture in another mode) is not applied.
+  if (flat_field_done_ != 0 && flat_field_enabled_ != 0) {
+    if (b == 2) {
+      correction_.ApplyFlatField16(
+          flat_field_table_, std::span(reinterpret_cast<std::uint16_t*>(frame), samples), w, h);
+    } else {
+      correction_.ApplyFlatField8(flat_field_table_, std::span(frame, samples), w, h);
+    }
+  }
   return 1;
 }
 

@@ -26,8 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/common/auto_exposure.h"
 #include "drivers/common/camera_device.h"
 #include "drivers/common/driver_model.h"
+#include "drivers/common/image_correction.h"
 #include "drivers/common/registry_key.h"
 #include "platform/messages.h"
 #include "platform/wintypes.h"
@@ -183,6 +185,7 @@ class CCameraController {
   std::uint8_t RunState() const { return run_state_.load(); }
   const DriverModel& Model() const { return model_; }
   CCameraDevice* Device() { return device_.get(); }
+  CAutoExposure& AutoExposure() { return auto_exposure_; }
 
  private:
   void FreeDeviceAndBuffers();
@@ -231,7 +234,9 @@ class CCameraController {
   std::atomic<std::uint8_t> current_team_{0};
   CRegistryKey registry_key_;
 
-  // Flat field (image correction).
+  // Image correction (flat field, levels, hot pixels); stateless.
+  CImageCorrection correction_;
+  // Flat field.
   std::atomic<int> flat_field_requested_{0};
   std::atomic<int> flat_field_done_{0};
   std::atomic<int> flat_field_enabled_{0};
@@ -245,6 +250,7 @@ class CCameraController {
   std::array<int, 256> levels_histogram_{};
 
   // Automatic exposure.
+  CAutoExposure auto_exposure_;
   std::atomic<int> ae_state_{0};
   std::atomic<std::uint8_t> ae_target_{100};
 
@@ -257,6 +263,7 @@ class CCameraController {
   std::atomic<int> monochrome_{0};
   std::atomic<std::uint8_t> saturation_{128};
   std::atomic<int> dead_pixel_request_{0};
+  DeadPixelList dead_pixels_;  // guarded by output_mutex_
   int awb_request_ = 0;
   int awb_result_ = 0;
   std::atomic<std::uint8_t> subsample_mode_{1};

@@ -59,8 +59,9 @@ int CCameraController::CaptureFileXav(const char* base_name, int flags, int mode
   const std::uint32_t rows = device_->GetExposure();
   const bool switched = (mode & 0xFF) != mode_;
   if (switched) {
-    // The correction tables are per size: recalculate them at the capture size.
-    flat_field_requested_ = flat_field_enabled_.load();
+    // The hot pixels are found again at the capture size. The flat field is
+    // not: the captured scene is no evenly lit reference, so the table made
+    // for the live mode stays (and is not applied to the other size).
     dead_pixel_request_ = 1;
     const double exposure_us = static_cast<double>(rows) * device_->GetRowTime();
     device_->SetMode(mode);
@@ -89,7 +90,6 @@ int CCameraController::CaptureFileXav(const char* base_name, int flags, int mode
   output.reset();
 
   if (switched) {
-    flat_field_requested_ = flat_field_enabled_.load();
     dead_pixel_request_ = 1;
     device_->SetMode(mode_);
     device_->SetExposure(rows);

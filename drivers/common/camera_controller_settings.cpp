@@ -27,8 +27,11 @@ constexpr std::uint64_t kWhiteBalanceWaitMs = 100;
 
 int CCameraController::SetAeState(int on) {
   REQUIRE_DEVICE();
-  if (model_.IsCcd() && on != 0)
+  if (model_.IsCcd() && on != 0) {
+    // The automatic exposure folds the gain back to this reference.
     device_->SetAnalogGain(kAeReferenceGain);
+    auto_exposure_.SetReferenceGain(device_->GetAnalogGain());
+  }
   ae_state_ = on;
   return kResultDone;
 }

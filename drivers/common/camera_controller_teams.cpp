@@ -1,8 +1,20 @@
 // Parameter teams: the controller's settings to and from the registry.
+#include <algorithm>
+
 #include "drivers/common/camera_controller.h"
 #include "drivers/common/parameter_team.h"
 
 namespace drivers {
+namespace {
+
+// A stored target outside the automatic exposure's range (written by hand or
+// by an older program) is clamped as SetAeTarget clamps.
+std::uint8_t StoredAeTarget(int value) {
+  return static_cast<std::uint8_t>(
+      std::clamp(value & 0xFF, CAutoExposure::kMinTarget, CAutoExposure::kMaxTarget));
+}
+
+}  // namespace
 
 int CCameraController::SaveParameter(int team) {
   if (!device_)
@@ -83,9 +95,8 @@ int CCameraController::ReadParameter(int team) {
       d.SetExposure(static_cast<std::uint32_t>(*values->exposure));
       last_exposure_rows_ = static_cast<std::uint32_t>(*values->exposure);
     }
-    // A stored target is taken as it is, without SetAeTarget's clamp.
     if (values->ae_target)
-      ae_target_ = static_cast<std::uint8_t>(*values->ae_target & 0xFF);
+      ae_target_ = StoredAeTarget(*values->ae_target);
     if (values->ae_state)
       ae_state_ = *values->ae_state;
   } else {
@@ -130,7 +141,7 @@ int CCameraController::ReadParameter(int team) {
     if (values->ae_state)
       ae_state_ = *values->ae_state;
     if (values->ae_target)
-      ae_target_ = static_cast<std::uint8_t>(*values->ae_target & 0xFF);
+      ae_target_ = StoredAeTarget(*values->ae_target);
     if (color_enhancement_ == 0)
       d.SetPipelineSaturation(128);
     if (monochrome_ != 0)

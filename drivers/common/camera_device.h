@@ -44,6 +44,9 @@ class CCameraDevice {
   virtual void Close() = 0;
   virtual void SetMode(int mode) = 0;
   virtual int GetMode() const = 0;
+  // False when the last read-out start found no camera that answers as this
+  // model (the CMOS camera's chip-version query); Init then fails.
+  virtual bool Responding() const { return true; }
 
   // One raw frame into `raw` (room for 2 x raw width x raw height + 512 bytes);
   // bytes_per_sample tells the frame's data width. 1, 0, -3, 8 or 9.

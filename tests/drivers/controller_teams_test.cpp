@@ -206,17 +206,22 @@ class CcdTeamsTest : public ::testing::Test {
   CCameraController controller_{FakeCcdModel()};
 };
 
-TEST_F(CcdTeamsTest, StoredAeTargetIsTakenUnclamped) {
+// A target written by hand or by an older program can lie outside the range
+// the automatic exposure works in; it is clamped like SetAeTarget's.
+TEST_F(CcdTeamsTest, StoredAeTargetIsClampedWhenLoaded) {
   ASSERT_EQ(controller_.Init(nullptr, 0, nullptr, nullptr), kResultDone);
-  {
-    CRegistryKey key;
-    ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, ParameterTeamKey(kCcdTeamRoot, 1)));
-    ASSERT_TRUE(key.WriteDword("aeTarget", 20));
+  const std::pair<DWORD, BYTE> cases[] = {{20, 40}, {250, 200}, {120, 120}};
+  for (const auto& [stored, loaded] : cases) {
+    {
+      CRegistryKey key;
+      ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, ParameterTeamKey(kCcdTeamRoot, 1)));
+      ASSERT_TRUE(key.WriteDword("aeTarget", stored));
+    }
+    ASSERT_EQ(controller_.ReadParameter(1), kResultDone);
+    BYTE target = 0;
+    controller_.GetAeTarget(&target);
+    EXPECT_EQ(target, loaded) << stored;
   }
-  ASSERT_EQ(controller_.ReadParameter(1), kResultDone);
-  BYTE target = 0;
-  controller_.GetAeTarget(&target);
-  EXPECT_EQ(target, 20) << "SetAeTarget would have made it 40";
 }
 
 class CmosTeamsTest : public ::testing::Test {

@@ -130,8 +130,8 @@ TEST_F(XavSimulatedTimeTest, GrabResultsFollowTheCamerasFaults) {
   const Case cases[] = {
       {"clean frame", [] {}, 1},
       {"no bytes", [] { Bus().InjectReadFault(ReadFault::kZeroRead); }, -3},
-      // This camera's reads may end early; only an empty one is short.
-      {"half a frame", [] { Bus().InjectReadFault(ReadFault::kShortRead); }, 1},
+      // Part of a frame is never taken: the rest of the buffer is stale.
+      {"half a frame", [] { Bus().InjectReadFault(ReadFault::kShortRead); }, -3},
       {"no start marker", [] { Bus().InjectReadFault(ReadFault::kBadFirstMarker); }, 8},
       {"marker in a later block", [] { Bus().InjectReadFault(ReadFault::kMarkerInLaterBlock); }, 9},
       {"silent camera", [] { Bus().InjectReadFault(ReadFault::kStall); }, -3},
@@ -146,11 +146,10 @@ TEST_F(XavSimulatedTimeTest, GrabResultsFollowTheCamerasFaults) {
   EXPECT_EQ(raw[0], 0x88);
   EXPECT_EQ(raw[512], sim::FixedFrameModel::SampleAt(0));
 
+  // The colours of a decoded frame are checked against the colour camera's
+  // scene in xav_driver_test.
   std::vector<unsigned char> output(kWidth * kHeight * 3, 0);
   EXPECT_EQ(QvXavCCameraDecode(raw.data(), output.data(), 0, 0, 0), 1);
-  // Rows come out bottom-up: the camera's row 100 is the buffer's row H - 101.
-  const std::size_t row = static_cast<std::size_t>(kHeight - 101) * kWidth * 3;
-  EXPECT_EQ(output[row + 10 * 3], sim::FixedFrameModel::SampleAt(100 * kWidth + 10));
 }
 
 TEST_F(XavSimulatedTimeTest, SettingsKeepTheirInterfaceRules) {
