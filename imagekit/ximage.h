@@ -415,9 +415,8 @@ class CxImage {
   bool Dither(long method = 0);
 
   // Colour adjustments: light, gamma, negative, grey scale, colorize, threshold.
-  // Palette pictures without a selection have their
-  // palette mapped; with a selection each selected pixel takes the palette entry
-  // nearest to its mapped colour.
+  // Palette pictures have their palette mapped (whatever the selection: the
+  // palette is shared by all pixels).
   // Every channel v becomes 255 - v.
   bool Negative();
   // Adds the offsets to red, green and blue, clamped.

@@ -40,28 +40,14 @@ bool CxImage::Lut(const BYTE* lutR, const BYTE* lutG, const BYTE* lutB, const BY
   const cximage_ops::WorkArea area = cximage_ops::GetWorkArea(*this);
 
   if (GetBpp() <= 8) {
+    // The palette is shared by every pixel, selected or not.
     RGBQUAD* pal = GetPalette();
-    if (!selection) {
-      for (DWORD i = 0; i < GetNumColors(); ++i) {
-        pal[i].rgbRed = r[pal[i].rgbRed];
-        pal[i].rgbGreen = g[pal[i].rgbGreen];
-        pal[i].rgbBlue = b[pal[i].rgbBlue];
-      }
-      ClearNearestCache();
-    } else {
-      for (long y = area.bottom; y < area.top; ++y) {
-        if (!cximage_ops::RowStep(*this, y - area.bottom, area.top - area.bottom)) {
-          return false;
-        }
-        for (long x = area.left; x < area.right; ++x) {
-          if (SelectionIsInside(x, y)) {
-            RGBQUAD c = GetPaletteColor(BlindGetPixelIndex(x, y));
-            c = {b[c.rgbBlue], g[c.rgbGreen], r[c.rgbRed], 0};
-            BlindSetPixelIndex(x, y, GetNearestIndex(c));
-          }
-        }
-      }
+    for (DWORD i = 0; i < GetNumColors(); ++i) {
+      pal[i].rgbRed = r[pal[i].rgbRed];
+      pal[i].rgbGreen = g[pal[i].rgbGreen];
+      pal[i].rgbBlue = b[pal[i].rgbBlue];
     }
+    ClearNearestCache();
   } else {
     for (long y = area.bottom; y < area.top; ++y) {
       if (!cximage_ops::RowStep(*this, y - area.bottom, area.top - area.bottom)) {
