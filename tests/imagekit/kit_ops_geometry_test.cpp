@@ -298,6 +298,34 @@ TEST(KitResample, BackgroundOverflowBlendsTheReplacementColourAtTheEdge) {
   EXPECT_EQ(edged.GetPixelColor(0, 10).rgbRed, 255);
 }
 
+TEST(KitResample, AlphaPlaneIsResampledWithThePixels) {
+  CxImage image = Pattern(12, 8, 24);
+  image.AlphaCreate();
+  for (long y = 0; y < 8; ++y)
+    for (long x = 0; x < 12; ++x)
+      image.AlphaSet(x, y, x < 6 ? 40 : 200);
+  CxImage filtered(image);
+  ASSERT_TRUE(filtered.Resample2(24, 16, IM_BICUBIC2, OM_REPEAT));
+  ASSERT_TRUE(filtered.AlphaIsValid());
+  EXPECT_EQ(filtered.AlphaGet(1, 5), 40);
+  EXPECT_EQ(filtered.AlphaGet(22, 5), 200);
+  CxImage corner(image);
+  ASSERT_TRUE(corner.Resample(6, 4, 0));
+  EXPECT_EQ(corner.AlphaGet(0, 0), 40);
+  EXPECT_EQ(corner.AlphaGet(5, 3), 200);
+  CxImage nearest(image);
+  ASSERT_TRUE(nearest.Resample(24, 4, 1));
+  EXPECT_EQ(nearest.AlphaGet(11, 0), 40);
+  EXPECT_EQ(nearest.AlphaGet(12, 0), 200);
+
+  // Transparent overflow: the outside counts as alpha 0 at the edges.
+  CxImage plain = Pattern(12, 8, 24);
+  ASSERT_TRUE(plain.Resample2(24, 16, IM_BICUBIC2, OM_TRANSPARENT));
+  ASSERT_TRUE(plain.AlphaIsValid());
+  EXPECT_LT(plain.AlphaGet(0, 8), 255);
+  EXPECT_EQ(plain.AlphaGet(12, 8), 255);
+}
+
 TEST(KitSkew, ZeroGainIsTheIdentityAndAGainShiftsRows) {
   const CxImage source = Pattern(9, 4, 24);
   CxImage same(source);
