@@ -1,10 +1,9 @@
 // The camera library end to end, as the program uses it: only libQvVCamera.so
 // is linked; it finds the model driver beside itself, and the driver talks to
-// the simulated camera that ORVEX_SIMULATE_CAMERA selects. The simulated
+// the simulated camera that the test selects on the simulated bus. The simulated
 // camera runs on a clock the test drives, so settling takes no real time.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
+#include "sim/simulated_bus.h"
 #include "tests/drivers/scratch_folder.h"
 #include "tests/drivers/sim_clock.h"
 
@@ -41,7 +41,9 @@ void PrintTo(const Model& m, std::ostream* os) {
 class SimulatedCamera : public ::testing::TestWithParam<Model> {
  protected:
   void SetUp() override {
-    ::setenv("ORVEX_SIMULATE_CAMERA", GetParam().simulate, 1);
+    // What ORVEX_SIMULATE_CAMERA would select, chosen per test on the one
+    // process-wide bus the drivers talk to.
+    sim::SimulatedBus::Instance().Select(sim::ParseModelName(GetParam().simulate));
     ASSERT_EQ(QvVCamera_ReflashCamera(), 1);
     const CameraIdInfo info = QvVCameraGetCameraID();
     ASSERT_EQ(info.id, GetParam().id);
@@ -53,6 +55,7 @@ class SimulatedCamera : public ::testing::TestWithParam<Model> {
     QvVCameraUnInit();
     QvVCameraWhite2Black(0);
     QvVCamera_SetCamera(-1);
+    sim::SimulatedBus::Instance().Select(sim::CameraModel::kNone);
   }
 
   // Grabs until a frame arrives (the camera settles after a change first).
@@ -224,9 +227,10 @@ TEST_P(SimulatedCamera, ParametersRoundTripThroughTheDriver) {
   EXPECT_EQ(QvVCameraUnInit(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, SimulatedCamera,
-                         ::testing::Values(Model{"xomii", 36, 1360, 1024, 2u * 1360u * 1024u + 512u,
-                                                 6, false}),
-                         [](const auto& info) { return std::string(info.param.simulate); });
+INSTANTIATE_TEST_SUITE_P(
+    Models, SimulatedCamera,
+    ::testing::Values(Model{"xomii", 36, 1360, 1024, 2u * 1360u * 1024u + 512u, 6, false},
+                      Model{"xav", 30, 2592, 1944, 2u * 2592u * 1944u + 512u, 3, true}),
+    [](const auto& info) { return std::string(info.param.simulate); });
 
 }  // namespace
