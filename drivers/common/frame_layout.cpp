@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace drivers {
@@ -44,6 +45,16 @@ std::size_t FrameBytes(int width, int height, int bytes_per_pixel) {
   if (w > kMax / h || w * h > kMax / b)
     return 0;
   return w * h * b;
+}
+
+std::optional<std::vector<std::uint8_t>> CopyFrame(std::span<const std::uint8_t> frame,
+                                                   std::size_t bytes) {
+  try {
+    return std::vector<std::uint8_t>(frame.begin(),
+                                     frame.begin() + static_cast<std::ptrdiff_t>(bytes));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace drivers

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace drivers {
 
@@ -20,5 +22,11 @@ void SwapRedBlue48(std::span<std::uint8_t> buffer, int width, int height);
 // width x height x bytes_per_pixel, or 0 when a dimension is not positive or
 // the product does not fit in memory sizes.
 std::size_t FrameBytes(int width, int height, int bytes_per_pixel);
+
+// The first bytes of frame (which holds at least that many) in a buffer of
+// their own, for a writer to rearrange without touching the caller's frame;
+// nothing when memory runs out.
+std::optional<std::vector<std::uint8_t>> CopyFrame(std::span<const std::uint8_t> frame,
+                                                   std::size_t bytes);
 
 }  // namespace drivers

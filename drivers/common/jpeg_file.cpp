@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <vector>
 
 // clang-format off: jpeglib.h needs stdio's declarations first.
@@ -95,17 +96,14 @@ bool JpegFile::WriteJpeg(const std::string& path, std::span<const std::uint8_t> 
 bool SaveRgb24Jpeg(const std::string& path, std::span<const std::uint8_t> bgr24, int width,
                    int height) {
   const std::size_t frame_bytes = FrameBytes(width, height, 3);
-  if (bgr24.empty() || frame_bytes == 0 || bgr24.size() < frame_bytes)
+  if (frame_bytes == 0 || bgr24.size() < frame_bytes)
     return false;
-  std::vector<std::uint8_t> copy;
-  try {
-    copy.assign(bgr24.begin(), bgr24.begin() + static_cast<std::ptrdiff_t>(frame_bytes));
-  } catch (const std::bad_alloc&) {
+  std::optional<std::vector<std::uint8_t>> copy = CopyFrame(bgr24, frame_bytes);
+  if (!copy)
     return false;
-  }
-  FlipRowsVertical(copy, static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(height));
-  SwapRedBlue24(copy, width, height);
-  return JpegFile::WriteJpeg(path, copy, width, height, true, kCaptureJpegQuality);
+  FlipRowsVertical(*copy, static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(height));
+  SwapRedBlue24(*copy, width, height);
+  return JpegFile::WriteJpeg(path, *copy, width, height, true, kCaptureJpegQuality);
 }
 
 bool WriteJpegFile(const std::string& path, std::span<const std::uint8_t> bgr24, int width,

@@ -365,17 +365,14 @@ int WriteTiffImage(const std::string& path, int width, int height, int photometr
   if (bytes == 0 || pixels.size() < bytes)
     return kTiffUnsupported;
 
-  std::vector<std::uint8_t> copy;
-  try {
-    copy.assign(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(bytes));
-  } catch (const std::bad_alloc&) {
+  std::optional<std::vector<std::uint8_t>> copy = CopyFrame(pixels, bytes);
+  if (!copy)
     return kTiffNotWritten;
-  }
   if (photometric_kind == kTiffRgb)
-    SwapRedBlue24(copy, width, height);
+    SwapRedBlue24(*copy, width, height);
   // The frame arrives bottom-up; the file is top-down.
-  TiffFlipRows(width, height, bits_per_pixel, copy);
-  return WritePage(path, page, copy, RowBytes(width, bits_per_pixel));
+  TiffFlipRows(width, height, bits_per_pixel, *copy);
+  return WritePage(path, page, *copy, RowBytes(width, bits_per_pixel));
 }
 
 int WriteTiffImage16(const std::string& path, std::span<const std::uint8_t> samples, int width,
@@ -423,15 +420,12 @@ bool WriteTiff48File(const std::string& path, std::span<const std::uint8_t> bgr4
   const std::size_t bytes = FrameBytes(width, height, 6);
   if (bytes == 0 || bgr48.size() < bytes)
     return false;
-  std::vector<std::uint8_t> copy;
-  try {
-    copy.assign(bgr48.begin(), bgr48.begin() + static_cast<std::ptrdiff_t>(bytes));
-  } catch (const std::bad_alloc&) {
+  std::optional<std::vector<std::uint8_t>> copy = CopyFrame(bgr48, bytes);
+  if (!copy)
     return false;
-  }
-  FlipRowsVertical(copy, static_cast<std::size_t>(width) * 6, static_cast<std::size_t>(height));
-  SwapRedBlue48(copy, width, height);
-  return WriteTiffImage16(path, copy, width, height, kTiffRgb, 48, kTiffNoCompression,
+  FlipRowsVertical(*copy, static_cast<std::size_t>(width) * 6, static_cast<std::size_t>(height));
+  SwapRedBlue48(*copy, width, height);
+  return WriteTiffImage16(path, *copy, width, height, kTiffRgb, 48, kTiffNoCompression,
                           kTiffNoWordSwap) == kTiffWritten;
 }
 
