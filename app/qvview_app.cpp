@@ -81,6 +81,17 @@ DWORD FormatFromExtension(const QString& extension) {
   return CXIMAGE_FORMAT_UNKNOWN;
 }
 
+// Writes a sample file under name into the current folder and says how it went.
+void SaveSampleFile(const QString& name, bool (*write)(const QString& path, std::string& error)) {
+  std::string error;
+  if (write(QDir::current().filePath(name), error)) {
+    ui::AfxMessageBox(QStringLiteral("file '%1' saved to disk").arg(name));
+  } else {
+    ui::AfxMessageBox(
+        QStringLiteral("file '%1' not saved: %2").arg(name, QString::fromStdString(error)));
+  }
+}
+
 }  // namespace
 
 CQvViewApp::DocumentClasses CQvViewApp::BasicDocumentClasses() {
@@ -297,25 +308,11 @@ void CQvViewApp::OnLoadResource(UINT id) {
 }
 
 void CQvViewApp::OnSaveMultipageTiff() {
-  const QString name = QStringLiteral("multipage.tif");
-  std::string error;
-  if (app::WriteMultipageTiff(QDir::current().filePath(name), error)) {
-    ui::AfxMessageBox(QStringLiteral("file '%1' saved to disk").arg(name));
-  } else {
-    ui::AfxMessageBox(
-        QStringLiteral("file '%1' not saved: %2").arg(name, QString::fromStdString(error)));
-  }
+  SaveSampleFile(QStringLiteral("multipage.tif"), app::WriteMultipageTiff);
 }
 
 void CQvViewApp::OnSaveAnimatedGif() {
-  const QString name = QStringLiteral("ani.gif");
-  std::string error;
-  if (app::WriteAnimatedGif(QDir::current().filePath(name), error)) {
-    ui::AfxMessageBox(QStringLiteral("file '%1' saved to disk").arg(name));
-  } else {
-    ui::AfxMessageBox(
-        QStringLiteral("file '%1' not saved: %2").arg(name, QString::fromStdString(error)));
-  }
+  SaveSampleFile(QStringLiteral("ani.gif"), app::WriteAnimatedGif);
 }
 
 void CQvViewApp::OnDownloadFromUrl() {
