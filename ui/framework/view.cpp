@@ -1,5 +1,7 @@
 #include "ui/framework/view.h"
 
+#include <optional>
+
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -92,18 +94,12 @@ void View::OnFilePrintDirect() {
 }
 
 void View::OnFilePrintPreview() {
-  Application* app = Application::Instance();
-  if (app == nullptr)
+  const std::optional<PrintInfo> info = PreparePrintRun(false, true);
+  if (!info)
     return;
-  QPrinter& printer = app->Printer();
-  PrintInfo info;
-  info.printer = &printer;
-  info.preview = true;
-  if (!OnPreparePrinting(info))
-    return;
-  QPrintPreviewDialog preview(&printer, this);
+  QPrintPreviewDialog preview(info->printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &info](QPrinter* target) {
-    PrintInfo run = info;
+    PrintInfo run = *info;
     run.printer = target;
     QPainter painter(target);
     PrintPages(painter, run);
@@ -112,22 +108,29 @@ void View::OnFilePrintPreview() {
 }
 
 void View::Print(bool direct) {
-  Application* app = Application::Instance();
-  if (app == nullptr)
-    return;
-  QPrinter& printer = app->Printer();
-  PrintInfo info;
-  info.printer = &printer;
-  info.direct = direct;
-  if (!OnPreparePrinting(info))
+  std::optional<PrintInfo> info = PreparePrintRun(direct, false);
+  if (!info)
     return;
   QPainter painter;
-  if (!painter.begin(&printer)) {
+  if (!painter.begin(info->printer)) {
     AfxMessageBox(res::LoadString(res::kStrPrintFailed), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  PrintPages(painter, info);
+  PrintPages(painter, *info);
   painter.end();
+}
+
+std::optional<PrintInfo> View::PreparePrintRun(bool direct, bool preview) {
+  Application* app = Application::Instance();
+  if (app == nullptr)
+    return std::nullopt;
+  PrintInfo info;
+  info.printer = &app->Printer();
+  info.direct = direct;
+  info.preview = preview;
+  if (!OnPreparePrinting(info))
+    return std::nullopt;
+  return info;
 }
 
 void View::PrintPages(QPainter& painter, PrintInfo& info) {

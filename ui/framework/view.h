@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "ui/framework/command_target.h"
 #include "ui/framework/message_window.h"
 
@@ -68,6 +70,9 @@ class View : public QWidget, public MessageWindow, public CommandTarget {
 
  private:
   void Print(bool direct);
+  // A print run on the application's printer, once OnPreparePrinting agrees;
+  // nothing without an application or when the view declines.
+  std::optional<PrintInfo> PreparePrintRun(bool direct, bool preview);
   void PrintPages(QPainter& painter, PrintInfo& info);
 
   friend class Document;
