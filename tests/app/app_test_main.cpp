@@ -16,9 +16,7 @@
 namespace {
 
 int RunSecondInstance() {
-  auto service = std::make_unique<ui::ScriptedDialogService>();
-  ui::ScriptedDialogService* dialogs = service.get();
-  ui::ScopedDialogService scope(std::move(service));
+  ui::ScopedScriptedDialogs dialogs;
   bool started = false;
   {
     CQvViewApp app;

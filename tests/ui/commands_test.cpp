@@ -167,9 +167,7 @@ TEST_F(Commands, WmCommandPostedToAFrameRunsTheCommand) {
 }
 
 TEST_F(Commands, PopupMenuRunsTheChosenCommandThroughItsOwner) {
-  auto script = std::make_unique<ScriptedDialogService>();
-  auto* dialogs = script.get();
-  ScopedDialogService scope(std::move(script));
+  ScopedScriptedDialogs dialogs;
   TestDocument* doc = app.NewDocument();
   const std::vector<res::MenuItem> items{{res::ID_EDIT_UNDO, "Undo", {}},
                                          {kFromDocument, "Any", {}}};

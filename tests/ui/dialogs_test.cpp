@@ -35,13 +35,7 @@ class NameDialog : public QDialog {
 
 class ScriptedDialogs : public ::testing::Test {
  protected:
-  ScriptedDialogs() {
-    auto script = std::make_unique<ScriptedDialogService>();
-    dialogs = script.get();
-    scope = std::make_unique<ScopedDialogService>(std::move(script));
-  }
-  ScriptedDialogService* dialogs;
-  std::unique_ptr<ScopedDialogService> scope;
+  ScopedScriptedDialogs dialogs;
 };
 
 TEST_F(ScriptedDialogs, MessageBoxesTakeScriptedAnswersInOrderThenTheirDefaultButton) {

@@ -19,12 +19,6 @@ namespace {
 
 class DocView : public ::testing::Test {
  protected:
-  DocView() {
-    auto script = std::make_unique<ScriptedDialogService>();
-    dialogs = script.get();
-    scope = std::make_unique<ScopedDialogService>(std::move(script));
-  }
-
   QString MakeFile(const QString& name) {
     const QString path = dir.filePath(name);
     QFile file(path);
@@ -33,8 +27,7 @@ class DocView : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  ScriptedDialogService* dialogs;
-  std::unique_ptr<ScopedDialogService> scope;
+  ScopedScriptedDialogs dialogs;
   TestApplication app;
 };
 

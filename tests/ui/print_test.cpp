@@ -16,9 +16,6 @@ namespace {
 class Printing : public ::testing::Test {
  protected:
   Printing() {
-    auto script = std::make_unique<ScriptedDialogService>();
-    dialogs = script.get();
-    scope = std::make_unique<ScopedDialogService>(std::move(script));
     pdf = dir.filePath(QStringLiteral("page.pdf"));
     app.Printer().setOutputFormat(QPrinter::PdfFormat);
     app.Printer().setOutputFileName(pdf);
@@ -28,8 +25,7 @@ class Printing : public ::testing::Test {
 
   QTemporaryDir dir;
   QString pdf;
-  ScriptedDialogService* dialogs;
-  std::unique_ptr<ScopedDialogService> scope;
+  ScopedScriptedDialogs dialogs;
   TestApplication app;
   TestDocument* doc = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <variant>
 
 #include "ui/framework/dialog_service.h"
@@ -69,6 +70,23 @@ class ScriptedDialogService : public DialogService {
   std::deque<bool> print_answers_;
   std::vector<Shown> shown_;
   std::vector<FileDialogRequest> file_requests_;
+};
+
+// Puts a fresh ScriptedDialogService in place for its own lifetime (the one
+// before comes back after it), for a test to script and inspect through it.
+class ScopedScriptedDialogs {
+ public:
+  ScopedScriptedDialogs() : ScopedScriptedDialogs(std::make_unique<ScriptedDialogService>()) {}
+
+  ScriptedDialogService* get() const { return service_; }
+  ScriptedDialogService* operator->() const { return service_; }
+
+ private:
+  explicit ScopedScriptedDialogs(std::unique_ptr<ScriptedDialogService> service)
+      : service_(service.get()), scope_(std::move(service)) {}
+
+  ScriptedDialogService* service_;
+  ScopedDialogService scope_;
 };
 
 }  // namespace ui
