@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <variant>
 
 #include "ui/framework/dialog_service.h"
 
