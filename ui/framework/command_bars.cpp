@@ -238,8 +238,7 @@ bool CommandBars::RemoveButton(UINT toolbar_id, UINT command_id) {
   if (bar == nullptr)
     return false;
   auto buttons = layouts_[toolbar_id];
-  auto it = std::find_if(buttons.begin(), buttons.end(),
-                         [command_id](const auto& b) { return b.id == command_id; });
+  auto it = std::ranges::find(buttons, command_id, &res::ToolBarButton::id);
   if (it == buttons.end())
     return false;
   buttons.erase(it);
@@ -252,8 +251,7 @@ bool CommandBars::MoveButton(UINT toolbar_id, UINT command_id, int offset) {
   if (bar == nullptr || command_id == 0)
     return false;
   auto buttons = layouts_[toolbar_id];
-  auto it = std::find_if(buttons.begin(), buttons.end(),
-                         [command_id](const auto& b) { return b.id == command_id; });
+  auto it = std::ranges::find(buttons, command_id, &res::ToolBarButton::id);
   if (it == buttons.end())
     return false;
   const auto from = static_cast<int>(it - buttons.begin());
