@@ -61,8 +61,8 @@ QRect RectFromProfile(const ui::Profile& profile) {
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-QPalette XpPalette() {
-  QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+// The XP look: the style's own palette in the blues of that theme.
+QPalette XpPalette(QPalette palette) {
   palette.setColor(QPalette::Window, QColor(216, 231, 252));
   palette.setColor(QPalette::Button, QColor(196, 218, 250));
   palette.setColor(QPalette::Highlight, QColor(49, 106, 197));
@@ -400,7 +400,8 @@ void CMainFrame::ApplyTheme(Theme theme) {
   theme_ = theme;
   QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
   if (style != nullptr) {
-    const QPalette palette = theme == Theme::kXp ? XpPalette() : style->standardPalette();
+    const QPalette palette =
+        theme == Theme::kXp ? XpPalette(style->standardPalette()) : style->standardPalette();
     QApplication::setStyle(style);
     QApplication::setPalette(palette);
   }
