@@ -14,6 +14,7 @@
 
 #include "drivers/common/export_support.h"
 #include "platform/wintypes.h"
+#include "sim/simulated_bus.h"
 
 namespace {
 
@@ -295,6 +296,32 @@ TEST(DriverExports, InitWithoutCameraFailsCleanly) {
                                static_cast<void*>(nullptr)),
               -1);
     EXPECT_EQ(loaded.Call<int>("Play"), library == &kXomII ? 2 : -1);
+  }
+}
+
+// The libraries and the test share one simulated bus (its library is shared):
+// what the test selects and breaks is what the loaded driver finds.
+TEST(DriverLibraries, SeeTheSimulatedBusOfTheProcess) {
+  struct Case {
+    const Library* library;
+    sim::CameraModel model;
+    int mode;
+  };
+  for (const Case& c :
+       {Case{&kXomII, sim::CameraModel::kXomII, 0}, Case{&kXav, sim::CameraModel::kXav, 3}}) {
+    SCOPED_TRACE(c.library->prefix);
+    UninitialisedLibrary library(*c.library);
+    ASSERT_TRUE(library.Loaded());
+    sim::SimulatedBus& bus = sim::SimulatedBus::Instance();
+    using Callback = int (*)(unsigned char*);
+    bus.Select(c.model);
+    bus.SetAbsent(true);
+    EXPECT_EQ(library.Call<int>("Init", Callback{}, c.mode, HWND{}, HWND{}), -1);
+    bus.Select(c.model);
+    EXPECT_EQ(library.Call<int>("Init", Callback{}, c.mode, HWND{}, HWND{}), 1);
+    EXPECT_FALSE(bus.RequestLog().empty());
+    EXPECT_EQ(library.Call<int>("UnInit"), 1);
+    bus.Select(sim::CameraModel::kNone);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/common/camera_controller.h"
 #include "drivers/common/usb_transport.h"
 #include "platform/wintypes.h"
 #include "sim/simulated_bus.h"
@@ -31,6 +32,11 @@ int QvXomIIBWCameraSetGamma(int gamma);
 int QvXomIIBWCameraSetDataWide(int wide);
 int QvXomIIBWCameraGetDataWide(int* wide);
 int QvXomIIBWCameraSetMirror(int axis, int on);
+int QvXomIIBWCameraSetAeState(int on);
+int QvXomIIBWCameraSetAeTarget(int target);
+int QvXomIIBWCameraGetAnalogGain(unsigned short* gain);
+int QvXomIIBWCameraCalcFlatFielding();
+int QvXomIIBWCameraGetCalcFlatFieldingState(int* requested, int* done);
 }
 
 namespace {
@@ -348,6 +354,69 @@ TEST_F(XomIIDriverTest, StopAfterAFrameRestartsTheReadOut) {
       {183, 827, 99}, {183, 62, 98},                                            // back
   };
   EXPECT_EQ(Log(), expected);
+}
+
+// The automatic exposure folds the gain back to 270 and brings the mean of
+// the frame's centre into the target's band within a few live frames, from
+// too dark and from too bright, in both data widths.
+TEST_F(XomIIDriverTest, AutoExposureConvergesWithinAFewFrames) {
+  std::vector<std::uint8_t> raw(kRawBytes);
+  std::vector<std::uint8_t> out(1360u * 1024u * 6u);
+  struct Case {
+    const char* name;
+    unsigned start_ms;
+    int wide;
+  };
+  for (const Case& c :
+       {Case{"too dark", 1, 0}, Case{"too bright", 200, 0}, Case{"too dark, 16-bit", 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(QvXomIIBWCameraInit(nullptr, 0, nullptr, nullptr), 1);
+    QvXomIIBWCameraSetDataWide(c.wide);
+    QvXomIIBWCameraSetExposureTime(c.start_ms);
+    QvXomIIBWCameraSetAeTarget(100);
+    ASSERT_EQ(QvXomIIBWCameraSetAeState(1), 1);
+    unsigned short gain = 0;
+    QvXomIIBWCameraGetAnalogGain(&gain);
+    EXPECT_EQ(gain, 270);
+    drivers::CAutoExposure& ae = drivers::CCameraController::GetInstance()->AutoExposure();
+    int frames = 0;
+    do {
+      ASSERT_EQ(GrabSettled(raw), 1);
+      ASSERT_EQ(QvXomIIBWCameraDecode(raw.data(), out.data(), 0, 0, 1), 1);
+      ++frames;
+    } while (ae.State() != drivers::CAutoExposure::kWithinBand && frames < 30);
+    EXPECT_LE(frames, 8);
+    EXPECT_NEAR(ae.Mean(), 100, 25);
+    ASSERT_EQ(QvXomIIBWCameraUnInit(), 1);
+  }
+}
+
+// A flat field taken from the ramp of the simulated scene evens it out, also
+// on 16-bit frames (the table is made from the frame reduced to 8 bits).
+TEST_F(XomIIDriverTest, FlatFieldEvensOutTheScene) {
+  std::vector<std::uint8_t> raw(kRawBytes);
+  std::vector<std::uint8_t> out(1360u * 1024u * 6u);
+  ASSERT_EQ(QvXomIIBWCameraInit(nullptr, 1, nullptr, nullptr), 1);
+  QvXomIIBWCameraSetGamma(80);
+  QvXomIIBWCameraSetDataWide(1);
+  ASSERT_EQ(QvXomIIBWCameraCalcFlatFielding(), 1);
+  ASSERT_EQ(GrabSettled(raw), 1);
+  ASSERT_EQ(QvXomIIBWCameraDecode(raw.data(), out.data(), 0, 0, 0), 1);
+  int requested = 1, done = 0;
+  QvXomIIBWCameraGetCalcFlatFieldingState(&requested, &done);
+  EXPECT_EQ(requested, 0);
+  EXPECT_EQ(done, 1);
+  ASSERT_EQ(GrabSettled(raw), 1);
+  ASSERT_EQ(QvXomIIBWCameraDecode(raw.data(), out.data(), 0, 0, 0), 1);
+  // Mode 1 is 680 x 512 of 16-bit samples; one row, left and right ends.
+  const auto sample = [&](int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(511 - y) * 680 + x) * 6;
+    return out[at] | out[at + 1] << 8;
+  };
+  const int left = sample(20, 100), right = sample(660, 100);
+  EXPECT_GT(left, 0);
+  EXPECT_NEAR(left, right, left / 25);
+  ASSERT_EQ(QvXomIIBWCameraUnInit(), 1);
 }
 
 }  // namespace
