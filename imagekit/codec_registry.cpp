@@ -8,9 +8,16 @@
 #include "imagekit/codecs/bmp_codec.h"
 #include "imagekit/codecs/gif_codec.h"
 #include "imagekit/codecs/ico_codec.h"
+#include "imagekit/codecs/jpeg2000_codec.h"
 #include "imagekit/codecs/jpeg_codec.h"
+#include "imagekit/codecs/pcx_codec.h"
+#include "imagekit/codecs/pgx_codec.h"
 #include "imagekit/codecs/png_codec.h"
+#include "imagekit/codecs/pnm_codec.h"
+#include "imagekit/codecs/ras_codec.h"
+#include "imagekit/codecs/tga_codec.h"
 #include "imagekit/codecs/tiff_codec.h"
+#include "imagekit/codecs/wbmp_codec.h"
 
 namespace {
 
@@ -24,6 +31,17 @@ constexpr std::array kCodecs = {
     CodecEntry{CXIMAGE_FORMAT_TIF, "tif;tiff", IsTiff, MakeReader<TiffReader>,
                MakeWriter<TiffWriter>},
     CodecEntry{CXIMAGE_FORMAT_ICO, "ico;cur", IsIco, MakeReader<IcoReader>, MakeWriter<IcoWriter>},
+    CodecEntry{CXIMAGE_FORMAT_JP2, "jp2;j2k", IsJp2, MakeReader<Jpeg2000Reader>,
+               MakeWriter<Jp2Writer>},
+    CodecEntry{CXIMAGE_FORMAT_JPC, "jpc;j2c", IsJ2k, MakeReader<Jpeg2000Reader>,
+               MakeWriter<JpcWriter>},
+    CodecEntry{CXIMAGE_FORMAT_PCX, "pcx", IsPcx, MakeReader<PcxReader>, MakeWriter<PcxWriter>},
+    CodecEntry{CXIMAGE_FORMAT_PGX, "pgx", IsPgx, MakeReader<PgxReader>, MakeWriter<PgxWriter>},
+    CodecEntry{CXIMAGE_FORMAT_PNM, "pnm;pgm;ppm;pbm", IsPnm, MakeReader<PnmReader>,
+               MakeWriter<PnmWriter>},
+    CodecEntry{CXIMAGE_FORMAT_RAS, "ras", IsRas, MakeReader<RasReader>, MakeWriter<RasWriter>},
+    CodecEntry{CXIMAGE_FORMAT_TGA, "tga", IsTga, MakeReader<TgaReader>, MakeWriter<TgaWriter>},
+    CodecEntry{CXIMAGE_FORMAT_WBMP, "wbmp", IsWbmp, MakeReader<WbmpReader>, MakeWriter<WbmpWriter>},
 };
 
 bool ExtensionListHas(std::string_view list, std::string_view ext) {

@@ -59,6 +59,14 @@ int main(int argc, char** argv) {
       {"png", CXIMAGE_FORMAT_PNG, {0, 1}},
       {"tiff", CXIMAGE_FORMAT_TIF, {0, 1, 4, 5, 7, 8, 32773}},
       {"ico", CXIMAGE_FORMAT_ICO, {0, 1}},
+      {"tga", CXIMAGE_FORMAT_TGA, {0, 1}},
+      {"pcx", CXIMAGE_FORMAT_PCX, {0}},
+      {"wbmp", CXIMAGE_FORMAT_WBMP, {0}},
+      {"jp2", CXIMAGE_FORMAT_JP2, {0}},
+      {"jpc", CXIMAGE_FORMAT_JPC, {0}},
+      {"pgx", CXIMAGE_FORMAT_PGX, {0}},
+      {"pnm", CXIMAGE_FORMAT_PNM, {0}},
+      {"ras", CXIMAGE_FORMAT_RAS, {0}},
   };
   int written = 0;
   for (const Format& format : formats) {

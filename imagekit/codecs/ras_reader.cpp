@@ -1,0 +1,156 @@
+// Reads Sun raster files.
+#include <algorithm>
+#include <vector>
+
+#include "imagekit/codecs/byte_cursor.h"
+#include "imagekit/codecs/ras_codec.h"
+
+namespace {
+
+using codec_io::Cursor;
+using codec_io::Fail;
+
+constexpr DWORD kMagic = 0x59A66A95;
+enum RasType : DWORD { kOld = 0, kStandard = 1, kByteEncoded = 2, kRgb = 3 };
+enum MapType : DWORD { kNoMap = 0, kEqualRgb = 1, kRawMap = 2 };
+
+// Expands byte-encoded data (0x80 n v: n + 1 copies of v; 0x80 0: one 0x80)
+// into out, stopping when out is full or the data ends.
+size_t DecodeRle(Cursor& c, std::vector<BYTE>& out) {
+  size_t n = 0;
+  while (n < out.size() && !c.at_end()) {
+    const BYTE b = c.U8();
+    if (b != 0x80) {
+      out[n++] = b;
+      continue;
+    }
+    const BYTE count = c.U8();
+    if (!c.ok()) {
+      break;
+    }
+    if (count == 0) {
+      out[n++] = 0x80;
+      continue;
+    }
+    const BYTE value = c.U8();
+    if (!c.ok()) {
+      break;
+    }
+    const size_t run = std::min<size_t>(size_t{count} + 1, out.size() - n);
+    std::fill_n(out.begin() + static_cast<long>(n), run, value);
+    n += run;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool IsRas(std::span<const BYTE> head) {
+  return head.size() >= 4 && head[0] == 0x59 && head[1] == 0xA6 && head[2] == 0x6A &&
+         head[3] == 0x95;
+}
+
+bool RasReader::Read(CxFile& in, CxImage& image) {
+  std::vector<BYTE> file;
+  if (!codec_io::ReadRest(in, file, image)) {
+    return false;
+  }
+  Cursor c(file);
+  if (c.U32BE() != kMagic) {
+    return Fail(image, cximage_error::kUnknownFormat);
+  }
+  const DWORD width = c.U32BE();
+  const DWORD height = c.U32BE();
+  const DWORD depth = c.U32BE();
+  c.U32BE();  // data length: often 0 in old files, not needed
+  const DWORD type = c.U32BE();
+  const DWORD map_type = c.U32BE();
+  const DWORD map_length = c.U32BE();
+  if (!c.ok()) {
+    return Fail(image, cximage_error::kTruncated);
+  }
+  if ((depth != 1 && depth != 8 && depth != 24 && depth != 32) || type > kRgb ||
+      map_type > kRawMap) {
+    return Fail(image, "RAS: unsupported depth or type");
+  }
+  if (!codec_io::SizeAllowed(image, width, height, depth == 32 ? 24 : depth)) {
+    return Fail(image, cximage_error::kTooLarge);
+  }
+  const std::span<const BYTE> map = c.Take(map_length);
+  if (!c.ok()) {
+    return Fail(image, cximage_error::kTruncated);
+  }
+  // Rows are padded to 16 bits.
+  const size_t row_bytes = ((size_t{width} * depth + 15) / 16) * 2;
+  const std::uint64_t data_bytes = std::uint64_t{row_bytes} * height;
+  const bool rle = type == kByteEncoded;
+  // Three encoded bytes give at most 256: the data must be able to hold the
+  // picture before it is made.
+  if ((rle ? std::uint64_t{c.remaining()} * 86 : c.remaining()) < data_bytes) {
+    return Fail(image, cximage_error::kTruncated);
+  }
+  std::vector<BYTE> pixels;
+  if (rle) {
+    pixels.resize(static_cast<size_t>(data_bytes));
+    if (DecodeRle(c, pixels) < pixels.size()) {
+      return Fail(image, cximage_error::kTruncated);
+    }
+  } else {
+    const std::span<const BYTE> raw = c.Take(static_cast<size_t>(data_bytes));
+    pixels.assign(raw.begin(), raw.end());
+  }
+  const DWORD bpp = depth == 32 ? 24 : depth;
+  if (!codec_io::CreatePicture(image, width, height, bpp)) {
+    return false;
+  }
+  if (bpp <= 8) {
+    const DWORD entries = map_type == kEqualRgb ? map_length / 3 : 0;
+    if (entries > 0) {
+      for (DWORD i = 0; i < image.GetNumColors(); ++i) {
+        if (i < entries) {
+          image.SetPaletteColor(static_cast<BYTE>(i), map[i], map[entries + i],
+                                map[2 * entries + i]);
+        } else {
+          image.SetPaletteColor(static_cast<BYTE>(i), 0, 0, 0);
+        }
+      }
+    } else if (bpp == 1) {  // monochrome without a map: 1 is black
+      image.SetPaletteColor(0, 255, 255, 255);
+      image.SetPaletteColor(1, 0, 0, 0);
+    }  // 8-bit without a map keeps the grey ramp
+  }
+  const bool rgb_order = type == kRgb;
+  bool any_alpha = false;
+  if (depth == 32 && !image.AlphaCreate()) {
+    return Fail(image, cximage_error::kTooLarge);
+  }
+  for (DWORD row = 0; row < height; ++row) {
+    const BYTE* src = &pixels[row * row_bytes];
+    const long y = static_cast<long>(height - 1 - row);
+    if (bpp <= 8) {
+      std::copy(src, src + (size_t{width} * bpp + 7) / 8, image.GetBits(static_cast<DWORD>(y)));
+      continue;
+    }
+    const int step = depth / 8;
+    for (DWORD x = 0; x < width; ++x) {
+      const BYTE* p = src + size_t{x} * step + (depth == 32 ? 1 : 0);
+      const RGBQUAD color = rgb_order ? RGBQUAD{p[2], p[1], p[0], 0} : RGBQUAD{p[0], p[1], p[2], 0};
+      image.BlindSetPixelColor(static_cast<long>(x), y, color);
+      if (depth == 32) {
+        image.AlphaSet(static_cast<long>(x), y, p[-1]);
+        any_alpha = any_alpha || p[-1] != 0;
+      }
+    }
+  }
+  // Most 32-bit files carry a pad byte of 0, not alpha.
+  if (depth == 32 && !any_alpha) {
+    image.AlphaDelete();
+  }
+  if (bpp == 1 && width % 8 != 0) {
+    for (DWORD y = 0; y < height; ++y) {
+      image.GetBits(y)[(width + 7) / 8 - 1] &= static_cast<BYTE>(0xFF << (8 - width % 8));
+    }
+  }
+  image.SetNumFrames(1);
+  return true;
+}
