@@ -1,11 +1,13 @@
 // Fuzz target for one image decoder (FUZZ_FORMAT is its format id): decodes
-// the first and the last frame, and writes small results back with the same
-// codec, which must not fail on a picture its own reader produced.
+// the first and the last frame, and writes small results back with the codec
+// that read them (the content may pick another format than FUZZ_FORMAT), which
+// must not fail on a picture its own reader produced.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "imagekit/codec_registry.h"
 #include "imagekit/ximage.h"
 
 namespace {
@@ -38,7 +40,10 @@ void DecodeFrame(const std::uint8_t* data, size_t size, long frame, bool encode)
   (void)sum;
   if (encode && static_cast<std::uint64_t>(image.GetWidth()) * image.GetHeight() <= 65536) {
     std::vector<BYTE> bytes;
-    if (image.GetWidth() <= 256 && image.GetHeight() <= 256 && !image.Encode(bytes, FUZZ_FORMAT)) {
+    const CodecEntry* codec = FindCodec(image.GetType());
+    const bool writable = codec != nullptr && codec->make_writer != nullptr;
+    if (writable && image.GetWidth() <= 256 && image.GetHeight() <= 256 &&
+        !image.Encode(bytes, image.GetType())) {
       std::abort();
     }
   }
