@@ -37,8 +37,11 @@ if [ "$sanitize" = 1 ]; then
     ctest --test-dir build-asan-gui --output-on-failure -R '^ui_window_lifecycle_test$'
 
   echo "== thread sanitizer"
-  ORVEX_BUILD_DIR=build-tsan bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
-    -DORVEX_SANITIZE=thread -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF
+  # Only the threaded tests run here, so only they (and what they link) are built.
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DORVEX_SANITIZE=thread -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF >/dev/null
+  threaded=$(ctest --test-dir build-tsan -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
+  [ -z "$threaded" ] || cmake --build build-tsan -j"$jobs" --target $threaded
   TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threaded --no-tests=ignore
 fi
