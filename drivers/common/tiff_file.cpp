@@ -20,6 +20,22 @@
 namespace drivers {
 namespace {
 
+// Calls transfer(bytes done so far) until count bytes have moved, taking an
+// interrupted call again; the bytes moved before an error or the end of file.
+template <typename Transfer>
+std::size_t TransferAll(std::size_t count, Transfer transfer) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = transfer(done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 // Where a page goes. A new file is written under a temporary name and renamed
 // when complete. A page for an existing file is appended in place (libtiff's
 // "a" mode adds data and a directory at the end and then links it into the
@@ -119,34 +135,24 @@ class TiffDestination {
   }
 
   bool PwriteAll(off_t at, const std::vector<char>& bytes) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n =
-          ::pwrite(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferAll(bytes.size(), [&](std::size_t done) {
+             return ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                             at + static_cast<off_t>(done));
+           }) == bytes.size();
   }
 
   static TiffDestination& Self(thandle_t handle) { return *static_cast<TiffDestination*>(handle); }
+  // libtiff's signed sizes; a negative one moves nothing.
+  static std::size_t ByteCount(tmsize_t size) {
+    return size > 0 ? static_cast<std::size_t>(size) : 0;
+  }
 
   static tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
-    auto& self = Self(handle);
-    tmsize_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::read(self.fd_, static_cast<char*>(buffer) + done,
-                               static_cast<std::size_t>(size - done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        break;
-      done += n;
-    }
-    return done;
+    const int fd = Self(handle).fd_;
+    const std::size_t count = ByteCount(size);
+    return static_cast<tmsize_t>(TransferAll(count, [&](std::size_t done) {
+      return ::read(fd, static_cast<char*>(buffer) + done, count - done);
+    }));
   }
 
   static tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size) {
@@ -160,35 +166,23 @@ class TiffDestination {
     }
     if (self.appending_ && at < self.original_size_)
       self.KeepOriginal(at, size);
-    tmsize_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::write(self.fd_, static_cast<const char*>(buffer) + done,
-                                static_cast<std::size_t>(size - done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0) {
-        self.write_failed_ = true;
-        return -1;
-      }
-      done += n;
+    const std::size_t count = ByteCount(size);
+    const std::size_t written = TransferAll(count, [&](std::size_t done) {
+      return ::write(self.fd_, static_cast<const char*>(buffer) + done, count - done);
+    });
+    if (written < count) {
+      self.write_failed_ = true;
+      return -1;
     }
-    return done;
+    return static_cast<tmsize_t>(written);
   }
 
   void KeepOriginal(off_t at, tmsize_t size) {
     const off_t end = std::min<off_t>(original_size_, at + static_cast<off_t>(size));
     std::vector<char> bytes(static_cast<std::size_t>(end - at));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n =
-          ::pread(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        break;
-      done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
+    bytes.resize(TransferAll(bytes.size(), [&](std::size_t done) {
+      return ::pread(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+    }));
     undo_.emplace_back(at, std::move(bytes));
   }
 
