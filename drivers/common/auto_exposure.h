@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -85,10 +86,11 @@ class CAutoExposure {
 
   const ModelKind kind_;
   std::array<Histogram, 3> histograms_{};
-  int mean_ = 0;
-  int state_ = kWithinBand;
-  int reference_gain_ = kCcdReferenceGain;
-  bool debug_log_ = false;
+  // Set from the caller's thread, read by the step on the frame thread.
+  std::atomic<int> mean_{0};
+  std::atomic<int> state_{kWithinBand};
+  std::atomic<int> reference_gain_{kCcdReferenceGain};
+  std::atomic<bool> debug_log_{false};
 };
 
 }  // namespace drivers
