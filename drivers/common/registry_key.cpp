@@ -1,7 +1,6 @@
 #include "drivers/common/registry_key.h"
 
 #include <array>
-#include <cstring>
 
 namespace drivers {
 
