@@ -18,6 +18,7 @@
 #include "imagekit/codecs/tga_codec.h"
 #include "imagekit/codecs/tiff_codec.h"
 #include "imagekit/codecs/wbmp_codec.h"
+#include "imagekit/codecs/wmf_codec.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr std::array kCodecs = {
     CodecEntry{CXIMAGE_FORMAT_PNM, "pnm;pgm;ppm;pbm", IsPnm, MakeReader<PnmReader>,
                MakeWriter<PnmWriter>},
     CodecEntry{CXIMAGE_FORMAT_RAS, "ras", IsRas, MakeReader<RasReader>, MakeWriter<RasWriter>},
+    CodecEntry{CXIMAGE_FORMAT_WMF, "wmf;emf", IsWmf, MakeReader<WmfReader>, nullptr},
     CodecEntry{CXIMAGE_FORMAT_TGA, "tga", IsTga, MakeReader<TgaReader>, MakeWriter<TgaWriter>},
     CodecEntry{CXIMAGE_FORMAT_WBMP, "wbmp", IsWbmp, MakeReader<WbmpReader>, MakeWriter<WbmpWriter>},
 };

@@ -1,8 +1,10 @@
 // Writes the fuzzers' seed corpora: small files of every format made by the
 // kit's encoders at each depth and option (the round-trip cases of the tests).
 // usage: imagekit_fuzz_seeds OUTPUT_DIR
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,49 @@ int main(int argc, char** argv) {
       written += WriteSeed(out / format.name, "frames", file.Detach());
     }
   }
+  // Metafiles are read only: two small hand-made ones, a placeable WMF and an
+  // EMF, each with a pen, a brush, a rectangle and text.
+  const std::vector<BYTE> wmf = {0xD7, 0xCD, 0xC6, 0x9A, 0,    0, 0,    0, 0,    0,    0xE8, 3,
+                                 0xE8, 3,    0xE8, 3,    0,    0, 0,    0, 0x51, 0x4F, 1,    0,
+                                 9,    0,    0,    3,    49,   0, 0,    0, 2,    0,    8,    0,
+                                 0,    0,    0,    0,    8,    0, 0,    0, 0xFA, 2,    0,    0,
+                                 4,    0,    0,    0,    0,    0, 255,  0,  // pen
+                                 7,    0,    0,    0,    0xFC, 2, 0,    0, 255,  0,    0,    0,
+                                 0,    0,  // brush
+                                 4,    0,    0,    0,    0x2D, 1, 0,    0, 4,    0,    0,    0,
+                                 0x2D, 1,    1,    0,  // select both
+                                 7,    0,    0,    0,    0x1B, 4, 0x20, 3, 0x20, 3,    100,  0,
+                                 100,  0,  // rectangle
+                                 7,    0,    0,    0,    0x21, 5, 2,    0, 'H',  'i',  0x50, 0,
+                                 0x50, 0,  // text
+                                 3,    0,    0,    0,    0,    0};
+  written += WriteSeed(out / "wmf", "rect.wmf", wmf);
+  std::vector<BYTE> emf(108, 0);
+  auto put32 = [](std::vector<BYTE>& v, size_t at, std::uint32_t x) {
+    if (v.size() < at + 4) {
+      v.resize(at + 4);
+    }
+    for (int i = 0; i < 4; ++i) {
+      v[at + i] = static_cast<BYTE>(x >> (8 * i));
+    }
+  };
+  const std::uint32_t header[] = {1,    108,        0,       0,   31, 31, 0, 0,      846,
+                                  846,  0x464D4520, 0x10000, 0,   5,  3,  0, 0,      0,
+                                  1024, 768,        271,     203, 0,  0,  0, 270933, 203200};
+  for (size_t i = 0; i < std::size(header); ++i) {
+    put32(emf, i * 4, header[i]);
+  }
+  const std::uint32_t records[] = {38, 28, 1,  0,  2,        0,  0x0000FF,  // pen
+                                   39, 24, 2,  0,  0xFF0000, 0,             // brush
+                                   37, 12, 1,  37, 12,       2,             // select both
+                                   43, 24, 4,  4,  20,       20,            // rectangle
+                                   42, 24, 10, 10, 28,       28,            // ellipse
+                                   14, 20, 0,  16, 20};                     // end
+  for (const std::uint32_t value : records) {
+    put32(emf, emf.size(), value);
+  }
+  put32(emf, 48, static_cast<std::uint32_t>(emf.size()));
+  written += WriteSeed(out / "wmf", "shapes.emf", emf);
   std::printf("%d seed files in %s\n", written, out.string().c_str());
   return written > 0 ? 0 : 1;
 }
