@@ -4,6 +4,7 @@
 // automatic exposure and the chip-version check.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,8 @@ extern "C" {
 int QvXavCCameraInit(int (*callback)(unsigned char*), int mode, void* display, void* notify);
 int QvXavCCameraUnInit();
 int QvXavCCameraGrabFrame(unsigned char* raw);
+int QvXavCCameraPlay();
+int QvXavCCameraStop();
 int QvXavCCameraDecode(unsigned char* raw, unsigned char* output, int width, int height,
                        int live_steps);
 int QvXavCCameraGetImageSize(int* width, int* height);
@@ -49,6 +52,7 @@ int QvXavCCameraGetRowTime(float* microseconds);
 namespace {
 
 using sim::XavModel;
+using testing_support::Eventually;
 using testing_support::ScratchFolder;
 using testing_support::SimClock;
 
@@ -344,6 +348,31 @@ TEST_F(XavDriverTest, AutoExposureConvergesWithinAFewFrames) {
     EXPECT_NE(model_->Current().exposure_rows, rows);
     EXPECT_EQ(QvXavCCameraUnInit(), 1);
   }
+}
+
+// In free-running mode the processing thread steps the exposure while the
+// grab thread reads, each frame through the user's callback.
+TEST_F(XavDriverTest, FreeRunningAutoExposureSettlesTheCamera) {
+  static std::atomic<int> frames{0};
+  frames = 0;
+  ASSERT_EQ(QvXavCCameraInit(
+                [](unsigned char*) {
+                  ++frames;
+                  return 1;
+                },
+                3, nullptr, nullptr),
+            1);
+  ASSERT_EQ(QvXavCCameraSetExposureTime(0), 1);
+  ASSERT_EQ(QvXavCCameraSetAeState(1), 1);
+  drivers::CAutoExposure& ae = drivers::CCameraController::GetInstance()->AutoExposure();
+  ASSERT_EQ(QvXavCCameraPlay(), 1);
+  EXPECT_TRUE(Eventually(
+      [&] { return frames.load() > 3 && ae.State() == drivers::CAutoExposure::kWithinBand; }));
+  EXPECT_EQ(QvXavCCameraStop(), 1);
+  EXPECT_NEAR(ae.Mean(), 100, 25);
+  unsigned ms = 0;
+  QvXavCCameraGetExposureTime(&ms);
+  EXPECT_GT(ms, 0u);
 }
 
 TEST_F(XavDriverTest, InitNeedsAKnownChipVersion) {
