@@ -91,6 +91,8 @@ std::pair<int, int> XavModel::SensorPosition(int x, int y) const {
 }
 
 std::uint8_t XavModel::SampleAt(int x, int y) const {
+  if (hot_column_step_ > 0 && x % hot_column_step_ == 0)
+    return 255;
   for (const auto& [hx, hy] : hot_pixels_) {
     if (hx == x && hy == y)
       return 255;
@@ -114,6 +116,11 @@ std::uint64_t XavModel::FrameReadyMs() const {
 
 void XavModel::SetIlluminant(double red, double green, double blue) {
   illuminant_ = {red, green, blue};
+  Invalidate();
+}
+
+void XavModel::SetHotColumns(int step) {
+  hot_column_step_ = step;
   Invalidate();
 }
 

@@ -114,6 +114,9 @@ class XavModel final : public DeviceModel {
   void SetChipAnswer(ChipAnswer answer) { chip_answer_ = answer; }
   void SetIlluminant(double red, double green, double blue);
   void AddHotPixel(int x, int y);
+  // Every `step`-th column reads 255 as well (0: none): more hot pixels than
+  // a driver's list holds.
+  void SetHotColumns(int step);
 
  private:
   void Arm(std::uint64_t now_ms) { armed_ms_ = now_ms; }
@@ -124,6 +127,7 @@ class XavModel final : public DeviceModel {
   ChipAnswer chip_answer_ = ChipAnswer::k2403;
   std::array<double, 3> illuminant_{1.0, 1.0, 1.0};
   std::vector<std::pair<int, int>> hot_pixels_;
+  int hot_column_step_ = 0;
   std::uint64_t armed_ms_ = 0;
   std::vector<std::uint8_t> cached_;
 };

@@ -16,6 +16,7 @@
 #include "drivers/common/camera_controller.h"
 #include "drivers/common/usb_transport.h"
 #include "platform/registry.h"
+#include "platform/report.h"
 #include "platform/wintypes.h"
 #include "sim/simulated_bus.h"
 #include "sim/xav_model.h"
@@ -301,6 +302,25 @@ TEST_F(XavDriverTest, HotPixelsAreFoundAtStartAndCorrected) {
   ASSERT_EQ(GrabSettled(), 1);
   ASSERT_EQ(QvXavCCameraDecode(raw_.data(), output_.data(), 0, 0, 0), 1);
   EXPECT_EQ(raw_[at], model_->SampleAt(99, 51));
+}
+
+// A frame with more hot pixels than the list holds: the list keeps its first
+// entries, and the detection is not repeated on every following frame.
+TEST_F(XavDriverTest, HotPixelOverflowIsDetectedOnce) {
+  model_->SetHotColumns(8);
+  int overflow_reports = 0;
+  const platform::ReportHook previous =
+      platform::SetReportHook([&](std::string_view text, platform::ReportKind) {
+        overflow_reports += text == "Too much dead pixel!\n";
+      });
+  ASSERT_EQ(Init(3), 1);
+  for (int frame = 0; frame < 3; ++frame)
+    GrabAndDecode();
+  platform::SetReportHook(previous);
+  EXPECT_EQ(overflow_reports, 1);
+  // The listed ones (the first rows') are corrected on every frame.
+  EXPECT_EQ(raw_[512 + 8], raw_[512 + 6]);
+  EXPECT_EQ(raw_[512 + 479 * 640 + 8], 255);
 }
 
 TEST_F(XavDriverTest, LevelsCountEveryPixelAndStretch) {
