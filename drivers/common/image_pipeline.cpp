@@ -522,4 +522,13 @@ int CImagePipeline::OutputStage(std::span<std::uint8_t> frame, int rowBytes, int
   return 1;
 }
 
+float PipelineGamma(int gamma) {
+  return static_cast<float>((gamma + 48) * 0.0078125);
+}
+
+float PipelineContrast(int contrast) {
+  // 0.01 at its single-precision value, as the factor has always been formed.
+  return static_cast<float>((contrast + 100) * static_cast<double>(0.01f));
+}
+
 }  // namespace drivers

@@ -162,4 +162,10 @@ class CImagePipeline {
   std::vector<std::uint8_t> work_rows_;
 };
 
+// The drivers' gamma and contrast control values as the pipelines' settings:
+// gamma in steps of 1/128 from 48 below the control value, contrast in percent
+// from 100 below it.
+float PipelineGamma(int gamma);
+float PipelineContrast(int contrast);
+
 }  // namespace drivers

@@ -31,14 +31,6 @@ std::uint64_t Now() {
   return platform::CurrentClock().NowMs();
 }
 
-float GammaExponent(int gamma) {
-  return static_cast<float>((gamma + 48) * 0.0078125);
-}
-
-float ContrastFactor(int contrast) {
-  return static_cast<float>((contrast + 100) * static_cast<double>(0.01f));
-}
-
 }  // namespace
 
 class CCcdDevice::SettingScope {
@@ -104,10 +96,10 @@ void CCcdDevice::Start() {
   params_.read_start_tick = Now();
   params_.settle_tick = params_.read_start_tick.load();
   SetMode(params_.mode);
-  pipeline8_->SetGamma(GammaExponent(params_.gamma));
-  pipeline16_->SetGamma(GammaExponent(params_.gamma));
-  pipeline8_->SetContrast(ContrastFactor(params_.contrast));
-  pipeline16_->SetContrast(ContrastFactor(params_.contrast));
+  pipeline8_->SetGamma(PipelineGamma(params_.gamma));
+  pipeline16_->SetGamma(PipelineGamma(params_.gamma));
+  pipeline8_->SetContrast(PipelineContrast(params_.contrast));
+  pipeline16_->SetContrast(PipelineContrast(params_.contrast));
 }
 
 void CCcdDevice::Close() {
@@ -218,14 +210,14 @@ void CCcdDevice::SetFrameSpeed(int speed) {
 
 void CCcdDevice::SetGamma(int gamma) {
   params_.gamma = static_cast<std::uint8_t>(std::clamp(gamma & 0xFF, kMinGamma, kMaxGamma));
-  pipeline8_->SetGamma(GammaExponent(params_.gamma));
-  pipeline16_->SetGamma(GammaExponent(params_.gamma));
+  pipeline8_->SetGamma(PipelineGamma(params_.gamma));
+  pipeline16_->SetGamma(PipelineGamma(params_.gamma));
 }
 
 void CCcdDevice::SetContrast(int contrast) {
   params_.contrast = static_cast<std::uint8_t>(contrast & 0xFF);
-  pipeline8_->SetContrast(ContrastFactor(params_.contrast));
-  pipeline16_->SetContrast(ContrastFactor(params_.contrast));
+  pipeline8_->SetContrast(PipelineContrast(params_.contrast));
+  pipeline16_->SetContrast(PipelineContrast(params_.contrast));
 }
 
 void CCcdDevice::SetHorizontalMirror(bool on) {
