@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/common/frame_markers.h"
 #include "drivers/common/image_pipeline.h"
 #include "drivers/common/usb_pipe.h"
 #include "platform/clock.h"

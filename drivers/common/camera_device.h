@@ -10,6 +10,8 @@
 #include <functional>
 #include <span>
 
+#include "drivers/common/frame_markers.h"
+
 namespace drivers {
 
 // GrabFrame results (also the driver's export results).
@@ -18,17 +20,6 @@ inline constexpr int kGrabDiscarded = 0;  // busy with a setting, or not settled
 inline constexpr int kGrabShortRead = -3;
 inline constexpr int kGrabNoMarker = 8;
 inline constexpr int kGrabMarkerInside = 9;
-
-// Every raw frame starts with a 512-byte header block whose first ten bytes are
-// the frame marker; the samples follow.
-inline constexpr std::size_t kRawHeaderBytes = 512;
-inline constexpr std::size_t kRawBlockBytes = 512;
-inline constexpr std::size_t kFrameMarkerBytes = 10;
-inline constexpr std::uint8_t kFrameMarker = 0x88;
-
-// 1 for a frame that begins with the marker and has none at the start of a
-// later 512-byte block of the `read` bytes; 8 or 9 otherwise.
-int CheckFrameMarkers(std::span<const std::uint8_t> read);
 
 class CCameraDevice {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drivers/common/frame_markers.h"
 #include "drivers/common/image_pipeline.h"
 #include "drivers/common/usb_pipe.h"
 #include "drivers/mono_ccd/image_pipeline16.h"
