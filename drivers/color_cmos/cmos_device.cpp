@@ -43,26 +43,6 @@ float SaturationFactor(int saturation) {
 
 }  // namespace
 
-class CCmosDevice::SettingScope {
- public:
-  explicit SettingScope(CCmosDevice& device) : device_(device) {
-    ++device_.busy_;
-    lock_ = std::unique_lock(device_.settings_mutex_);
-    ++device_.settings_generation_;
-  }
-  ~SettingScope() {
-    ++device_.settings_generation_;
-    lock_.unlock();
-    --device_.busy_;
-  }
-  SettingScope(const SettingScope&) = delete;
-  SettingScope& operator=(const SettingScope&) = delete;
-
- private:
-  CCmosDevice& device_;
-  std::unique_lock<std::mutex> lock_;
-};
-
 CCmosDevice::CCmosDevice()
     : pipe_(
           std::make_unique<CUsbPipe>(kCmosVendorId, kCmosProductId, CUsbPipe::ReadLength::kExact)),
@@ -115,13 +95,13 @@ void CCmosDevice::Start() {
 }
 
 void CCmosDevice::Close() {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   started_ = false;
   ops_->stop(params_);
 }
 
 void CCmosDevice::SetMode(int mode) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetModeLocked(std::min(mode & 0xFF, kCmosRoiMode));
 }
 
@@ -170,7 +150,7 @@ void CCmosDevice::SetSubsample(int on) {
   // Full size and the window have one read-out only.
   if (mode < 1 || mode > 3 || value == params_.subsample)
     return;
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   params_.subsample = value;
   if (!started_)
     return;
@@ -186,7 +166,7 @@ void CCmosDevice::SetSubsample(int on) {
 }
 
 void CCmosDevice::SetAnalogGain(int code) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetAnalogGainLocked(code);
   SettleFor(kSettingSettleMs);
 }
@@ -198,7 +178,7 @@ void CCmosDevice::SetAnalogGainLocked(int code) {
 }
 
 void CCmosDevice::SetExposure(std::uint32_t rows) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetExposureLocked(rows);
   SettleFor(kSettingSettleMs);
 }
@@ -210,7 +190,7 @@ void CCmosDevice::SetExposureLocked(std::uint32_t rows) {
 }
 
 void CCmosDevice::SetFrameSpeed(int speed) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetFrameSpeedLocked(speed);
   SettleFor(kSpeedSettleMs);
 }
@@ -321,9 +301,9 @@ void CCmosDevice::CancelRead() {
 
 int CCmosDevice::GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) {
   bytes_per_sample = 1;
-  if (busy_ > 0)
+  if (setting_state_.busy > 0)
     return kGrabDiscarded;
-  const std::uint64_t generation = settings_generation_;
+  const std::uint64_t generation = setting_state_.generation;
   // The whole frame, header and every sample: a shorter read leaves part of
   // the buffer from an older frame, so it is never taken.
   const std::size_t n = FrameReadLength();
@@ -347,7 +327,7 @@ int CCmosDevice::GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) {
     return kGrabDiscarded;
   if (const int markers = CheckFrameMarkers(raw.first(read)); markers != kGrabDone)
     return markers;
-  if (busy_ > 0 || settings_generation_ != generation)
+  if (setting_state_.busy > 0 || setting_state_.generation != generation)
     return kGrabShortRead;
   return kGrabDone;
 }

@@ -23,6 +23,7 @@
 
 #include "drivers/color_cmos/cmos_sensor.h"
 #include "drivers/common/camera_device.h"
+#include "drivers/common/setting_scope.h"
 
 namespace drivers {
 
@@ -103,8 +104,6 @@ class CCmosDevice final : public CCameraDevice {
   CImagePipeline& Pipeline() { return *pipeline_; }
 
  private:
-  class SettingScope;
-
   void SetModeLocked(int mode);
   void PrepareMode();
   void ReapplySettingsLocked();
@@ -128,9 +127,8 @@ class CCmosDevice final : public CCameraDevice {
   FrameCallback user_callback_;
   FrameCallback internal_callback_;
 
-  std::mutex settings_mutex_;
-  std::atomic<int> busy_{0};
-  std::atomic<std::uint64_t> settings_generation_{0};
+  // Settings in progress (see the class note).
+  DeviceSettings setting_state_;
 };
 
 }  // namespace drivers

@@ -34,26 +34,6 @@ std::uint64_t Now() {
 
 }  // namespace
 
-class CCcdDevice::SettingScope {
- public:
-  explicit SettingScope(CCcdDevice& device) : device_(device) {
-    ++device_.busy_;
-    lock_ = std::unique_lock(device_.settings_mutex_);
-    ++device_.settings_generation_;
-  }
-  ~SettingScope() {
-    ++device_.settings_generation_;
-    lock_.unlock();
-    --device_.busy_;
-  }
-  SettingScope(const SettingScope&) = delete;
-  SettingScope& operator=(const SettingScope&) = delete;
-
- private:
-  CCcdDevice& device_;
-  std::unique_lock<std::mutex> lock_;
-};
-
 CCcdDevice::CCcdDevice()
     : pipe_(std::make_unique<CUsbPipe>(kCcdVendorId, kCcdProductId, CUsbPipe::ReadLength::kExact)),
       pipeline8_(std::make_unique<CImagePipeline>()),
@@ -104,7 +84,7 @@ void CCcdDevice::Start() {
 }
 
 void CCcdDevice::Close() {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   CloseLocked();
 }
 
@@ -114,7 +94,7 @@ void CCcdDevice::CloseLocked() {
 }
 
 void CCcdDevice::SetMode(int mode) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetModeLocked(mode & 0xFF);
 }
 
@@ -154,7 +134,7 @@ void CCcdDevice::SettleFromNow() {
 }
 
 void CCcdDevice::SetAnalogGain(int gain) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetAnalogGainLocked(gain);
 }
 
@@ -166,7 +146,7 @@ void CCcdDevice::SetAnalogGainLocked(int gain) {
 }
 
 void CCcdDevice::SetExposure(std::uint32_t rows) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetExposureLocked(rows);
 }
 
@@ -178,7 +158,7 @@ void CCcdDevice::SetExposureLocked(std::uint32_t rows) {
 }
 
 void CCcdDevice::SetBlackLevel(int level) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetBlackLevelLocked(level);
 }
 
@@ -190,7 +170,7 @@ void CCcdDevice::SetBlackLevelLocked(int level) {
 }
 
 void CCcdDevice::SetDataWidth(int bytes_per_sample) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   SetDataWidthLocked(bytes_per_sample);
   SettleFromNow();
 }
@@ -203,7 +183,7 @@ void CCcdDevice::SetDataWidthLocked(int bytes_per_sample) {
 }
 
 void CCcdDevice::SetFrameSpeed(int speed) {
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   params_.frame_speed = static_cast<std::uint8_t>(std::clamp(speed & 0xFF, 1, kMaxSpeed));
   ops_->frame_speed(params_);
   SettleFromNow();
@@ -265,7 +245,7 @@ void CCcdDevice::AbortExposure() {
   if (!frame_received_.exchange(false)) {
     return;
   }
-  SettingScope scope(*this);
+  SettingScope scope(setting_state_);
   CloseLocked();
   platform::CurrentClock().SleepMs(kAbortPauseMs);
   SetModeLocked(params_.mode);
@@ -280,10 +260,10 @@ void CCcdDevice::ReduceTo24Bit(std::span<std::uint8_t> output, int width, int he
 }
 
 int CCcdDevice::GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) {
-  if (busy_ > 0) {
+  if (setting_state_.busy > 0) {
     return kGrabDiscarded;
   }
-  const std::uint64_t generation = settings_generation_;
+  const std::uint64_t generation = setting_state_.generation;
   const int b = params_.data_width;
   bytes_per_sample = b;
   params_.bytes_per_sample = b;
@@ -318,7 +298,7 @@ int CCcdDevice::GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) {
   if (const int markers = CheckFrameMarkers(raw.first(read)); markers != kGrabDone) {
     return markers;
   }
-  if (busy_ > 0 || settings_generation_ != generation) {
+  if (setting_state_.busy > 0 || setting_state_.generation != generation) {
     return kGrabShortRead;
   }
   return kGrabDone;

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "drivers/common/camera_device.h"
+#include "drivers/common/setting_scope.h"
 #include "drivers/mono_ccd/ccd_sensor.h"
 
 namespace drivers {
@@ -99,9 +100,6 @@ class CCcdDevice final : public CCameraDevice {
   CImagePipeline16& Pipeline16() { return *pipeline16_; }
 
  private:
-  // Marks a setting in progress for its whole duration (see the class note).
-  class SettingScope;
-
   void SetDefaults();
   void SetModeLocked(int mode);
   void CloseLocked();
@@ -127,9 +125,8 @@ class CCcdDevice final : public CCameraDevice {
   FrameCallback user_callback_;
   FrameCallback internal_callback_;
 
-  std::mutex settings_mutex_;
-  std::atomic<int> busy_{0};
-  std::atomic<std::uint64_t> settings_generation_{0};
+  // Settings in progress (see the class note).
+  DeviceSettings setting_state_;
 };
 
 }  // namespace drivers
