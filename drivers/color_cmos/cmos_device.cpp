@@ -29,14 +29,6 @@ std::uint64_t Now() {
   return platform::CurrentClock().NowMs();
 }
 
-float GammaExponent(int gamma) {
-  return static_cast<float>((gamma + 48) * 0.0078125);
-}
-
-float ContrastFactor(int contrast) {
-  return static_cast<float>((contrast + 100) * static_cast<double>(0.01f));
-}
-
 float SaturationFactor(int saturation) {
   return static_cast<float>(saturation * 0.0078125);
 }
@@ -226,12 +218,12 @@ float CCmosDevice::GetRowTime() const {
 
 void CCmosDevice::SetGamma(int gamma) {
   params_.gamma = static_cast<std::uint8_t>(std::clamp(gamma & 0xFF, kMinGamma, kMaxGamma));
-  pipeline_->SetGamma(GammaExponent(params_.gamma));
+  pipeline_->SetGamma(PipelineGamma(params_.gamma));
 }
 
 void CCmosDevice::SetContrast(int contrast) {
   params_.contrast = static_cast<std::uint8_t>(contrast & 0xFF);
-  pipeline_->SetContrast(ContrastFactor(params_.contrast));
+  pipeline_->SetContrast(PipelineContrast(params_.contrast));
 }
 
 void CCmosDevice::SetHorizontalMirror(bool on) {
