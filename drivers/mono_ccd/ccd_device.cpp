@@ -5,6 +5,7 @@
 
 #include "drivers/common/frame_markers.h"
 #include "drivers/common/image_pipeline.h"
+#include "drivers/common/mirror_flags.h"
 #include "drivers/common/usb_pipe.h"
 #include "drivers/mono_ccd/image_pipeline16.h"
 #include "drivers/mono_ccd/reduce48.h"
@@ -212,12 +213,9 @@ void CCcdDevice::SetVerticalMirror(bool on) {
 }
 
 void CCcdDevice::ApplyMirrorFlags() {
-  // A full turn mirrors both ways, so a horizontal mirror on top of it is
-  // undone by the row mirror and a vertical one needs only the turn.
-  const bool h = horizontal_mirror_;
-  const bool v = vertical_mirror_;
-  params_.row_mirror = (h != v) ? 1 : 0;
-  params_.full_turn = v ? 1 : 0;
+  const MirrorFlags flags = MirrorFlagsFor(horizontal_mirror_, vertical_mirror_);
+  params_.row_mirror = flags.row_mirror;
+  params_.full_turn = flags.full_turn;
 }
 
 float CCcdDevice::GetRowTime() const {
