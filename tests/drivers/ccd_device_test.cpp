@@ -14,22 +14,15 @@
 #include "drivers/mono_ccd/image_pipeline16.h"
 #include "sim/simulated_bus.h"
 #include "sim/xomii_model.h"
+#include "tests/drivers/request_log.h"
 #include "tests/drivers/sim_clock.h"
 
 namespace {
 
 using drivers::CCcdDevice;
 using testing_support::Eventually;
+using testing_support::Request;
 using testing_support::SimClock;
-
-struct Request {
-  int request, value, index, length;
-  bool operator==(const Request&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Request& r) {
-  return os << "{" << r.request << ", " << r.value << ", " << r.index << ", " << r.length << "}";
-}
 
 class CcdDeviceTest : public ::testing::Test {
  protected:
@@ -39,13 +32,7 @@ class CcdDeviceTest : public ::testing::Test {
     bus_.Install(sim::CameraModel::kXomII, std::move(model));
   }
 
-  std::vector<Request> Log() const {
-    std::vector<Request> out;
-    for (const auto& r : bus_.RequestLog()) {
-      out.push_back({r.setup.request, r.setup.value, r.setup.index, r.length});
-    }
-    return out;
-  }
+  std::vector<Request> Log() const { return testing_support::RequestsSent(bus_); }
 
   // Open in `mode`, start, and let the camera settle.
   void OpenAndStart(int mode = 0) {

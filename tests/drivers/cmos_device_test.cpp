@@ -13,22 +13,15 @@
 #include "drivers/common/usb_transport.h"
 #include "sim/simulated_bus.h"
 #include "sim/xav_model.h"
+#include "tests/drivers/request_log.h"
 #include "tests/drivers/sim_clock.h"
 
 namespace {
 
 using drivers::CCmosDevice;
 using sim::XavModel;
+using testing_support::Request;
 using testing_support::SimClock;
-
-struct Request {
-  int request, value, index, length;
-  bool operator==(const Request&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Request& r) {
-  return os << "{" << r.request << ", " << r.value << ", " << r.index << ", " << r.length << "}";
-}
 
 class CmosDeviceTest : public ::testing::Test {
  protected:
@@ -38,12 +31,7 @@ class CmosDeviceTest : public ::testing::Test {
     bus_.Install(sim::CameraModel::kXav, std::move(model));
   }
 
-  std::vector<Request> Log() const {
-    std::vector<Request> out;
-    for (const auto& r : bus_.RequestLog())
-      out.push_back({r.setup.request, r.setup.value, r.setup.index, r.length});
-    return out;
-  }
+  std::vector<Request> Log() const { return testing_support::RequestsSent(bus_); }
 
   // Open in `mode`, start, and let the camera settle.
   void OpenAndStart(int mode = 3) {
