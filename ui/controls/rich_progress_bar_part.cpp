@@ -71,9 +71,9 @@ QString FormatProgressText(const QString& format, int value) {
     }
     // %[flags][width][.precision][length]conversion
     qsizetype j = i + 1;
-    std::string spec = "%";
+    std::string directive = "%";
     while (j < n && QStringLiteral("-+ 0#").contains(format[j]))
-      spec += static_cast<char>(format[j++].unicode());
+      directive += static_cast<char>(format[j++].unicode());
     auto number = [&](std::string& into) {
       int digits = 0;
       int value_of = 0;
@@ -86,11 +86,11 @@ QString FormatProgressText(const QString& format, int value) {
       if (digits > 0)
         into += std::to_string(std::min(value_of, 256));
     };
-    number(spec);
+    number(directive);
     if (j < n && format[j] == QLatin1Char('.')) {
-      spec += '.';
+      directive += '.';
       ++j;
-      number(spec);
+      number(directive);
     }
     while (j < n && QStringLiteral("hlLqjzt").contains(format[j]))
       ++j;  // the value is an int whatever the length says
@@ -101,12 +101,12 @@ QString FormatProgressText(const QString& format, int value) {
     const char conversion = static_cast<char>(format[j].unicode());
     if (format[j].unicode() < 128 &&
         std::string_view("diuxXo").find(conversion) != std::string_view::npos) {
-      spec += conversion;
+      directive += conversion;
       char buffer[600];
       if (conversion == 'd' || conversion == 'i')
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+        std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
       else
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(value));
+        std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<unsigned>(value));
       out += QString::fromLatin1(buffer);
     } else {
       out += format.mid(i, j - i + 1);
