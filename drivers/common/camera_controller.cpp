@@ -12,6 +12,18 @@
 namespace drivers {
 namespace {
 
+// Counts a caller as waiting for the output lock while it exists.
+class OutputTurn {
+ public:
+  explicit OutputTurn(std::atomic<int>& waiters) : waiters_(waiters) { ++waiters_; }
+  ~OutputTurn() { --waiters_; }
+  OutputTurn(const OutputTurn&) = delete;
+  OutputTurn& operator=(const OutputTurn&) = delete;
+
+ private:
+  std::atomic<int>& waiters_;
+};
+
 std::unique_ptr<CCameraController> instance;
 
 // How long the free-running threads idle between looks at their state; real
@@ -281,6 +293,7 @@ int CCameraController::GetImageDataRGB24(unsigned char* buffer) {
     return kResultFailed;
   if (run_state_ != kPlaying || buffer == nullptr)
     return kResultNothingDone;
+  const OutputTurn turn(output_waiters_);
   std::lock_guard lock(output_mutex_);
   const std::size_t n = static_cast<std::size_t>(output_width_) * output_height_ * 3;
   std::memcpy(buffer, output_->bytes.data(), std::min(n, output_->bytes.size()));
@@ -292,6 +305,7 @@ int CCameraController::GetImageData(unsigned char* buffer) {
     return kResultFailed;
   if (run_state_ != kPlaying || buffer == nullptr)
     return kResultNothingDone;
+  const OutputTurn turn(output_waiters_);
   std::lock_guard lock(output_mutex_);
   const std::size_t n =
       model_.IsCcd() ? static_cast<std::size_t>(output_width_) * output_height_ * processing_->unit
@@ -337,24 +351,30 @@ void CCameraController::GrabThreadProc() {
 
 void CCameraController::ProcessThreadProc() {
   while (run_state_ != kStopped) {
+    bool frame_processed = false;
     if (run_state_ == kPaused) {
       std::this_thread::sleep_for(kPausedPoll);
       continue;
     }
     {
       std::lock_guard lock(output_mutex_);
-      if (!SwapLatest(processing_, false)) {
-        // Nothing new yet.
-      } else {
+      frame_processed = SwapLatest(processing_, false);
+      if (frame_processed) {
         ProcessFrameLocked(*processing_, *output_, output_width_, output_height_, 1);
         if (IsWindow(display_window_) && display_enable_ != 0)
           DrawFrame(*output_);
         if (IsWindow(notify_window_)) {
           PostMessage(notify_window_, static_cast<UINT>(video_message_.load()), 0, 0);
         }
-        continue;
       }
     }
+    if (output_waiters_ > 0) {
+      while (output_waiters_ > 0 && run_state_ != kStopped)
+        std::this_thread::yield();
+      continue;
+    }
+    if (frame_processed)
+      continue;
     std::this_thread::sleep_for(kIdlePoll);
   }
 }

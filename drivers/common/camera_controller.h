@@ -225,6 +225,10 @@ class CCameraController {
   bool latest_fresh_ = false;  // guarded by buffer_mutex_
   std::mutex buffer_mutex_;
   std::mutex output_mutex_;
+  // Callers waiting for the output lock. The processing thread steps aside for
+  // them between frames: the mutex is not fair, and with frames always ready it
+  // would otherwise take the lock again before a waiting caller wakes.
+  std::atomic<int> output_waiters_{0};
   std::thread grab_thread_;
   std::thread process_thread_;
   std::mutex display_mutex_;
