@@ -35,7 +35,8 @@ class UsbDeviceSource {
 // Real buses through libusb.
 std::unique_ptr<UsbDeviceSource> MakeLibusbDeviceSource();
 
-// The simulated bus when ORVEX_SIMULATE_CAMERA selects a camera, else libusb.
+// The simulation's bus when a simulated camera is selected (or an empty one
+// when the simulator was asked for but is missing), else libusb.
 std::unique_ptr<UsbDeviceSource> MakeSystemUsbDeviceSource();
 
 }  // namespace camera_api

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "drivers/common/libusb_transport.h"
-#include "sim/simulated_bus.h"
 
 namespace drivers {
 namespace {
@@ -15,9 +14,8 @@ std::atomic<UsbTransport*> installed{nullptr};
 UsbTransport& CurrentTransport() {
   if (UsbTransport* transport = installed.load())
     return *transport;
-  sim::SimulatedBus& bus = sim::SimulatedBus::Instance();
-  if (bus.Enabled())
-    return bus;
+  if (UsbTransport* transport = SimulationTransport())
+    return *transport;
   return LibusbTransport::Instance();
 }
 

@@ -1,7 +1,9 @@
 // The seam under the USB pipe: what carries the camera's transfers. On a real
-// machine that is libusb; under ORVEX_SIMULATE_CAMERA it is the simulated bus of
-// sim/, which serves the same requests and frames from a device model. The pipe,
-// the camera probe and the tests see only these interfaces.
+// machine that is libusb; under simulation it is the simulated bus of the
+// simulator library (platform/simulator_library.h), which serves the same
+// requests and frames from a device model and plugs in at run time through the
+// entry point named below. The pipe, the camera probe and the tests see only
+// these interfaces.
 //
 // Every transfer takes a time-out, and a bulk read can be cancelled from another
 // thread, so nothing waits forever on a silent camera.
@@ -86,8 +88,20 @@ class UsbTransport {
   virtual std::unique_ptr<UsbConnection> Open(const UsbDeviceInfo& device) = 0;
 };
 
-// The transport of this process: the simulated bus when ORVEX_SIMULATE_CAMERA
-// names a model ("xav" or "xomii"), otherwise libusb (or a test's, below).
+// The simulator library's entry point for the USB side, an extern "C" function
+// of type SimulatedUsbTransportEntry: its bus while a simulated camera is
+// selected there, else null.
+inline constexpr char kSimulatedUsbTransportEntry[] = "OrvexSimulatedUsbTransport";
+using SimulatedUsbTransportEntry = UsbTransport* (*)();
+
+// What stands in for the machine's buses under simulation: the simulator's bus
+// while it has a camera selected, or a bus without devices when
+// ORVEX_SIMULATE_CAMERA asks for a simulator that cannot be loaded. Null when
+// the real buses are meant.
+UsbTransport* SimulationTransport();
+
+// The transport of this process: a test's (below), else the simulation's, else
+// libusb.
 UsbTransport& CurrentTransport();
 
 // Installs a transport for the lifetime of this object (tests).
