@@ -15,6 +15,12 @@ class CameraIdSet {
 
   constexpr bool Contains(int id) const { return (bits_ & Bit(id)) != 0; }
 
+  constexpr CameraIdSet operator|(CameraIdSet other) const {
+    CameraIdSet result = *this;
+    result.bits_ |= other.bits_;
+    return result;
+  }
+
   constexpr CameraIdSet Without(std::initializer_list<int> ids) const {
     CameraIdSet result = *this;
     for (int id : ids)

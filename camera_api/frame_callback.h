@@ -14,6 +14,6 @@ extern std::atomic<int> NegativeImageFlag;
 // Inverts the frame in place while NegativeImageFlag is set: width x height
 // pixels of the current model, 3 bytes each, or 6 while the monochrome CCD
 // driver delivers 16-bit samples. Always returns 1.
-int InvertFrameCallback(unsigned char* frame);
+int InvertFrameCallback(unsigned char* frame) noexcept;
 
 }  // namespace camera_api

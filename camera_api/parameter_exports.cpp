@@ -1,27 +1,26 @@
-// The exports that read and change the current camera's settings. Each reads
-// the current id once; an id the export does not serve answers 0 and calls
-// nothing. A driver writes into a value of our own, which reaches the caller
-// (remapped where the model numbers a setting differently) only when the
-// driver reports success, so a failed call never leaves half-written or
-// unmapped values behind.
+// The exports that read and change the current camera's settings. Each goes
+// through Dispatch (export_guard.h): it reads the current id once; an id the
+// export does not serve answers 0 and calls nothing. A driver writes into a value of our own, which
+// reaches the caller (remapped where the model numbers a setting differently) only when the driver
+// reports success, so a failed call never leaves half-written or unmapped values behind.
 #include <cmath>
 #include <limits>
 
 #include "camera_api/camera_id_set.h"
 #include "camera_api/current_camera_id.h"
 #include "camera_api/driver_loader.h"
+#include "camera_api/export_guard.h"
 #include "camera_api/qvvcamera.h"
 #include "platform/clock.h"
 
 using camera_api::CameraIdSet;
-using camera_api::CurrentCameraId;
+using camera_api::Dispatch;
 using camera_api::DriverBinding;
-using camera_api::DriverFor;
 using camera_api::kModelIds;
+using camera_api::kNotServed;
 
 namespace {
 
-constexpr int kNotServed = 0;
 constexpr int kDriverDone = 1;
 
 constexpr CameraIdSet kAeIds = kModelIds.Without({32, 33});
@@ -37,7 +36,7 @@ constexpr CameraIdSet kGetFrameSpeedIds = kModelIds.Without({14, 16, 17, 21, 23,
 constexpr CameraIdSet kLightFrequencyIds{1, 3, 4, 8, 18, 26, 27};
 constexpr CameraIdSet kB2RgbModeIds{1, 3, 4, 27};
 constexpr CameraIdSet kFpsIds{1, 3, 4, 8, 26};
-constexpr int kResolutionCameraId = 29;
+constexpr CameraIdSet kResolutionIds{29};
 constexpr CameraIdSet kSetSpeedModeIds{14, 16, 17, 21, 23, 24, 25, 31, 36};
 constexpr CameraIdSet kGetSpeedModeIds{14, 16, 17, 21, 23, 24, 25, 28, 31, 36};
 constexpr CameraIdSet kCancelLongExposureIds{10, 11, 12, 13};
@@ -50,6 +49,9 @@ constexpr unsigned kMaxExposureCapMs = 27000;
 // serves them.
 constexpr int kBorrowingCameraId = 16;
 constexpr int kLendingCameraId = 10;
+constexpr int BorrowedDriver(int id) {
+  return id == kBorrowingCameraId ? kLendingCameraId : id;
+}
 
 // Drivers that report the row time as a float.
 constexpr CameraIdSet kFloatRowTimeIds{28, 30, 31, 32, 33, 34, 35, 36, 37};
@@ -113,313 +115,298 @@ int SpeedForExposure(unsigned milliseconds) {
 }  // namespace
 
 ORVEX_EXPORT int QvVCameraSetAeState(int on) {
-  const int id = CurrentCameraId;
-  return kAeIds.Contains(id) ? DriverFor(id).SetAeState(on) : kNotServed;
+  return Dispatch(kAeIds, [&](const DriverBinding& driver) { return driver.SetAeState(on); });
 }
 
 ORVEX_EXPORT int QvVCameraGetAeState(int* on) {
-  const int id = CurrentCameraId;
-  if (!kAeIds.Contains(id))
-    return kNotServed;
-  return ReadValue(on, DriverFor(id).GetAeState);
+  return Dispatch(kAeIds,
+                  [&](const DriverBinding& driver) { return ReadValue(on, driver.GetAeState); });
 }
 
 ORVEX_EXPORT int QvVCameraSetAWBState(int on) {
-  const int id = CurrentCameraId;
-  return kAwbIds.Contains(id) ? DriverFor(id).SetAWBState(on) : kNotServed;
+  return Dispatch(kAwbIds, [&](const DriverBinding& driver) { return driver.SetAWBState(on); });
 }
 
 ORVEX_EXPORT int QvVCameraSetAeTarget(int target) {
-  const int id = CurrentCameraId;
-  if (!kAeIds.Contains(id))
-    return kNotServed;
-  return DriverFor(id == kBorrowingCameraId ? kLendingCameraId : id).SetAeTarget(target);
+  return Dispatch(
+      kAeIds, [&](const DriverBinding& driver) { return driver.SetAeTarget(target); },
+      BorrowedDriver);
 }
 
 ORVEX_EXPORT int QvVCameraGetAeTarget(unsigned char* target) {
-  const int id = CurrentCameraId;
-  if (!kAeIds.Contains(id))
-    return kNotServed;
-  return ReadValue(target, DriverFor(id == kBorrowingCameraId ? kLendingCameraId : id).GetAeTarget);
+  return Dispatch(
+      kAeIds, [&](const DriverBinding& driver) { return ReadValue(target, driver.GetAeTarget); },
+      BorrowedDriver);
 }
 
 ORVEX_EXPORT int QvVCameraSetExposureTime(unsigned milliseconds) {
-  const int id = CurrentCameraId;
-  if (!kModelIds.Contains(id))
-    return kNotServed;
-  const DriverBinding& driver = DriverFor(id);
-  if (id == kSpeedByExposureCameraId)
-    driver.SetFrameSpeed(SpeedForExposure(milliseconds));
-  return driver.SetExposureTime(milliseconds);
+  return Dispatch(kModelIds, [&](const DriverBinding& driver, int id) {
+    if (id == kSpeedByExposureCameraId)
+      driver.SetFrameSpeed(SpeedForExposure(milliseconds));
+    return driver.SetExposureTime(milliseconds);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraGetExposureTime(unsigned* milliseconds) {
-  const int id = CurrentCameraId;
-  if (!kModelIds.Contains(id))
-    return kNotServed;
-  const DriverBinding& driver = DriverFor(id);
-  if (id != kSlowExposureCameraId)
-    return ReadValue(milliseconds, driver.GetExposureTime);
-  unsigned value = 0;
-  int result = driver.GetExposureTime(&value);
-  // Waits only while the driver succeeds with "not measured yet", and not for
-  // ever: a camera that never measures must not hang the host.
-  for (unsigned waited = 0; result == kDriverDone && value == 0 && waited < kExposureWaitLimitMs;
-       waited += kExposurePollMs) {
-    platform::CurrentClock().SleepMs(kExposurePollMs);
-    result = driver.GetExposureTime(&value);
-  }
-  if (result == kDriverDone && milliseconds != nullptr)
-    *milliseconds = value;
-  return result;
+  return Dispatch(kModelIds, [&](const DriverBinding& driver, int id) {
+    if (id != kSlowExposureCameraId)
+      return ReadValue(milliseconds, driver.GetExposureTime);
+    unsigned value = 0;
+    int result = driver.GetExposureTime(&value);
+    // Waits only while the driver succeeds with "not measured yet", and not for
+    // ever: a camera that never measures must not hang the host.
+    for (unsigned waited = 0; result == kDriverDone && value == 0 && waited < kExposureWaitLimitMs;
+         waited += kExposurePollMs) {
+      platform::CurrentClock().SleepMs(kExposurePollMs);
+      result = driver.GetExposureTime(&value);
+    }
+    if (result == kDriverDone && milliseconds != nullptr)
+      *milliseconds = value;
+    return result;
+  });
 }
 
 ORVEX_EXPORT int QvVCameraGetRowTime(int* microseconds) {
-  const int id = CurrentCameraId;
-  if (!kModelIds.Contains(id))
-    return kNotServed;
-  if (kFloatRowTimeIds.Contains(id)) {
-    float row_time = 1.0f;
-    const int result = DriverFor(id).GetRowTimeFloat(&row_time);
-    if (result == kDriverDone && microseconds != nullptr)
-      *microseconds = RowTimeToInt(row_time);
-    return result;
-  }
-  return ReadValue(microseconds,
-                   DriverFor(id == kBorrowingCameraId ? kLendingCameraId : id).GetRowTime);
+  // Id 16 borrows; no id that reports a float row time does.
+  return Dispatch(
+      kModelIds,
+      [&](const DriverBinding& driver, int id) {
+        if (!kFloatRowTimeIds.Contains(id))
+          return ReadValue(microseconds, driver.GetRowTime);
+        float row_time = 1.0f;
+        const int result = driver.GetRowTimeFloat(&row_time);
+        if (result == kDriverDone && microseconds != nullptr)
+          *microseconds = RowTimeToInt(row_time);
+        return result;
+      },
+      BorrowedDriver);
 }
 
 ORVEX_EXPORT int QvVCameraSetAnalogGain(int gain) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).SetAnalogGain(gain) : kNotServed;
+  return Dispatch(kModelIds,
+                  [&](const DriverBinding& driver) { return driver.SetAnalogGain(gain); });
 }
 
 ORVEX_EXPORT int QvVCameraGetAnalogGain(unsigned short* gain) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? ReadValue(gain, DriverFor(id).GetAnalogGain) : kNotServed;
+  return Dispatch(kModelIds, [&](const DriverBinding& driver) {
+    return ReadValue(gain, driver.GetAnalogGain);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetGain(unsigned short red, unsigned short green, unsigned short blue) {
-  const int id = CurrentCameraId;
-  return kColourGainIds.Contains(id) ? DriverFor(id).SetGain(red, green, blue) : kNotServed;
+  return Dispatch(kColourGainIds,
+                  [&](const DriverBinding& driver) { return driver.SetGain(red, green, blue); });
 }
 
 ORVEX_EXPORT int QvVCameraGetGain(int* red, int* green, int* blue) {
-  const int id = CurrentCameraId;
-  if (!kColourGainIds.Contains(id))
-    return kNotServed;
-  int r = 0, g = 0, b = 0;
-  const int result = DriverFor(id).GetGain(&r, &g, &b);
-  if (result == kDriverDone) {
-    if (red != nullptr)
-      *red = r;
-    if (green != nullptr)
-      *green = g;
-    if (blue != nullptr)
-      *blue = b;
-  }
-  return result;
+  return Dispatch(kColourGainIds, [&](const DriverBinding& driver) {
+    int r = 0, g = 0, b = 0;
+    const int result = driver.GetGain(&r, &g, &b);
+    if (result == kDriverDone) {
+      if (red != nullptr)
+        *red = r;
+      if (green != nullptr)
+        *green = g;
+      if (blue != nullptr)
+        *blue = b;
+    }
+    return result;
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetGamma(int gamma) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).SetGamma(gamma) : kNotServed;
+  return Dispatch(kModelIds, [&](const DriverBinding& driver) { return driver.SetGamma(gamma); });
 }
 
 ORVEX_EXPORT int QvVCameraGetGamma(unsigned char* gamma) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? ReadValue(gamma, DriverFor(id).GetGamma) : kNotServed;
+  return Dispatch(kModelIds,
+                  [&](const DriverBinding& driver) { return ReadValue(gamma, driver.GetGamma); });
 }
 
 ORVEX_EXPORT int QvVCameraSetSaturation(int saturation) {
-  const int id = CurrentCameraId;
-  return kColourGainIds.Contains(id) ? DriverFor(id).SetSaturation(saturation) : kNotServed;
+  return Dispatch(kColourGainIds,
+                  [&](const DriverBinding& driver) { return driver.SetSaturation(saturation); });
 }
 
 ORVEX_EXPORT int QvVCameraGetSaturation(unsigned char* saturation) {
-  const int id = CurrentCameraId;
-  return kColourGainIds.Contains(id) ? ReadValue(saturation, DriverFor(id).GetSaturation)
-                                     : kNotServed;
+  return Dispatch(kColourGainIds, [&](const DriverBinding& driver) {
+    return ReadValue(saturation, driver.GetSaturation);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetColorEnhancement(int on) {
-  const int id = CurrentCameraId;
-  return kColourEnhancementIds.Contains(id) ? DriverFor(id).SetColorEnhancement(on) : kNotServed;
+  return Dispatch(kColourEnhancementIds,
+                  [&](const DriverBinding& driver) { return driver.SetColorEnhancement(on); });
 }
 
 ORVEX_EXPORT int QvVCameraGetColorEnhancement(int* on) {
-  const int id = CurrentCameraId;
-  return kColourEnhancementIds.Contains(id) ? ReadValue(on, DriverFor(id).GetColorEnhancement)
-                                            : kNotServed;
+  return Dispatch(kColourEnhancementIds, [&](const DriverBinding& driver) {
+    return ReadValue(on, driver.GetColorEnhancement);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetDataWide(int wide) {
-  const int id = CurrentCameraId;
-  if (!kDataWideIds.Contains(id))
-    return kNotServed;
-  const DriverBinding& driver = DriverFor(id);
-  return id == kRenamedDataWideCameraId ? driver.SetDataDataWide(wide) : driver.SetDataWide(wide);
+  return Dispatch(kDataWideIds, [&](const DriverBinding& driver, int id) {
+    return id == kRenamedDataWideCameraId ? driver.SetDataDataWide(wide) : driver.SetDataWide(wide);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraGetDataWide(int* wide) {
-  const int id = CurrentCameraId;
-  if (!kDataWideIds.Contains(id))
-    return kNotServed;
-  const DriverBinding& driver = DriverFor(id);
-  return ReadValue(wide,
-                   id == kRenamedDataWideCameraId ? driver.GetDataDataWide : driver.GetDataWide);
+  return Dispatch(kDataWideIds, [&](const DriverBinding& driver, int id) {
+    return ReadValue(wide,
+                     id == kRenamedDataWideCameraId ? driver.GetDataDataWide : driver.GetDataWide);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetContrast(int contrast) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).SetContrast(contrast) : kNotServed;
+  return Dispatch(kModelIds,
+                  [&](const DriverBinding& driver) { return driver.SetContrast(contrast); });
 }
 
 ORVEX_EXPORT int QvVCameraGetContrast(unsigned char* contrast) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? ReadValue(contrast, DriverFor(id).GetContrast) : kNotServed;
+  return Dispatch(kModelIds, [&](const DriverBinding& driver) {
+    return ReadValue(contrast, driver.GetContrast);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetMirror(int axis, int on) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).SetMirror(axis, on) : kNotServed;
+  return Dispatch(kModelIds,
+                  [&](const DriverBinding& driver) { return driver.SetMirror(axis, on); });
 }
 
 ORVEX_EXPORT int QvVCameraGetMirror(int axis, int* on) {
-  const int id = CurrentCameraId;
-  if (!kModelIds.Contains(id))
-    return kNotServed;
-  const DriverBinding& driver = DriverFor(id);
-  return ReadValue(on, [&](int* value) { return driver.GetMirror(axis, value); });
+  return Dispatch(kModelIds, [&](const DriverBinding& driver) {
+    return ReadValue(on, [&](int* value) { return driver.GetMirror(axis, value); });
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetMonochrome(int on) {
-  const int id = CurrentCameraId;
-  return kMonochromeIds.Contains(id) ? DriverFor(id).SetMonochrome(on) : kNotServed;
+  return Dispatch(kMonochromeIds,
+                  [&](const DriverBinding& driver) { return driver.SetMonochrome(on); });
 }
 
 ORVEX_EXPORT int QvVCameraGetMonochrome(int* on) {
-  const int id = CurrentCameraId;
-  return kMonochromeIds.Contains(id) ? ReadValue(on, DriverFor(id).GetMonochrome) : kNotServed;
+  return Dispatch(kMonochromeIds,
+                  [&](const DriverBinding& driver) { return ReadValue(on, driver.GetMonochrome); });
 }
 
 ORVEX_EXPORT int QvVCameraSetFrameSpeed(int speed) {
-  const int id = CurrentCameraId;
-  if (!kSetFrameSpeedIds.Contains(id))
-    return kNotServed;
-  int driver_speed = speed;
-  if (kSpeedZeroIsTwoIds.Contains(id) && speed == 0)
-    driver_speed = 2;
-  else if (id == kSpeedSwappedCameraId && (speed == 0 || speed == 1))
-    driver_speed = 1 - speed;
-  return DriverFor(id).SetFrameSpeed(driver_speed);
+  return Dispatch(kSetFrameSpeedIds, [&](const DriverBinding& driver, int id) {
+    int driver_speed = speed;
+    if (kSpeedZeroIsTwoIds.Contains(id) && speed == 0)
+      driver_speed = 2;
+    else if (id == kSpeedSwappedCameraId && (speed == 0 || speed == 1))
+      driver_speed = 1 - speed;
+    return driver.SetFrameSpeed(driver_speed);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraGetFrameSpeed(unsigned char* speed) {
-  const int id = CurrentCameraId;
-  if (!kGetFrameSpeedIds.Contains(id))
-    return kNotServed;
-  return ReadValue(speed, DriverFor(id).GetFrameSpeed, [id](unsigned char value) {
-    if (kSpeedTwoUpReadsZeroIds.Contains(id))
-      return static_cast<unsigned char>(value >= 2 ? 0 : value);
-    if (id == kSpeedSwappedCameraId)
-      return static_cast<unsigned char>(value == 0 ? 1 : 0);
-    if (id == kSpeedNonZeroReadsZeroCameraId)
-      return static_cast<unsigned char>(0);
-    return value;
+  return Dispatch(kGetFrameSpeedIds, [&](const DriverBinding& driver, int id) {
+    return ReadValue(speed, driver.GetFrameSpeed, [id](unsigned char value) {
+      if (kSpeedTwoUpReadsZeroIds.Contains(id))
+        return static_cast<unsigned char>(value >= 2 ? 0 : value);
+      if (id == kSpeedSwappedCameraId)
+        return static_cast<unsigned char>(value == 0 ? 1 : 0);
+      if (id == kSpeedNonZeroReadsZeroCameraId)
+        return static_cast<unsigned char>(0);
+      return value;
+    });
   });
 }
 
 ORVEX_EXPORT int QvVCameraSetLightFrquency(int frequency) {
-  const int id = CurrentCameraId;
-  return kLightFrequencyIds.Contains(id) ? DriverFor(id).SetLightFrquency(frequency) : kNotServed;
+  return Dispatch(kLightFrequencyIds,
+                  [&](const DriverBinding& driver) { return driver.SetLightFrquency(frequency); });
 }
 
 ORVEX_EXPORT int QvVCameraGetLightFrquency(unsigned char* frequency) {
-  const int id = CurrentCameraId;
-  return kLightFrequencyIds.Contains(id) ? ReadValue(frequency, DriverFor(id).GetLightFrquency)
-                                         : kNotServed;
+  return Dispatch(kLightFrequencyIds, [&](const DriverBinding& driver) {
+    return ReadValue(frequency, driver.GetLightFrquency);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetB2RGBMode(int mode) {
-  const int id = CurrentCameraId;
-  return kB2RgbModeIds.Contains(id) ? DriverFor(id).SetB2RGBMode(mode) : kNotServed;
+  return Dispatch(kB2RgbModeIds,
+                  [&](const DriverBinding& driver) { return driver.SetB2RGBMode(mode); });
 }
 
 ORVEX_EXPORT int QvVCameraGetB2RGBMode(unsigned char* mode) {
-  const int id = CurrentCameraId;
-  return kB2RgbModeIds.Contains(id) ? ReadValue(mode, DriverFor(id).GetB2RGBMode) : kNotServed;
+  return Dispatch(kB2RgbModeIds, [&](const DriverBinding& driver) {
+    return ReadValue(mode, driver.GetB2RGBMode);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraGetFPS(void* rate) {
-  const int id = CurrentCameraId;
   // The value's type is the driver's own, so it is passed straight through.
-  return kFpsIds.Contains(id) ? DriverFor(id).GetFPS(rate) : kNotServed;
+  return Dispatch(kFpsIds, [&](const DriverBinding& driver) { return driver.GetFPS(rate); });
 }
 
 ORVEX_EXPORT int QvVCameraSetResolution(int index) {
-  const int id = CurrentCameraId;
-  return id == kResolutionCameraId ? DriverFor(id).SetResolution(index) : kNotServed;
+  return Dispatch(kResolutionIds,
+                  [&](const DriverBinding& driver) { return driver.SetResolution(index); });
 }
 
 ORVEX_EXPORT int QvVCameraGetResolution(int* index) {
-  const int id = CurrentCameraId;
-  return id == kResolutionCameraId ? ReadValue(index, DriverFor(id).GetResolution) : kNotServed;
+  return Dispatch(kResolutionIds, [&](const DriverBinding& driver) {
+    return ReadValue(index, driver.GetResolution);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetVideoMessage(int message) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).SetVideoMessage(message) : kNotServed;
+  return Dispatch(kModelIds,
+                  [&](const DriverBinding& driver) { return driver.SetVideoMessage(message); });
 }
 
 ORVEX_EXPORT int QvVCameraDisplayEnable(int on) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).DisplayEnable(on) : kNotServed;
+  return Dispatch(kModelIds, [&](const DriverBinding& driver) { return driver.DisplayEnable(on); });
 }
 
 ORVEX_EXPORT int QvVCameraSaveParameter(int team) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).SaveParameter(team) : kNotServed;
+  return Dispatch(kModelIds,
+                  [&](const DriverBinding& driver) { return driver.SaveParameter(team); });
 }
 
 ORVEX_EXPORT int QvVCameraReadParameter(int team) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? DriverFor(id).ReadParameter(team) : kNotServed;
+  return Dispatch(kModelIds,
+                  [&](const DriverBinding& driver) { return driver.ReadParameter(team); });
 }
 
 ORVEX_EXPORT int QvVCameraGetCurrentParameterTeam(unsigned char* team) {
-  const int id = CurrentCameraId;
-  return kModelIds.Contains(id) ? ReadValue(team, DriverFor(id).GetCurrentParameterTeam)
-                                : kNotServed;
+  return Dispatch(kModelIds, [&](const DriverBinding& driver) {
+    return ReadValue(team, driver.GetCurrentParameterTeam);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraSetSpeedMode(int mode) {
-  const int id = CurrentCameraId;
-  return kSetSpeedModeIds.Contains(id) ? DriverFor(id).SetFrameSpeed(mode) : kNotServed;
+  return Dispatch(kSetSpeedModeIds,
+                  [&](const DriverBinding& driver) { return driver.SetFrameSpeed(mode); });
 }
 
 ORVEX_EXPORT int QvVCameraGetSpeedMode(unsigned char* mode) {
-  const int id = CurrentCameraId;
-  return kGetSpeedModeIds.Contains(id) ? ReadValue(mode, DriverFor(id).GetFrameSpeed) : kNotServed;
+  return Dispatch(kGetSpeedModeIds, [&](const DriverBinding& driver) {
+    return ReadValue(mode, driver.GetFrameSpeed);
+  });
 }
 
 ORVEX_EXPORT int QvVCameraReStartLongExpTime(int restart) {
-  const int id = CurrentCameraId;
-  if (kCancelLongExposureIds.Contains(id))
-    return DriverFor(id).CancelLongExposure(restart);
-  if (kRestartLongExposureIds.Contains(id))
-    return DriverFor(id).RestartLongExposure(restart);
-  return kNotServed;
+  return Dispatch(
+      kCancelLongExposureIds | kRestartLongExposureIds, [&](const DriverBinding& driver, int id) {
+        return kCancelLongExposureIds.Contains(id) ? driver.CancelLongExposure(restart)
+                                                   : driver.RestartLongExposure(restart);
+      });
 }
 
 ORVEX_EXPORT unsigned QvVCameraGetMaxExposureTime() {
-  const int id = CurrentCameraId;
   unsigned value = 0;
-  if (kMaxExposureTimeIds.Contains(id)) {
-    ReadValue(&value, DriverFor(id).GetMaxExposureTime);
-  } else if (id == kMaxExposureCameraId) {
-    ReadValue(&value, DriverFor(id).GetMaxExposure,
-              [](unsigned ms) { return ms < kMaxExposureCapMs ? ms : kMaxExposureCapMs; });
-  }
+  // The driver's answer is the value alone: a failure reads as 0.
+  Dispatch(kMaxExposureTimeIds | CameraIdSet{kMaxExposureCameraId},
+           [&](const DriverBinding& driver, int id) {
+             if (id != kMaxExposureCameraId)
+               return ReadValue(&value, driver.GetMaxExposureTime);
+             return ReadValue(&value, driver.GetMaxExposure, [](unsigned ms) {
+               return ms < kMaxExposureCapMs ? ms : kMaxExposureCapMs;
+             });
+           });
   return value;
 }

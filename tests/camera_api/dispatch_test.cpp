@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
 #include "platform/clock.h"
+#include "platform/report.h"
 #include "tests/camera_api/recording_driver.h"
 
 namespace {
@@ -437,6 +439,31 @@ TEST_F(DispatchTest, WithoutACameraPlayAndTheRestAnswerZero) {
   EXPECT_EQ(QvVCameraInit(0, nullptr, nullptr), 0);
   EXPECT_EQ(QvVCameraGetMaxExposureTime(), 0u);
   EXPECT_TRUE(Recorded().calls.empty());
+}
+
+// Binding a driver fails the way an exhausted heap makes it fail.
+class ThrowingDrivers : public camera_api::DriverBindingSource {
+ public:
+  const camera_api::DriverBinding& For(int) override { throw std::bad_alloc(); }
+};
+
+TEST(ExportGuard, AnExceptionBehindAnExportBecomesItsNotServedAnswer) {
+  ThrowingDrivers drivers;
+  camera_api::ScopedDriverBindingSource scope(drivers);
+  std::vector<std::string> reports;
+  const platform::ReportHook previous = platform::SetReportHook(
+      [&](std::string_view text, platform::ReportKind) { reports.emplace_back(text); });
+  for (const ServedCase& c : ServedCases()) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    QvVCamera_SetCamera(*c.served.begin());
+    // Nothing reaches the host but the answer, and nothing is written.
+    EXPECT_EQ(c.call(), (Answer{0, kUntouched}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("bad_alloc"), std::string::npos) << reports[0];
+  }
+  QvVCamera_SetCamera(-1);
+  platform::SetReportHook(previous);
 }
 
 // The negative image, run the way a driver runs the callback: inside Decode,
