@@ -43,8 +43,10 @@ void ManualClock::SleepMs(std::uint64_t ms) {
     return;
   }
   const std::uint64_t until = NowMs() + ms;
-  while (NowMs() < until)
+  for (std::uint64_t now = NowMs(); now < until; now = NowMs()) {
+    RecordStillWaiting(now);
     std::this_thread::sleep_for(kManualPoll);
+  }
 }
 
 bool ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
@@ -52,9 +54,17 @@ bool ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_v
   for (;;) {
     if (done())
       return true;
-    if (NowMs() >= deadline_ms)
+    const std::uint64_t now = NowMs();
+    if (now >= deadline_ms)
       return false;
+    RecordStillWaiting(now);
     cv.wait_for(lock, kManualPoll);
+  }
+}
+
+void ManualClock::RecordStillWaiting(std::uint64_t now) {
+  std::uint64_t seen = still_waiting_at_.load();
+  while (seen < now && !still_waiting_at_.compare_exchange_weak(seen, now)) {
   }
 }
 

@@ -47,9 +47,18 @@ class ManualClock final : public Clock {
   void Advance(std::uint64_t ms) { now_ += ms; }
   void Set(std::uint64_t now_ms) { now_ = now_ms; }
 
+  // The latest time at which a sleeper or waiter looked at this clock and went
+  // on waiting (0 before any did). A test that has moved the clock waits for
+  // this to reach the new time: then the other thread has seen it, and what it
+  // did about it can be checked.
+  std::uint64_t StillWaitingAt() const { return still_waiting_at_.load(); }
+
  private:
+  void RecordStillWaiting(std::uint64_t now);
+
   std::atomic<std::uint64_t> now_;
   bool advance_on_sleep_;
+  std::atomic<std::uint64_t> still_waiting_at_{0};
 };
 
 // The clock the camera code uses: the real clock unless a test installed another.

@@ -93,6 +93,8 @@ class CCcdDevice final : public CCameraDevice {
   int GetMode() const override { return params_.mode; }
   std::uint32_t GetMaxExposure() const { return kCcdMaxExposureRows; }
   bool IsStarted() const { return started_; }
+  // Settings under way or waiting for the settings lock.
+  int SettingsInProgress() const { return setting_state_.busy.load(); }
   // Read length of one frame at the current data width.
   std::size_t FrameReadLength() const;
 

@@ -340,8 +340,9 @@ TEST_F(CcdDeviceTest, SettingsFromTwoThreadsAreSerialised) {
   std::thread ui([&] { device_->SetMode(0); });
   ASSERT_TRUE(Eventually([&] { return clock_.HeldSleepers() == 1; }));  // in the 300 ms pause
   std::thread ae([&] { device_->SetExposure(500); });
-  // The exposure waits for the mode; its requests have not gone out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The exposure has come to the settings lock and waits for the mode; its
+  // requests have not gone out.
+  EXPECT_TRUE(Eventually([&] { return device_->SettingsInProgress() == 2; }));
   EXPECT_EQ(Log(), (std::vector<Request>{{180, 10, 0, 10}}));
   EXPECT_EQ(Grab(), 0);
   clock_.HoldOtherThreads(false);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/clock.h"
@@ -25,40 +27,52 @@ TEST(Event, ManualResetStaysSetAutoResetReleasesOne) {
   EXPECT_FALSE(automatic.Wait(0)) << "the first waiter reset it";
 }
 
+// Polls `condition` in real time for up to thirty seconds (slow sanitizer
+// builds on a busy machine); a passing test returns as soon as it holds.
+bool Eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 30000; ++i) {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
 TEST(Event, TimeOutFollowsTheManualClock) {
   ManualClock clock(1000);
   ScopedClock installed(clock);
   Event event(true);
-  std::atomic<bool> started{false};
   std::atomic<bool> done{false};
   std::atomic<bool> result{true};
   std::thread waiter([&] {
-    started = true;
     result = event.Wait(500);
     done = true;
   });
-  while (!started)
-    std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The waiter has taken its deadline from the clock at 1000 and waits.
+  EXPECT_TRUE(Eventually([&] { return clock.StillWaitingAt() >= 1000; }));
   clock.Advance(499);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // It has seen 1499 and gone on waiting.
+  const bool waited_past_499 = Eventually([&] { return clock.StillWaitingAt() >= 1499; });
+  EXPECT_TRUE(waited_past_499);
   EXPECT_FALSE(done) << "499 ms of clock time is not the time-out";
-  // Move on in small steps until the waiter gives up (bounded, so a fault fails).
-  for (int i = 0; i < 1000 && !done; ++i) {
-    clock.Advance(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  clock.Advance(1);
+  const bool gave_up = Eventually([&] { return done.load(); });
+  EXPECT_TRUE(gave_up) << "500 ms of clock time is";
+  if (!gave_up)
+    event.Set();  // so that a faulty wait still ends and the test can fail
   waiter.join();
   EXPECT_FALSE(result);
 }
 
 TEST(Event, SetReleasesAWaiterBeforeTheTimeOut) {
-  ManualClock clock;
+  // The clock stands still: only Set can end the wait.
+  ManualClock clock(1);
   ScopedClock installed(clock);
   Event event(false);
   std::atomic<bool> result{false};
-  std::thread waiter([&] { result = event.Wait(Event::kInfinite); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::thread waiter([&] { result = event.Wait(10000); });
+  // Set while the waiter waits, not before it came to wait.
+  EXPECT_TRUE(Eventually([&] { return clock.StillWaitingAt() >= 1; }));
   event.Set();
   waiter.join();
   EXPECT_TRUE(result);
@@ -71,23 +85,21 @@ TEST(Clock, ManualClockSleepsInClockTime) {
   EXPECT_EQ(self_advancing.NowMs(), 250u);
 
   ManualClock driven(10);
-  std::atomic<bool> started{false};
   std::atomic<bool> woke{false};
   std::thread sleeper([&] {
-    started = true;
     driven.SleepMs(100);
     woke = true;
   });
-  while (!started)
-    std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Eventually([&] { return driven.StillWaitingAt() >= 10; }));
   driven.Advance(60);
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The sleeper has seen 70 and sleeps on.
+  EXPECT_TRUE(Eventually([&] { return driven.StillWaitingAt() >= 70; }));
   EXPECT_FALSE(woke);
-  for (int i = 0; i < 1000 && !woke; ++i) {
-    driven.Advance(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  driven.Advance(40);
+  EXPECT_TRUE(Eventually([&] { return woke.load(); }));
+  // A sleeper that never wakes is ended by moving far on.
+  if (!woke)
+    driven.Advance(1000000);
   sleeper.join();
   EXPECT_TRUE(woke);
 }
