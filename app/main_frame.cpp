@@ -486,7 +486,7 @@ QWidget* CMainFrame::OnCreateControl(UINT id, QToolBar& bar) {
 }
 
 void CMainFrame::OnTabContextMenu(ui::ChildFrame* frame, QPoint screen_pos) {
-  static const std::vector<ui::res::MenuItem> kTabMenu{
+  static const std::vector<ui::MenuItem> kTabMenu{
       {ui::res::ID_FILE_SAVE, "Save", {}},
       {ui::res::ID_FILE_SAVE_AS, "Save &As...", {}},
       {ui::res::ID_FILE_CLOSE, "Close", {}},

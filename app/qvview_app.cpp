@@ -23,7 +23,9 @@
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/doc_template.h"
 #include "ui/framework/document.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
+#include "ui/resources/program_resources.h"
 #include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
 
@@ -103,7 +105,11 @@ CQvViewApp::DocumentClasses CQvViewApp::BasicDocumentClasses() {
 CQvViewApp::CQvViewApp()
     : document_classes_(BasicDocumentClasses()),
       cameras_(MakeQvVCameraLibrary()),
-      start_page_list_(std::make_unique<StandInStartPageList>()) {}
+      start_page_list_(std::make_unique<StandInStartPageList>()) {
+  // The framework builds every caption, menu, bar and message from the
+  // program's tables; the first message box may come before the main frame.
+  ui::SetResources(&ui::res::ProgramResources());
+}
 
 CQvViewApp::~CQvViewApp() {
   // The documents go before the frame that holds their windows.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_resources.h"
 #include "gui_test_util.h"
 #include "ui/framework/application.h"
 #include "ui/framework/child_frame.h"
@@ -19,7 +20,6 @@
 #include "ui/framework/document.h"
 #include "ui/framework/mdi_frame_window.h"
 #include "ui/framework/view.h"
-#include "ui/resources/resource_ids.h"
 
 namespace ui::test {
 

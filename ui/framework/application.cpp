@@ -9,9 +9,9 @@
 #include "ui/framework/doc_template.h"
 #include "ui/framework/document.h"
 #include "ui/framework/frame_window.h"
+#include "ui/framework/framework_ids.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
 
 namespace ui {
 namespace {
@@ -123,13 +123,12 @@ void Application::CloseAllDocuments(bool end_session) {
 bool Application::OnCmdMsg(UINT id, CommandUpdate* update) {
   static const auto map =
       CommandMap<Application>()
-          .On(res::ID_FILE_NEW, &Application::OnFileNew)
-          .On(res::ID_FILE_OPEN, &Application::OnFileOpen)
-          .OnRange(res::ID_FILE_MRU_FILE1, res::ID_FILE_MRU_LAST, &Application::OnOpenRecentFile)
-          .OnUpdateRange(res::ID_FILE_MRU_FILE1, res::ID_FILE_MRU_LAST,
-                         &Application::OnUpdateRecentFileMenu)
-          .On(res::ID_APP_EXIT, &Application::OnAppExit)
-          .On(res::ID_FILE_PRINT_SETUP, &Application::OnFilePrintSetup);
+          .On(ID_FILE_NEW, &Application::OnFileNew)
+          .On(ID_FILE_OPEN, &Application::OnFileOpen)
+          .OnRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, &Application::OnOpenRecentFile)
+          .OnUpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, &Application::OnUpdateRecentFileMenu)
+          .On(ID_APP_EXIT, &Application::OnAppExit)
+          .On(ID_FILE_PRINT_SETUP, &Application::OnFilePrintSetup);
   return map.Dispatch(*this, id, update);
 }
 
@@ -147,7 +146,7 @@ void Application::OnFileOpen() {
 }
 
 void Application::OnOpenRecentFile(UINT id) {
-  const int index = static_cast<int>(id - res::ID_FILE_MRU_FILE1);
+  const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
   const QString path = recent_files_.At(index);
   if (path.isEmpty())
     return;
@@ -159,14 +158,14 @@ void Application::OnOpenRecentFile(UINT id) {
 }
 
 void Application::OnUpdateRecentFileMenu(CommandUpdate& update) {
-  const int index = static_cast<int>(update.Id() - res::ID_FILE_MRU_FILE1);
+  const int index = static_cast<int>(update.Id() - ID_FILE_MRU_FILE1);
   if (index < recent_files_.Count()) {
     update.SetText(recent_files_.MenuText(index));
     update.Show(true);
     update.Enable(true);
   } else if (index == 0) {
     // An empty list still shows where the files will be.
-    update.SetText(res::LoadString(res::kStrRecentFileEmpty));
+    update.SetText(Resources().String(kStrRecentFileEmpty));
     update.Show(true);
     update.Enable(false);
   } else {

@@ -11,12 +11,9 @@
 #include <algorithm>
 
 #include "ui/framework/command_target.h"
+#include "ui/framework/framework_ids.h"
 #include "ui/framework/profile.h"
-#include "ui/resources/accelerator_tables.h"
-#include "ui/resources/artwork.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
-#include "ui/resources/toolbar_tables.h"
+#include "ui/framework/resource_tables.h"
 
 namespace ui {
 namespace {
@@ -27,13 +24,13 @@ constexpr int kLargeIcon = 32;
 
 // The text a command shows: its item in the menus, else its tooltip.
 QString CommandText(UINT id) {
-  const std::string_view text = res::FindMenuText(id);
+  const std::string_view text = Resources().MenuText(id);
   if (!text.empty())
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return res::CommandTooltip(id);
+  return Resources().CommandTooltip(id);
 }
 
-QString ItemText(const res::MenuItem& item) {
+QString ItemText(const MenuItem& item) {
   return QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
 }
 
@@ -68,13 +65,13 @@ QAction* CommandBars::Action(UINT id) {
     return existing;
   auto* action = new QAction(CommandText(id), &frame_);
   action->setData(id);
-  const QString tooltip = res::CommandTooltip(id);
+  const QString tooltip = Resources().CommandTooltip(id);
   if (!tooltip.isEmpty())
     action->setToolTip(tooltip);
-  const QString prompt = res::CommandPrompt(id);
+  const QString prompt = Resources().CommandPrompt(id);
   if (!prompt.isEmpty())
     action->setStatusTip(prompt);
-  const QIcon icon = res::CommandIcon(id);
+  const QIcon icon = Resources().CommandIcon(id);
   if (!icon.isNull())
     action->setIcon(icon);
   // Until the first update pass nothing is known about the command.
@@ -98,15 +95,15 @@ std::vector<UINT> CommandBars::CommandIds() const {
   return ids;
 }
 
-void CommandBars::AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& items) {
+void CommandBars::AddMenuItems(QMenu& menu, const std::vector<MenuItem>& items) {
   for (const auto& item : items) {
     if (item.IsSeparator()) {
       menu.addSeparator();
     } else if (item.IsPopup()) {
       menu.addMenu(BuildMenu(item, &menu));
-    } else if (item.id == res::ID_FILE_MRU_FILE1) {
+    } else if (item.id == ID_FILE_MRU_FILE1) {
       // The recent-file list fills as many items as it has files.
-      for (UINT id = res::ID_FILE_MRU_FILE1; id <= res::ID_FILE_MRU_LAST; ++id) {
+      for (UINT id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_LAST; ++id) {
         menu.addAction(Action(id));
       }
     } else {
@@ -116,7 +113,7 @@ void CommandBars::AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& it
   }
 }
 
-QMenu* CommandBars::BuildMenu(const res::MenuItem& popup, QWidget* parent) {
+QMenu* CommandBars::BuildMenu(const MenuItem& popup, QWidget* parent) {
   auto* menu = new QMenu(ItemText(popup), parent);
   AddMenuItems(*menu, popup.items);
   QObject::connect(menu, &QMenu::aboutToShow, context_.get(), [this, menu] { UpdateMenu(*menu); });
@@ -130,7 +127,7 @@ QMenuBar* CommandBars::MenuBar() const {
 bool CommandBars::SetMenu(UINT menu_id) {
   if (menu_id == current_menu_)
     return true;
-  const auto* items = res::FindMenu(menu_id);
+  const auto* items = Resources().Menu(menu_id);
   if (items == nullptr)
     return false;
   auto& menus = menus_[menu_id];
@@ -149,7 +146,7 @@ bool CommandBars::SetMenu(UINT menu_id) {
 }
 
 QToolBar* CommandBars::AddToolBar(UINT toolbar_id, const QString& title) {
-  const auto* buttons = res::FindToolBar(toolbar_id);
+  const auto* buttons = Resources().ToolBar(toolbar_id);
   if (buttons == nullptr)
     return nullptr;
   auto* bar = new QToolBar(title, &frame_);
@@ -164,7 +161,7 @@ QToolBar* CommandBars::AddToolBar(UINT toolbar_id, const QString& title) {
 }
 
 void CommandBars::FillToolBar(UINT toolbar_id, QToolBar& bar,
-                              const std::vector<res::ToolBarButton>& buttons) {
+                              const std::vector<ToolBarButton>& buttons) {
   // Clearing deletes the controls with their actions.
   bar.clear();
   layouts_[toolbar_id] = buttons;
@@ -181,7 +178,7 @@ void CommandBars::FillToolBar(UINT toolbar_id, QToolBar& bar,
       tool->setDefaultAction(Action(button.id));
       tool->setAutoRaise(true);
       if (button.drop_down_menu != 0) {
-        if (const auto* menu_items = res::FindMenu(button.drop_down_menu)) {
+        if (const auto* menu_items = Resources().Menu(button.drop_down_menu)) {
           if (!menu_items->empty() && menu_items->front().IsPopup()) {
             tool->setMenu(BuildMenu(menu_items->front(), tool));
             tool->setPopupMode(QToolButton::MenuButtonPopup);
@@ -228,7 +225,7 @@ bool CommandBars::AddButton(UINT toolbar_id, UINT command_id) {
   if (bar == nullptr || command_id == 0)
     return false;
   auto buttons = layouts_[toolbar_id];
-  buttons.push_back(res::ToolBarButton{command_id, 0});
+  buttons.push_back(ToolBarButton{command_id, 0});
   FillToolBar(toolbar_id, *bar, buttons);
   return true;
 }
@@ -238,7 +235,7 @@ bool CommandBars::RemoveButton(UINT toolbar_id, UINT command_id) {
   if (bar == nullptr)
     return false;
   auto buttons = layouts_[toolbar_id];
-  auto it = std::ranges::find(buttons, command_id, &res::ToolBarButton::id);
+  auto it = std::ranges::find(buttons, command_id, &ToolBarButton::id);
   if (it == buttons.end())
     return false;
   buttons.erase(it);
@@ -251,12 +248,12 @@ bool CommandBars::MoveButton(UINT toolbar_id, UINT command_id, int offset) {
   if (bar == nullptr || command_id == 0)
     return false;
   auto buttons = layouts_[toolbar_id];
-  auto it = std::ranges::find(buttons, command_id, &res::ToolBarButton::id);
+  auto it = std::ranges::find(buttons, command_id, &ToolBarButton::id);
   if (it == buttons.end())
     return false;
   const auto from = static_cast<int>(it - buttons.begin());
   const int to = std::clamp(from + offset, 0, static_cast<int>(buttons.size()) - 1);
-  const res::ToolBarButton moved = *it;
+  const ToolBarButton moved = *it;
   buttons.erase(it);
   buttons.insert(buttons.begin() + to, moved);
   FillToolBar(toolbar_id, *bar, buttons);
@@ -265,7 +262,7 @@ bool CommandBars::MoveButton(UINT toolbar_id, UINT command_id, int offset) {
 
 void CommandBars::ResetToolBar(UINT toolbar_id) {
   QToolBar* bar = ToolBar(toolbar_id);
-  const auto* buttons = res::FindToolBar(toolbar_id);
+  const auto* buttons = Resources().ToolBar(toolbar_id);
   if (bar != nullptr && buttons != nullptr)
     FillToolBar(toolbar_id, *bar, *buttons);
 }
@@ -331,8 +328,8 @@ void CommandBars::LoadState(const Profile& profile, const QString& section) {
     const QString saved = profile.GetProfileString(section, QStringLiteral("Bar%1").arg(id));
     if (saved.isEmpty())
       continue;
-    const auto* original = res::FindToolBar(id);
-    std::vector<res::ToolBarButton> buttons;
+    const auto* original = Resources().ToolBar(id);
+    std::vector<ToolBarButton> buttons;
     bool valid = true;
     for (const QString& part : saved.split(QLatin1Char(','))) {
       bool ok = false;
@@ -348,7 +345,7 @@ void CommandBars::LoadState(const Profile& profile, const QString& section) {
             drop_down = b.drop_down_menu;
         }
       }
-      buttons.push_back(res::ToolBarButton{command, drop_down});
+      buttons.push_back(ToolBarButton{command, drop_down});
     }
     if (valid)
       FillToolBar(id, *bar, buttons);
@@ -385,17 +382,17 @@ QWidget* CommandBars::ToolBarWidget(UINT toolbar_id, UINT command_id) const {
 
 void CommandBars::LoadAccelerators(UINT table_id) {
   std::map<UINT, QList<QKeySequence>> keys;
-  for (const auto& accel : res::FindAccelerators(table_id))
+  for (const auto& accel : Resources().Accelerators(table_id))
     keys[accel.command] << accel.key;
   for (auto& [id, list] : keys)
     Action(id)->setShortcuts(list);
 }
 
-std::unique_ptr<QMenu> CommandBars::BuildPopup(const std::vector<res::MenuItem>& items,
+std::unique_ptr<QMenu> CommandBars::BuildPopup(const std::vector<MenuItem>& items,
                                                const QString& title) {
   auto menu = std::make_unique<QMenu>(title);
-  std::function<void(QMenu&, const std::vector<res::MenuItem>&)> fill =
-      [&fill](QMenu& into, const std::vector<res::MenuItem>& list) {
+  std::function<void(QMenu&, const std::vector<MenuItem>&)> fill =
+      [&fill](QMenu& into, const std::vector<MenuItem>& list) {
         for (const auto& item : list) {
           if (item.IsSeparator()) {
             into.addSeparator();

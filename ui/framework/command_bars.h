@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "platform/wintypes.h"
-#include "ui/resources/menu_tables.h"
-#include "ui/resources/toolbar_tables.h"
+#include "ui/framework/resource_tables.h"
 
 class QAction;
 class QMainWindow;
@@ -109,7 +108,7 @@ class CommandBars {
 
   // A pop-up menu built from menu items; its actions carry the command ids as
   // data and are not connected, so the caller routes the chosen command.
-  static std::unique_ptr<QMenu> BuildPopup(const std::vector<res::MenuItem>& items,
+  static std::unique_ptr<QMenu> BuildPopup(const std::vector<MenuItem>& items,
                                            const QString& title = {});
 
   // Asks the route for the state of every action of the frame, or of one menu.
@@ -117,11 +116,11 @@ class CommandBars {
   void UpdateMenu(QMenu& menu);
 
  private:
-  QMenu* BuildMenu(const res::MenuItem& popup, QWidget* parent);
-  void FillToolBar(UINT toolbar_id, QToolBar& bar, const std::vector<res::ToolBarButton>& buttons);
+  QMenu* BuildMenu(const MenuItem& popup, QWidget* parent);
+  void FillToolBar(UINT toolbar_id, QToolBar& bar, const std::vector<ToolBarButton>& buttons);
   void UpdateAction(QAction& action);
   void Expand(QMenu& menu);
-  void AddMenuItems(QMenu& menu, const std::vector<res::MenuItem>& items);
+  void AddMenuItems(QMenu& menu, const std::vector<MenuItem>& items);
 
   QMainWindow& frame_;
   CommandTarget& router_;
@@ -134,7 +133,7 @@ class CommandBars {
     QWidget* widget;
   };
   std::map<UINT, std::vector<Control>> controls_;
-  std::map<UINT, std::vector<res::ToolBarButton>> layouts_;  // the buttons each bar shows
+  std::map<UINT, std::vector<ToolBarButton>> layouts_;  // the buttons each bar shows
   UINT current_menu_ = 0;
   ControlFactory control_factory_;
   std::map<UINT, Expander> expanders_;

@@ -14,10 +14,8 @@
 #include <set>
 
 #include "ui/framework/command_bars.h"
-#include "ui/resources/artwork.h"
-#include "ui/resources/menu_tables.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
+#include "ui/framework/framework_ids.h"
+#include "ui/framework/resource_tables.h"
 
 namespace ui {
 namespace {
@@ -28,7 +26,7 @@ QString Plain(std::string_view text) {
   return s.section(QLatin1Char('\t'), 0, 0).trimmed();
 }
 
-void CollectCommands(const std::vector<res::MenuItem>& items,
+void CollectCommands(const std::vector<MenuItem>& items,
                      std::vector<std::pair<UINT, QString>>& into, std::set<UINT>& seen) {
   for (const auto& item : items) {
     if (item.IsPopup()) {
@@ -46,7 +44,7 @@ constexpr int kRoleToolBar = Qt::UserRole + 1;
 
 CustomizeDialog::CustomizeDialog(CommandBars& bars, UINT category_menu, QWidget* parent)
     : QDialog(parent), bars_(bars), category_menu_(category_menu) {
-  setWindowTitle(res::LoadString(res::kStrCustomize));
+  setWindowTitle(Resources().String(kStrCustomize));
   auto* tabs = new QTabWidget(this);
 
   // Toolbars.
@@ -100,15 +98,15 @@ CustomizeDialog::CustomizeDialog(CommandBars& bars, UINT category_menu, QWidget*
   layout->addWidget(buttons);
 
   // Categories: the menu's pop-ups, then the three fixed ones at the end.
-  if (const auto* menu = res::FindMenu(category_menu_)) {
+  if (const auto* menu = Resources().Menu(category_menu_)) {
     for (const auto& item : *menu) {
       if (item.IsPopup())
         categories_->addItem(Plain(item.text));
     }
   }
-  categories_->addItem(res::LoadString(res::kStrAllCommands));
-  categories_->addItem(res::LoadString(res::kStrBuiltInMenus));
-  categories_->addItem(res::LoadString(res::kStrNewMenu));
+  categories_->addItem(Resources().String(kStrAllCommands));
+  categories_->addItem(Resources().String(kStrBuiltInMenus));
+  categories_->addItem(Resources().String(kStrNewMenu));
 
   FillToolBars();
   connect(categories_, &QListWidget::currentRowChanged, this,
@@ -146,10 +144,10 @@ void CustomizeDialog::FillToolBars() {
 
 void CustomizeDialog::FillCommands(int category) {
   commands_->clear();
-  const auto* menu = res::FindMenu(category_menu_);
+  const auto* menu = Resources().Menu(category_menu_);
   if (menu == nullptr || category < 0)
     return;
-  std::vector<const res::MenuItem*> popups;
+  std::vector<const MenuItem*> popups;
   for (const auto& item : *menu) {
     if (item.IsPopup())
       popups.push_back(&item);
@@ -167,10 +165,10 @@ void CustomizeDialog::FillCommands(int category) {
     for (const auto* popup : popups)
       commands.emplace_back(0, Plain(popup->text));
   } else {
-    commands.emplace_back(0, res::LoadString(res::kStrNewMenu));
+    commands.emplace_back(0, Resources().String(kStrNewMenu));
   }
   for (const auto& [id, text] : commands) {
-    auto* item = new QListWidgetItem(res::CommandIcon(id), text, commands_);
+    auto* item = new QListWidgetItem(Resources().CommandIcon(id), text, commands_);
     item->setData(kRoleCommand, id);
   }
 }

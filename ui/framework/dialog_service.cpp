@@ -6,9 +6,9 @@
 #include <QThread>
 
 #include "platform/report.h"
+#include "ui/framework/framework_ids.h"
 #include "ui/framework/qt_dialog_service.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
+#include "ui/framework/resource_tables.h"
 
 namespace ui {
 namespace {
@@ -32,12 +32,12 @@ std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> s
 }
 
 int AfxMessageBox(const QString& text, UINT type) {
-  return Dialogs().MessageBox(QApplication::activeWindow(), text,
-                              res::LoadString(res::IDR_MAINFRAME), type);
+  return Dialogs().MessageBox(QApplication::activeWindow(), text, Resources().String(IDR_MAINFRAME),
+                              type);
 }
 
 int AfxMessageBox(UINT string_id, UINT type) {
-  return AfxMessageBox(res::LoadString(string_id), type);
+  return AfxMessageBox(Resources().String(string_id), type);
 }
 
 void InstallReportHook() {

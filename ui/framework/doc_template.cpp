@@ -6,10 +6,10 @@
 #include "ui/framework/application.h"
 #include "ui/framework/child_frame.h"
 #include "ui/framework/document.h"
+#include "ui/framework/framework_ids.h"
 #include "ui/framework/mdi_frame_window.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
 
 namespace ui {
 
@@ -28,8 +28,8 @@ MultiDocTemplate::~MultiDocTemplate() {
 }
 
 QString MultiDocTemplate::DocumentName() const {
-  const QString name = res::LoadString(resource_id_).section(QLatin1Char('\n'), 1, 1);
-  return name.isEmpty() ? res::LoadString(res::kStrUntitled) : name;
+  const QString name = Resources().String(resource_id_).section(QLatin1Char('\n'), 1, 1);
+  return name.isEmpty() ? Resources().String(kStrUntitled) : name;
 }
 
 void MultiDocTemplate::SetMdiFrame(MdiFrameWindow* frame) {

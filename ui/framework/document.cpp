@@ -9,9 +9,9 @@
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/doc_template.h"
+#include "ui/framework/framework_ids.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
 
 namespace ui {
 
@@ -103,7 +103,7 @@ bool Document::SaveModified() {
   if (!IsModified())
     return true;
   QString name = path_.isEmpty() ? title_ : QFileInfo(path_).fileName();
-  const QString question = res::LoadString(res::kStrAskToSave).arg(name);
+  const QString question = Resources().String(kStrAskToSave).arg(name);
   switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES:
       return DoFileSave();
@@ -129,7 +129,7 @@ bool Document::DoSave(const QString& path, bool replace) {
   if (asked) {
     FileDialogRequest request;
     request.open = false;
-    request.title = res::LoadString(replace ? res::kStrSaveFile : res::kStrSaveFileCopy);
+    request.title = Resources().String(replace ? kStrSaveFile : kStrSaveFileCopy);
     request.file_name = path_.isEmpty() ? title_ : path_;
     auto chosen = Dialogs().FileDialog(nullptr, request);
     if (!chosen)
@@ -172,9 +172,9 @@ void Document::OnFileSaveAs() {
 
 bool Document::OnCmdMsg(UINT id, CommandUpdate* update) {
   static const auto map = CommandMap<Document>()
-                              .On(res::ID_FILE_CLOSE, &Document::OnFileClose)
-                              .On(res::ID_FILE_SAVE, &Document::OnFileSave)
-                              .On(res::ID_FILE_SAVE_AS, &Document::OnFileSaveAs);
+                              .On(ID_FILE_CLOSE, &Document::OnFileClose)
+                              .On(ID_FILE_SAVE, &Document::OnFileSave)
+                              .On(ID_FILE_SAVE_AS, &Document::OnFileSaveAs);
   return map.Dispatch(*this, id, update);
 }
 

@@ -12,10 +12,10 @@
 #include "ui/framework/command_bars.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/framework/framework_ids.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
 #include "ui/framework/window_messages.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
 
 namespace ui {
 namespace {
@@ -49,7 +49,7 @@ FrameWindow::~FrameWindow() {
 }
 
 void FrameWindow::LoadFrame(UINT resource_id) {
-  const QString caption = res::LoadString(resource_id).section(QLatin1Char('\n'), 0, 0);
+  const QString caption = Resources().String(resource_id).section(QLatin1Char('\n'), 0, 0);
   if (!caption.isEmpty())
     setWindowTitle(caption);
   bars_->SetMenu(resource_id);
@@ -66,12 +66,12 @@ void FrameWindow::CreateStatusBar(std::span<const UINT> indicators) {
   panes_.clear();
   for (UINT id : indicators) {
     auto* pane = new QLabel(bar);
-    if (id == res::ID_SEPARATOR) {
-      pane->setText(res::LoadString(res::kStrIdleMessage));
+    if (id == ID_SEPARATOR) {
+      pane->setText(Resources().String(kStrIdleMessage));
     } else {
       // The indicator's string gives the pane its width, as the blanks of
       // the string resources do.
-      const QString sizing = res::LoadString(id);
+      const QString sizing = Resources().String(id);
       pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(sizing) + 8);
       pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
@@ -211,14 +211,14 @@ void FrameWindow::RequestCommandUpdate() {
 
 UINT FrameWindow::TrackPopupMenu(UINT menu_id, int sub_menu, QPoint screen_pos,
                                  CommandTarget* owner) {
-  const auto* items = res::FindMenu(menu_id);
+  const auto* items = Resources().Menu(menu_id);
   if (items == nullptr || sub_menu < 0 || sub_menu >= static_cast<int>(items->size()))
     return 0;
   const auto& popup = (*items)[static_cast<size_t>(sub_menu)];
   return TrackPopupMenu(popup.items, screen_pos, owner);
 }
 
-UINT FrameWindow::TrackPopupMenu(const std::vector<res::MenuItem>& items, QPoint screen_pos,
+UINT FrameWindow::TrackPopupMenu(const std::vector<MenuItem>& items, QPoint screen_pos,
                                  CommandTarget* owner) {
   CommandTarget& target = owner != nullptr ? *owner : *this;
   auto menu = CommandBars::BuildPopup(items);
@@ -241,12 +241,11 @@ UINT FrameWindow::TrackPopupMenu(const std::vector<res::MenuItem>& items, QPoint
 }
 
 bool FrameWindow::OnCmdMsg(UINT id, CommandUpdate* update) {
-  static const auto map =
-      CommandMap<FrameWindow>()
-          .On(res::ID_VIEW_TOOLBAR, &FrameWindow::OnViewToolbar)
-          .OnUpdate(res::ID_VIEW_TOOLBAR, &FrameWindow::OnUpdateViewToolbar)
-          .On(res::ID_VIEW_STATUS_BAR, &FrameWindow::OnViewStatusBar)
-          .OnUpdate(res::ID_VIEW_STATUS_BAR, &FrameWindow::OnUpdateViewStatusBar);
+  static const auto map = CommandMap<FrameWindow>()
+                              .On(ID_VIEW_TOOLBAR, &FrameWindow::OnViewToolbar)
+                              .OnUpdate(ID_VIEW_TOOLBAR, &FrameWindow::OnUpdateViewToolbar)
+                              .On(ID_VIEW_STATUS_BAR, &FrameWindow::OnViewStatusBar)
+                              .OnUpdate(ID_VIEW_STATUS_BAR, &FrameWindow::OnUpdateViewStatusBar);
   return map.Dispatch(*this, id, update);
 }
 

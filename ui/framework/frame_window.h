@@ -15,7 +15,7 @@
 
 #include "ui/framework/command_target.h"
 #include "ui/framework/message_window.h"
-#include "ui/resources/menu_tables.h"
+#include "ui/framework/resource_tables.h"
 
 class QDockWidget;
 class QLabel;
@@ -78,7 +78,7 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   // the owner is null). Returns the chosen command id or 0.
   UINT TrackPopupMenu(UINT menu_id, int sub_menu, QPoint screen_pos,
                       CommandTarget* owner = nullptr);
-  UINT TrackPopupMenu(const std::vector<res::MenuItem>& items, QPoint screen_pos,
+  UINT TrackPopupMenu(const std::vector<MenuItem>& items, QPoint screen_pos,
                       CommandTarget* owner = nullptr);
 
   bool OnCmdMsg(UINT id, CommandUpdate* update) override;

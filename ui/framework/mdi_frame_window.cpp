@@ -13,8 +13,9 @@
 #include "ui/framework/command_map.h"
 #include "ui/framework/doc_template.h"
 #include "ui/framework/document.h"
+#include "ui/framework/framework_ids.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
-#include "ui/resources/resource_ids.h"
 
 namespace ui {
 
@@ -81,10 +82,10 @@ View* MdiFrameWindow::GetActiveView() const {
 
 bool MdiFrameWindow::OnCmdMsg(UINT id, CommandUpdate* update) {
   static const auto map = CommandMap<MdiFrameWindow>()
-                              .On(res::ID_WINDOW_CASCADE, &MdiFrameWindow::OnWindowCascade)
-                              .On(res::ID_WINDOW_TILE_HORZ, &MdiFrameWindow::OnWindowTile)
-                              .On(res::ID_WINDOW_TILE_VERT, &MdiFrameWindow::OnWindowTile)
-                              .On(res::ID_WINDOW_ARRANGE, &MdiFrameWindow::OnWindowArrange);
+                              .On(ID_WINDOW_CASCADE, &MdiFrameWindow::OnWindowCascade)
+                              .On(ID_WINDOW_TILE_HORZ, &MdiFrameWindow::OnWindowTile)
+                              .On(ID_WINDOW_TILE_VERT, &MdiFrameWindow::OnWindowTile)
+                              .On(ID_WINDOW_ARRANGE, &MdiFrameWindow::OnWindowArrange);
   return map.Dispatch(*this, id, update) || FrameWindow::OnCmdMsg(id, update);
 }
 
@@ -127,7 +128,7 @@ void MdiFrameWindow::OnActiveChildChanged(ChildFrame* frame) {
   if (frame != nullptr) {
     Document* doc = frame->GetActiveDocument();
     if (doc != nullptr && doc->GetDocTemplate() != nullptr &&
-        res::FindMenu(doc->GetDocTemplate()->ResourceId()) != nullptr) {
+        Resources().Menu(doc->GetDocTemplate()->ResourceId()) != nullptr) {
       menu = doc->GetDocTemplate()->ResourceId();
     }
   }

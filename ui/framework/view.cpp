@@ -10,9 +10,9 @@
 #include "ui/framework/child_frame.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/document.h"
+#include "ui/framework/framework_ids.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/window_messages.h"
-#include "ui/resources/resource_ids.h"
-#include "ui/resources/string_table.h"
 
 namespace ui {
 
@@ -113,7 +113,7 @@ void View::Print(bool direct) {
     return;
   QPainter painter;
   if (!painter.begin(info->printer)) {
-    AfxMessageBox(res::LoadString(res::kStrPrintFailed), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(Resources().String(kStrPrintFailed), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   PrintPages(painter, *info);

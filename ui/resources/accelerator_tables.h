@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "ui/framework/resource_tables.h"
 
 namespace ui::res {
 
-struct Accelerator {
-  UINT command;
-  QKeySequence key;
-};
+using Accelerator = ::ui::Accelerator;
 
 // The keys of an accelerator table; empty when the id has none.
 const std::vector<Accelerator>& FindAccelerators(UINT id);

@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "ui/framework/resource_tables.h"
 
 namespace ui::res {
 
-struct MenuItem {
-  UINT id = 0;                  // command id; 0 for a separator or a pop-up
-  std::string_view text;        // "&Open...\tCtrl+O"; the part after the tab is the key
-  std::vector<MenuItem> items;  // non-empty for a pop-up
-
-  bool IsSeparator() const { return id == 0 && items.empty(); }
-  bool IsPopup() const { return !items.empty(); }
-};
-
-inline MenuItem Separator() {
-  return MenuItem{};
-}
+// The framework's menu item: a command, a separator or a pop-up.
+using MenuItem = ::ui::MenuItem;
+using ::ui::Separator;
 
 // The top-level items of a menu resource; null when the id has no menu.
 const std::vector<MenuItem>* FindMenu(UINT id);

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "ui/framework/resource_tables.h"
 
 namespace ui::res {
 
-struct ToolBarButton {
-  UINT id = 0;              // 0 for a separator
-  UINT drop_down_menu = 0;  // a menu resource: the button becomes a split button
-};
+// The framework's button: a command (a split button with a drop-down menu) or
+// a separator.
+using ToolBarButton = ::ui::ToolBarButton;
 
 // The buttons of a toolbar resource; null when the id has no toolbar.
 const std::vector<ToolBarButton>* FindToolBar(UINT id);
