@@ -1,5 +1,6 @@
 // Encoding and decoding a camera-sized picture (1360 x 1024, 24-bit) through
-// each codec of the image kit, in memory.
+// each codec of the image kit, in memory; decoding the same picture with an
+// alpha plane through the formats that carry one.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,6 +23,19 @@ CxImage CameraPicture() {
   return image;
 }
 
+// The same scene with a vignette in its alpha plane.
+CxImage CameraPictureWithAlpha() {
+  CxImage image = CameraPicture();
+  image.AlphaCreate();
+  for (long y = 0; y < 1024; ++y) {
+    for (long x = 0; x < 1360; ++x) {
+      image.AlphaSet(
+          x, y, static_cast<BYTE>(255 - ((x - 680) * (x - 680) + (y - 512) * (y - 512)) / 4500));
+    }
+  }
+  return image;
+}
+
 void BM_Encode(benchmark::State& state) {
   CxImage image = CameraPicture();
   const auto format = static_cast<DWORD>(state.range(0));
@@ -34,8 +48,7 @@ void BM_Encode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 1360 * 1024 * 3);
 }
 
-void BM_Decode(benchmark::State& state) {
-  CxImage image = CameraPicture();
+void Decode(benchmark::State& state, CxImage image) {
   const auto format = static_cast<DWORD>(state.range(0));
   std::vector<BYTE> bytes;
   image.Encode(bytes, format);
@@ -47,9 +60,26 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 1360 * 1024 * 3);
 }
 
+void BM_Decode(benchmark::State& state) {
+  Decode(state, CameraPicture());
+}
+
+void BM_DecodeAlpha(benchmark::State& state) {
+  Decode(state, CameraPictureWithAlpha());
+}
+
 void Formats(benchmark::internal::Benchmark* b) {
-  for (DWORD format : {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_PNG,
-                       CXIMAGE_FORMAT_TIF, CXIMAGE_FORMAT_GIF}) {
+  for (DWORD format :
+       {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_TIF,
+        CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_TGA, CXIMAGE_FORMAT_PCX, CXIMAGE_FORMAT_PNM,
+        CXIMAGE_FORMAT_RAS, CXIMAGE_FORMAT_JP2}) {
+    b->Arg(format);
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+void AlphaFormats(benchmark::internal::Benchmark* b) {
+  for (DWORD format : {CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_TIF, CXIMAGE_FORMAT_TGA}) {
     b->Arg(format);
   }
   b->Unit(benchmark::kMillisecond);
@@ -57,6 +87,7 @@ void Formats(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Encode)->Apply(Formats);
 BENCHMARK(BM_Decode)->Apply(Formats);
+BENCHMARK(BM_DecodeAlpha)->Apply(AlphaFormats);
 
 }  // namespace
 
