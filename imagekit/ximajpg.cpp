@@ -123,18 +123,42 @@ class ExifParser {
   }
 
   void Tag(unsigned tag, unsigned format, size_t at, std::uint32_t count, int depth) {
-    const double v = Number(format, at);
+    if (tag == 0x8769) {  // EXIF sub-directory
+      ReadDirectory(static_cast<size_t>(Number(format, at)), depth + 1);
+    } else if (!TextTag(tag, at, count)) {
+      NumberTag(tag, Number(format, at));
+    }
+  }
+
+  // The tags that hold text; false for any other tag.
+  bool TextTag(unsigned tag, size_t at, std::uint32_t count) {
     switch (tag) {
       case 0x010F:
         Text(info_.CameraMake, sizeof(info_.CameraMake), at, count);
-        break;
+        return true;
       case 0x0110:
         Text(info_.CameraModel, sizeof(info_.CameraModel), at, count);
-        break;
+        return true;
       case 0x0132:
       case 0x9003:
         Text(info_.DateTime, sizeof(info_.DateTime), at, count);
-        break;
+        return true;
+      case 0x9000:
+        Text(info_.Version, sizeof(info_.Version), at, count);
+        return true;
+      case 0x9286:
+        // User comment: 8 bytes of character code, then the text.
+        if (count > 8) {
+          Text(info_.Comments, sizeof(info_.Comments), at + 8, count - 8);
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void NumberTag(unsigned tag, double v) {
+    switch (tag) {
       case 0x0112:
         info_.Orientation = static_cast<int>(v);
         break;
@@ -146,9 +170,6 @@ class ExifParser {
         break;
       case 0x0128:
         info_.ResolutionUnit = v == 3 ? 1.0f / 2.54f : (v == 2 || v == 1 ? 1.0f : 0.0f);
-        break;
-      case 0x9000:
-        Text(info_.Version, sizeof(info_.Version), at, count);
         break;
       case 0x829A:
         info_.ExposureTime = static_cast<float>(v);
@@ -186,13 +207,6 @@ class ExifParser {
       case 0x920A:
         info_.FocalLength = static_cast<float>(v);
         break;
-      case 0x9286: {
-        // User comment: 8 bytes of character code, then the text.
-        if (count > 8) {
-          Text(info_.Comments, sizeof(info_.Comments), at + 8, count - 8);
-        }
-        break;
-      }
       case 0xA002:
         image_width_ = static_cast<long>(v);
         break;
@@ -207,9 +221,6 @@ class ExifParser {
         info_.FocalplaneUnits = unit == 3 ? 10.0f : unit == 4 ? 1.0f : unit == 5 ? 0.001f : 25.4f;
         break;
       }
-      case 0x8769:  // EXIF sub-directory
-        ReadDirectory(static_cast<size_t>(v), depth + 1);
-        break;
       default:
         break;
     }

@@ -101,6 +101,106 @@ bool SkipFrame(GifFileType* gif) {
   return true;
 }
 
+// What the walk over the file's records has found so far.
+struct Walk {
+  long wanted = 0;
+  long frames = 0;
+  bool found = false;
+  long loops = -1;
+  std::string comment;
+  FrameControl control;
+};
+
+enum class Step { kNext, kStop, kFail };
+
+// A broken record: the end of the file once the wanted frame is read, else a
+// failure.
+Step Broken(GifFileType* gif, const Walk& walk, CxImage& image) {
+  if (walk.found) {
+    return Step::kStop;  // trailing damage after the frame we wanted
+  }
+  image.SetLastError(GifError(gif->Error));
+  return Step::kFail;
+}
+
+Step ImageRecord(GifFileType* gif, Walk& walk, CxImage& image) {
+  if (DGifGetImageDesc(gif) == GIF_ERROR) {
+    return Broken(gif, walk, image);
+  }
+  if (walk.frames == walk.wanted) {
+    if (!DecodeFrame(gif, walk.control, image)) {
+      return Step::kFail;
+    }
+    walk.found = true;
+  } else if (!SkipFrame(gif)) {
+    return Broken(gif, walk, image);
+  }
+  walk.control = FrameControl{};
+  return ++walk.frames >= kMaxFrames ? Step::kStop : Step::kNext;
+}
+
+// One sub-block of an extension: the graphic control (first block), comment
+// text, or the loop count of the NETSCAPE2.0 application block.
+void ExtensionBlock(int code, const GifByteType* ext, bool first, bool& netscape, Walk& walk) {
+  const int length = ext[0];
+  const GifByteType* data = ext + 1;
+  if (code == GRAPHICS_EXT_FUNC_CODE && first && length >= 4) {
+    walk.control.disposal = static_cast<BYTE>((data[0] >> 2) & 7);
+    walk.control.delay = static_cast<DWORD>(data[1] | (data[2] << 8));
+    walk.control.transparent = (data[0] & 1) ? data[3] : -1;
+  } else if (code == COMMENT_EXT_FUNC_CODE && walk.comment.size() < kMaxComment) {
+    walk.comment.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+  } else if (code == APPLICATION_EXT_FUNC_CODE) {
+    if (first) {
+      netscape = length == 11 &&
+                 std::string_view(reinterpret_cast<const char*>(data), 11) == "NETSCAPE2.0";
+    } else if (netscape && length >= 3 && data[0] == 1) {
+      walk.loops = data[1] | (data[2] << 8);
+    }
+  }
+}
+
+Step ExtensionRecord(GifFileType* gif, Walk& walk, CxImage& image) {
+  int code = 0;
+  GifByteType* ext = nullptr;
+  if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+    return Broken(gif, walk, image);
+  }
+  bool netscape = false;
+  bool first = true;
+  while (ext != nullptr) {
+    ExtensionBlock(code, ext, first, netscape, walk);
+    first = false;
+    if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
+      ext = nullptr;
+      if (!walk.found) {
+        image.SetLastError(GifError(gif->Error));
+        return Step::kFail;
+      }
+    }
+  }
+  return Step::kNext;
+}
+
+// Reads records up to the end of the file, decoding the wanted frame.
+bool WalkRecords(GifFileType* gif, Walk& walk, CxImage& image) {
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  do {
+    Step step = Step::kNext;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
+      step = Broken(gif, walk, image);
+    } else if (type == IMAGE_DESC_RECORD_TYPE) {
+      step = ImageRecord(gif, walk, image);
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      step = ExtensionRecord(gif, walk, image);
+    }
+    if (step != Step::kNext) {
+      return step == Step::kStop;
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+  return true;
+}
+
 }  // namespace
 
 bool IsGif(std::span<const BYTE> head) {
@@ -115,97 +215,22 @@ bool GifReader::Read(CxFile& in, CxImage& image) {
     image.SetLastError(GifError(error));
     return false;
   }
-  const long wanted = image.GetFrame();
-  long frames = 0;
-  bool found = false;
-  long loops = -1;
-  std::string comment;
-  FrameControl control;
-  GifRecordType type = UNDEFINED_RECORD_TYPE;
-  do {
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-      if (found) {
-        break;  // trailing damage after the frame we wanted
-      }
-      image.SetLastError(GifError(gif->Error));
-      return false;
-    }
-    if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-        if (found) {
-          break;
-        }
-        image.SetLastError(GifError(gif->Error));
-        return false;
-      }
-      if (frames == wanted) {
-        if (!DecodeFrame(gif.get(), control, image)) {
-          return false;
-        }
-        found = true;
-      } else if (!SkipFrame(gif.get())) {
-        if (found) {
-          break;
-        }
-        image.SetLastError(GifError(gif->Error));
-        return false;
-      }
-      control = FrameControl{};
-      if (++frames >= kMaxFrames) {
-        break;
-      }
-    } else if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) {
-        if (found) {
-          break;
-        }
-        image.SetLastError(GifError(gif->Error));
-        return false;
-      }
-      bool netscape = false;
-      bool first = true;
-      while (ext != nullptr) {
-        const int length = ext[0];
-        const GifByteType* data = ext + 1;
-        if (code == GRAPHICS_EXT_FUNC_CODE && first && length >= 4) {
-          control.disposal = static_cast<BYTE>((data[0] >> 2) & 7);
-          control.delay = static_cast<DWORD>(data[1] | (data[2] << 8));
-          control.transparent = (data[0] & 1) ? data[3] : -1;
-        } else if (code == COMMENT_EXT_FUNC_CODE && comment.size() < kMaxComment) {
-          comment.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
-        } else if (code == APPLICATION_EXT_FUNC_CODE) {
-          if (first) {
-            netscape = length == 11 &&
-                       std::string_view(reinterpret_cast<const char*>(data), 11) == "NETSCAPE2.0";
-          } else if (netscape && length >= 3 && data[0] == 1) {
-            loops = data[1] | (data[2] << 8);
-          }
-        }
-        first = false;
-        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
-          ext = nullptr;
-          if (!found) {
-            image.SetLastError(GifError(gif->Error));
-            return false;
-          }
-        }
-      }
-    }
-  } while (type != TERMINATE_RECORD_TYPE);
-
-  if (!found) {
-    image.SetLastError(frames == 0 ? "GIF: no image in the file" : "GIF: no such frame");
+  Walk walk;
+  walk.wanted = image.GetFrame();
+  if (!WalkRecords(gif.get(), walk, image)) {
     return false;
   }
-  image.SetNumFrames(frames);
-  image.SetFrame(wanted);
-  if (loops >= 0) {
-    image.SetLoops(loops);
+  if (!walk.found) {
+    image.SetLastError(walk.frames == 0 ? "GIF: no image in the file" : "GIF: no such frame");
+    return false;
   }
-  if (!comment.empty()) {
-    image.SetComment(comment.substr(0, comment.find('\0')));
+  image.SetNumFrames(walk.frames);
+  image.SetFrame(walk.wanted);
+  if (walk.loops >= 0) {
+    image.SetLoops(walk.loops);
+  }
+  if (!walk.comment.empty()) {
+    image.SetComment(walk.comment.substr(0, walk.comment.find('\0')));
   }
   return true;
 }

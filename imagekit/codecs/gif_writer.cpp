@@ -232,6 +232,121 @@ GifCoding CodingOf(const CxImage& image) {
   }
 }
 
+// Palette versions of the frames (24-bit ones are reduced on a copy).
+bool PaletteFrames(std::span<CxImage* const> images, std::vector<CxImage>& reduced,
+                   std::vector<const CxImage*>& frames, std::string& error) {
+  reduced.resize(images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (images[i]->GetBpp() > 8) {
+      if (!QuantizeForGif(*images[i], reduced[i])) {
+        error = reduced[i].GetLastError();
+        return false;
+      }
+      frames.push_back(&reduced[i]);
+    } else {
+      frames.push_back(images[i]);
+    }
+  }
+  return true;
+}
+
+// The logical screen: large enough for every frame at its offset.
+bool ScreenSize(const std::vector<const CxImage*>& frames, long& width, long& height,
+                std::string& error) {
+  width = 0;
+  height = 0;
+  for (const CxImage* f : frames) {
+    if (f->GetWidth() > 65535 || f->GetHeight() > 65535) {
+      error = "GIF: image too large for the format";
+      return false;
+    }
+    width = std::max(width, std::max(0L, f->GetXOffset()) + static_cast<long>(f->GetWidth()));
+    height = std::max(height, std::max(0L, f->GetYOffset()) + static_cast<long>(f->GetHeight()));
+  }
+  width = std::min(width, 65535L);
+  height = std::min(height, 65535L);
+  return true;
+}
+
+// Signature, screen descriptor, global colour table (the first frame's), the
+// loop count of an animation and the comment.
+bool WriteScreen(CxFile& out, const CxImage& first, long width, long height, bool animation,
+                 std::string_view comment) {
+  const int global_bits = TableBits(first);
+  bool ok = out.WriteExact("GIF89a", 6) && out.WriteWord(static_cast<WORD>(width)) &&
+            out.WriteWord(static_cast<WORD>(height));
+  const BYTE screen[3] = {static_cast<BYTE>(0x80 | ((global_bits - 1) << 4) | (global_bits - 1)), 0,
+                          0};
+  ok = ok && out.WriteExact(screen, 3) && WriteColorTable(out, first);
+  if (ok && animation) {
+    const BYTE app[] = {0x21,
+                        0xFF,
+                        11,
+                        'N',
+                        'E',
+                        'T',
+                        'S',
+                        'C',
+                        'A',
+                        'P',
+                        'E',
+                        '2',
+                        '.',
+                        '0',
+                        3,
+                        1,
+                        static_cast<BYTE>(first.GetLoops() & 0xFF),
+                        static_cast<BYTE>((first.GetLoops() >> 8) & 0xFF),
+                        0};
+    ok = out.WriteExact(app, sizeof(app));
+  }
+  if (ok && !comment.empty()) {
+    const BYTE intro[2] = {0x21, 0xFE};
+    const BYTE end = 0;
+    ok = out.WriteExact(intro, 2) && WriteSubBlocks(out, comment) && out.WriteExact(&end, 1);
+  }
+  return ok;
+}
+
+// Graphic control, image descriptor, local colour table when the palette
+// differs from the global one, and the coded pixels.
+bool WriteFrame(CxFile& out, const CxImage& f, const CxImage& first, std::vector<BYTE>& indexes) {
+  const long trans = f.GetTransIndex();
+  const bool has_trans = trans >= 0 && trans < static_cast<long>(f.GetNumColors());
+  const BYTE control[8] = {
+      0x21,
+      0xF9,
+      4,
+      static_cast<BYTE>(((f.GetDisposalMethod() & 7) << 2) | (has_trans ? 1 : 0)),
+      static_cast<BYTE>(f.GetFrameDelay() & 0xFF),
+      static_cast<BYTE>((f.GetFrameDelay() >> 8) & 0xFF),
+      static_cast<BYTE>(has_trans ? trans : 0),
+      0};
+  bool ok = out.WriteExact(control, sizeof(control));
+  const bool local = &f != &first && !SamePalette(f, first);
+  const int bits = TableBits(f);
+  const BYTE separator = 0x2C;
+  const BYTE packed = local ? static_cast<BYTE>(0x80 | (bits - 1)) : 0;
+  ok = ok && out.WriteExact(&separator, 1) &&
+       out.WriteWord(static_cast<WORD>(std::clamp(f.GetXOffset(), 0L, 65535L))) &&
+       out.WriteWord(static_cast<WORD>(std::clamp(f.GetYOffset(), 0L, 65535L))) &&
+       out.WriteWord(static_cast<WORD>(f.GetWidth())) &&
+       out.WriteWord(static_cast<WORD>(f.GetHeight())) && out.WriteExact(&packed, 1);
+  if (ok && local) {
+    ok = WriteColorTable(out, f);
+  }
+  const long w = static_cast<long>(f.GetWidth());
+  const long h = static_cast<long>(f.GetHeight());
+  indexes.resize(static_cast<size_t>(w) * h);
+  for (long r = 0; r < h; ++r) {
+    for (long x = 0; x < w; ++x) {
+      indexes[static_cast<size_t>(r) * w + x] = f.BlindGetPixelIndex(x, h - 1 - r);
+    }
+  }
+  return ok && WriteGifImageData(out, indexes, std::max(2, f.GetBpp() == 1 ? 2 : int{f.GetBpp()}),
+                                 CodingOf(f));
+}
+
 }  // namespace
 
 bool WriteGifImageData(CxFile& out, std::span<const BYTE> indexes, int min_code_size,
@@ -339,107 +454,23 @@ bool GifWriter::Write(CxFile& out, CxImage& image) {
 }
 
 bool GifWriter::WriteFrames(CxFile& out, std::span<CxImage* const> images, std::string& error) {
-  // Palette versions of the frames (24-bit ones are reduced on a copy).
-  std::vector<CxImage> reduced(images.size());
+  std::vector<CxImage> reduced;
   std::vector<const CxImage*> frames;
-  for (size_t i = 0; i < images.size(); ++i) {
-    if (images[i]->GetBpp() > 8) {
-      if (!QuantizeForGif(*images[i], reduced[i])) {
-        error = reduced[i].GetLastError();
-        return false;
-      }
-      frames.push_back(&reduced[i]);
-    } else {
-      frames.push_back(images[i]);
-    }
-  }
   long screen_w = 0;
   long screen_h = 0;
-  for (const CxImage* f : frames) {
-    if (f->GetWidth() > 65535 || f->GetHeight() > 65535) {
-      error = "GIF: image too large for the format";
-      return false;
-    }
-    screen_w = std::max(screen_w, std::max(0L, f->GetXOffset()) + static_cast<long>(f->GetWidth()));
-    screen_h =
-        std::max(screen_h, std::max(0L, f->GetYOffset()) + static_cast<long>(f->GetHeight()));
+  if (!PaletteFrames(images, reduced, frames, error) ||
+      !ScreenSize(frames, screen_w, screen_h, error)) {
+    return false;
   }
-  screen_w = std::min(screen_w, 65535L);
-  screen_h = std::min(screen_h, 65535L);
   const CxImage& first = *frames.front();
-  const int global_bits = TableBits(first);
-  bool ok = out.WriteExact("GIF89a", 6) && out.WriteWord(static_cast<WORD>(screen_w)) &&
-            out.WriteWord(static_cast<WORD>(screen_h));
-  const BYTE screen[3] = {static_cast<BYTE>(0x80 | ((global_bits - 1) << 4) | (global_bits - 1)), 0,
-                          0};
-  ok = ok && out.WriteExact(screen, 3) && WriteColorTable(out, first);
-  if (ok && frames.size() > 1) {
-    const BYTE app[] = {0x21,
-                        0xFF,
-                        11,
-                        'N',
-                        'E',
-                        'T',
-                        'S',
-                        'C',
-                        'A',
-                        'P',
-                        'E',
-                        '2',
-                        '.',
-                        '0',
-                        3,
-                        1,
-                        static_cast<BYTE>(first.GetLoops() & 0xFF),
-                        static_cast<BYTE>((first.GetLoops() >> 8) & 0xFF),
-                        0};
-    ok = out.WriteExact(app, sizeof(app));
-  }
-  const std::string_view comment = images.front()->GetComment();
-  if (ok && !comment.empty()) {
-    const BYTE intro[2] = {0x21, 0xFE};
-    const BYTE end = 0;
-    ok = out.WriteExact(intro, 2) && WriteSubBlocks(out, comment) && out.WriteExact(&end, 1);
-  }
+  bool ok =
+      WriteScreen(out, first, screen_w, screen_h, frames.size() > 1, images.front()->GetComment());
   std::vector<BYTE> indexes;
   for (const CxImage* f : frames) {
     if (!ok) {
       break;
     }
-    const long trans = f->GetTransIndex();
-    const bool has_trans = trans >= 0 && trans < static_cast<long>(f->GetNumColors());
-    const BYTE control[8] = {
-        0x21,
-        0xF9,
-        4,
-        static_cast<BYTE>(((f->GetDisposalMethod() & 7) << 2) | (has_trans ? 1 : 0)),
-        static_cast<BYTE>(f->GetFrameDelay() & 0xFF),
-        static_cast<BYTE>((f->GetFrameDelay() >> 8) & 0xFF),
-        static_cast<BYTE>(has_trans ? trans : 0),
-        0};
-    ok = out.WriteExact(control, sizeof(control));
-    const bool local = f != &first && !SamePalette(*f, first);
-    const int bits = TableBits(*f);
-    const BYTE separator = 0x2C;
-    const BYTE packed = local ? static_cast<BYTE>(0x80 | (bits - 1)) : 0;
-    ok = ok && out.WriteExact(&separator, 1) &&
-         out.WriteWord(static_cast<WORD>(std::clamp(f->GetXOffset(), 0L, 65535L))) &&
-         out.WriteWord(static_cast<WORD>(std::clamp(f->GetYOffset(), 0L, 65535L))) &&
-         out.WriteWord(static_cast<WORD>(f->GetWidth())) &&
-         out.WriteWord(static_cast<WORD>(f->GetHeight())) && out.WriteExact(&packed, 1);
-    if (ok && local) {
-      ok = WriteColorTable(out, *f);
-    }
-    const long w = static_cast<long>(f->GetWidth());
-    const long h = static_cast<long>(f->GetHeight());
-    indexes.resize(static_cast<size_t>(w) * h);
-    for (long r = 0; r < h; ++r) {
-      for (long x = 0; x < w; ++x) {
-        indexes[static_cast<size_t>(r) * w + x] = f->BlindGetPixelIndex(x, h - 1 - r);
-      }
-    }
-    ok = ok && WriteGifImageData(out, indexes, std::max(2, f->GetBpp() == 1 ? 2 : int{f->GetBpp()}),
-                                 CodingOf(*f));
+    ok = WriteFrame(out, *f, first, indexes);
   }
   const BYTE trailer = 0x3B;
   ok = ok && out.WriteExact(&trailer, 1);

@@ -1,5 +1,6 @@
 // Reads JPEG 2000 files and code streams through OpenJPEG.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "imagekit/codecs/byte_cursor.h"
@@ -52,74 +53,109 @@ bool IsJ2k(std::span<const BYTE> head) {
          std::equal(std::begin(kJ2kSignature), std::end(kJ2kSignature), head.begin());
 }
 
-bool Jpeg2000Reader::Read(CxFile& in, CxImage& image) {
-  std::vector<BYTE> file;
-  if (!codec_io::ReadRest(in, file, image)) {
-    return false;
-  }
+namespace {
+
+// The decoder, its stream over the file's bytes and the header it read.
+struct Decoder {
+  std::string errors;
+  jpeg2000::Codec codec;
+  jpeg2000::Source source;
+  jpeg2000::Stream stream;
+  jpeg2000::Image decoded;
+};
+
+bool Failed(CxImage& image, const Decoder& d, const char* fallback) {
+  return Fail(image, "JPEG 2000: " + (d.errors.empty() ? std::string(fallback) : d.errors));
+}
+
+bool ReadHeader(std::span<const BYTE> file, Decoder& d, CxImage& image) {
   const bool jp2 = IsJp2(file);
   if (!jp2 && !IsJ2k(file)) {
     return Fail(image, cximage_error::kUnknownFormat);
   }
-  std::string errors;
-  jpeg2000::Codec codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-  if (!codec) {
+  d.codec.reset(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+  if (!d.codec) {
     return Fail(image, "JPEG 2000: can't start the decoder");
   }
-  jpeg2000::SetHandlers(codec.get(), &errors);
+  jpeg2000::SetHandlers(d.codec.get(), &d.errors);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
-  jpeg2000::Source source{file, 0};
-  jpeg2000::Stream stream = jpeg2000::ReadStream(source);
-  if (!stream || !opj_setup_decoder(codec.get(), &parameters)) {
+  d.source = jpeg2000::Source{file, 0};
+  d.stream = jpeg2000::ReadStream(d.source);
+  if (!d.stream || !opj_setup_decoder(d.codec.get(), &parameters)) {
     return Fail(image, "JPEG 2000: can't start the decoder");
   }
-  auto failed = [&](const char* fallback) {
-    return Fail(image, "JPEG 2000: " + (errors.empty() ? std::string(fallback) : errors));
-  };
   opj_image_t* header_image = nullptr;
-  if (!opj_read_header(stream.get(), codec.get(), &header_image)) {
-    jpeg2000::Image discard(header_image);
-    return failed("corrupt header");
+  const bool read = opj_read_header(d.stream.get(), d.codec.get(), &header_image);
+  d.decoded.reset(header_image);
+  if (!read) {
+    return Failed(image, d, "corrupt header");
   }
-  jpeg2000::Image decoded(header_image);
-  if (decoded->numcomps == 0 || decoded->x1 <= decoded->x0 || decoded->y1 <= decoded->y0) {
+  const opj_image_t& header = *d.decoded;
+  if (header.numcomps == 0 || header.x1 <= header.x0 || header.y1 <= header.y0) {
     return Fail(image, "JPEG 2000: corrupt header");
   }
-  const std::uint64_t width = decoded->x1 - decoded->x0;
-  const std::uint64_t height = decoded->y1 - decoded->y0;
-  // Only the first four components are used (grey, grey + alpha, RGB, RGBA);
-  // the decoder holds each as 32-bit samples, which must fit the memory limit
-  // as well as the picture itself.
-  const OPJ_UINT32 used = std::min<OPJ_UINT32>(decoded->numcomps, 4);
+  return true;
+}
+
+// Only the first four components are used (grey, grey + alpha, RGB, RGBA);
+// the decoder holds each as 32-bit samples, which must fit the memory limit
+// as well as the picture itself.
+bool CheckComponents(const opj_image_t& header, OPJ_UINT32 used, CxImage& image) {
   for (OPJ_UINT32 i = 0; i < used; ++i) {
-    const opj_image_comp_t& comp = decoded->comps[i];
+    const opj_image_comp_t& comp = header.comps[i];
     if (comp.dx == 0 || comp.dy == 0 || comp.prec == 0 || comp.prec > 31) {
       return Fail(image, "JPEG 2000: corrupt header");
     }
   }
-  const bool colour = used >= 3;
-  if (!codec_io::SizeAllowed(image, width, height, colour ? 24 : 8) ||
+  const std::uint64_t width = header.x1 - header.x0;
+  const std::uint64_t height = header.y1 - header.y0;
+  if (!codec_io::SizeAllowed(image, width, height, used >= 3 ? 24 : 8) ||
       width * height * used * 4 > image.GetMaxMemory()) {
     return Fail(image, cximage_error::kTooLarge);
   }
-  if (used < decoded->numcomps) {
+  return true;
+}
+
+bool Decode(Decoder& d, OPJ_UINT32 used, CxImage& image) {
+  if (used < d.decoded->numcomps) {
     const OPJ_UINT32 indices[4] = {0, 1, 2, 3};
-    opj_set_decoded_components(codec.get(), used, indices, OPJ_FALSE);
+    opj_set_decoded_components(d.codec.get(), used, indices, OPJ_FALSE);
   }
-  if (!opj_decode(codec.get(), stream.get(), decoded.get()) ||
-      !opj_end_decompress(codec.get(), stream.get())) {
-    return failed("corrupt data");
+  if (!opj_decode(d.codec.get(), d.stream.get(), d.decoded.get()) ||
+      !opj_end_decompress(d.codec.get(), d.stream.get())) {
+    return Failed(image, d, "corrupt data");
   }
-  const opj_image_comp_t& base = decoded->comps[0];
   for (OPJ_UINT32 i = 0; i < used; ++i) {
-    const opj_image_comp_t& comp = decoded->comps[i];
+    const opj_image_comp_t& comp = d.decoded->comps[i];
     if (comp.data == nullptr || comp.w == 0 || comp.h == 0) {
       return Fail(image, "JPEG 2000: missing component data");
     }
   }
+  return true;
+}
+
+// One pixel's colour from three components (RGB or YCbCr).
+RGBQUAD ColourAt(const opj_image_t& decoded, bool ycc, DWORD x, DWORD row) {
+  const opj_image_comp_t& base = decoded.comps[0];
+  auto level = [&](int k) {
+    return Level(decoded.comps[k], Sample(decoded.comps[k], base, x, row));
+  };
+  if (ycc) {
+    const double luma = level(0);
+    const double cb = level(1) - 128.0;
+    const double cr = level(2) - 128.0;
+    return RGBQUAD{Clamp(luma + 1.772 * cb), Clamp(luma - 0.344136 * cb - 0.714136 * cr),
+                   Clamp(luma + 1.402 * cr), 0};
+  }
+  return RGBQUAD{level(2), level(1), level(0), 0};
+}
+
+bool StorePixels(const opj_image_t& decoded, OPJ_UINT32 used, CxImage& image) {
+  const opj_image_comp_t& base = decoded.comps[0];
   const DWORD out_width = base.w;
   const DWORD out_height = base.h;
+  const bool colour = used >= 3;
   if (!codec_io::CreatePicture(image, out_width, out_height, colour ? 24 : 8)) {
     return false;
   }
@@ -127,33 +163,40 @@ bool Jpeg2000Reader::Read(CxFile& in, CxImage& image) {
   if (alpha && !image.AlphaCreate()) {
     return Fail(image, cximage_error::kTooLarge);
   }
-  const bool ycc = colour && decoded->color_space == OPJ_CLRSPC_SYCC;
+  const bool ycc = colour && decoded.color_space == OPJ_CLRSPC_SYCC;
   for (DWORD row = 0; row < out_height; ++row) {
     const long y = static_cast<long>(out_height - 1 - row);
     for (DWORD x = 0; x < out_width; ++x) {
       const long px = static_cast<long>(x);
       if (!colour) {
         image.BlindSetPixelIndex(px, y, Level(base, Sample(base, base, x, row)));
-      } else if (ycc) {
-        const double luma = Level(decoded->comps[0], Sample(decoded->comps[0], base, x, row));
-        const double cb = Level(decoded->comps[1], Sample(decoded->comps[1], base, x, row)) - 128.0;
-        const double cr = Level(decoded->comps[2], Sample(decoded->comps[2], base, x, row)) - 128.0;
-        image.BlindSetPixelColor(
-            px, y,
-            RGBQUAD{Clamp(luma + 1.772 * cb), Clamp(luma - 0.344136 * cb - 0.714136 * cr),
-                    Clamp(luma + 1.402 * cr), 0});
       } else {
-        BYTE c[3];
-        for (int k = 0; k < 3; ++k) {
-          c[k] = Level(decoded->comps[k], Sample(decoded->comps[k], base, x, row));
-        }
-        image.BlindSetPixelColor(px, y, RGBQUAD{c[2], c[1], c[0], 0});
+        image.BlindSetPixelColor(px, y, ColourAt(decoded, ycc, x, row));
       }
       if (alpha) {
-        const opj_image_comp_t& a = decoded->comps[used - 1];
+        const opj_image_comp_t& a = decoded.comps[used - 1];
         image.AlphaSet(px, y, Level(a, Sample(a, base, x, row)));
       }
     }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Jpeg2000Reader::Read(CxFile& in, CxImage& image) {
+  std::vector<BYTE> file;
+  if (!codec_io::ReadRest(in, file, image)) {
+    return false;
+  }
+  Decoder d;
+  if (!ReadHeader(file, d, image)) {
+    return false;
+  }
+  const OPJ_UINT32 used = std::min<OPJ_UINT32>(d.decoded->numcomps, 4);
+  if (!CheckComponents(*d.decoded, used, image) || !Decode(d, used, image) ||
+      !StorePixels(*d.decoded, used, image)) {
+    return false;
   }
   image.SetNumFrames(1);
   return true;

@@ -71,6 +71,55 @@ struct DecodeState {
   jpeg_progress_mgr progress;
 };
 
+void AttachSource(DecodeState& s, CxFile& in) {
+  s.src.file = &in;
+  s.src.started = false;
+  s.src.pub.init_source = InitSource;
+  s.src.pub.fill_input_buffer = FillInputBuffer;
+  s.src.pub.skip_input_data = SkipInputData;
+  s.src.pub.resync_to_restart = jpeg_resync_to_restart;
+  s.src.pub.term_source = TermSource;
+  s.src.pub.bytes_in_buffer = 0;
+  s.src.pub.next_input_byte = nullptr;
+  s.cinfo.src = &s.src.pub;
+  s.progress.progress_monitor = LimitScans;
+  s.cinfo.progress = &s.progress;
+}
+
+// CMYK (inverted in Adobe's files) to the kit's blue, green, red.
+void CmykToBgr(const BYTE* row, DWORD width, bool adobe_inverted, BYTE* dst) {
+  for (DWORD x = 0; x < width; ++x) {
+    int c = row[x * 4], m = row[x * 4 + 1], y = row[x * 4 + 2], k = row[x * 4 + 3];
+    if (!adobe_inverted) {
+      c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    }
+    dst[x * 3] = static_cast<BYTE>(y * k / 255);
+    dst[x * 3 + 1] = static_cast<BYTE>(m * k / 255);
+    dst[x * 3 + 2] = static_cast<BYTE>(c * k / 255);
+  }
+}
+
+// Resolution and the first comment.
+void ReadMetadata(j_decompress_ptr cinfo, CxImage& image) {
+  if (cinfo->density_unit == 1 || cinfo->density_unit == 2) {
+    const double factor = cinfo->density_unit == 2 ? 2.54 : 1.0;
+    if (cinfo->X_density > 0) {
+      image.SetXDPI(static_cast<long>(cinfo->X_density * factor + 0.5));
+    }
+    if (cinfo->Y_density > 0) {
+      image.SetYDPI(static_cast<long>(cinfo->Y_density * factor + 0.5));
+    }
+  }
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_COM && m->data_length > 0) {
+      image.SetComment(
+          std::string_view(reinterpret_cast<const char*>(m->data),
+                           strnlen(reinterpret_cast<const char*>(m->data), m->data_length)));
+      break;
+    }
+  }
+}
+
 // libjpeg reports fatal errors by a long jump back here, so this function
 // holds no object with a destructor.
 bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& row) {
@@ -83,18 +132,7 @@ bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& r
     return false;
   }
   jpeg_create_decompress(cinfo);
-  s.src.file = &in;
-  s.src.started = false;
-  s.src.pub.init_source = InitSource;
-  s.src.pub.fill_input_buffer = FillInputBuffer;
-  s.src.pub.skip_input_data = SkipInputData;
-  s.src.pub.resync_to_restart = jpeg_resync_to_restart;
-  s.src.pub.term_source = TermSource;
-  s.src.pub.bytes_in_buffer = 0;
-  s.src.pub.next_input_byte = nullptr;
-  cinfo->src = &s.src.pub;
-  s.progress.progress_monitor = LimitScans;
-  cinfo->progress = &s.progress;
+  AttachSource(s, in);
   cinfo->mem->max_memory_to_use = static_cast<long>(image.GetMaxMemory());
   jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
   jpeg_read_header(cinfo, TRUE);
@@ -128,37 +166,13 @@ bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& r
       break;
     }
     BYTE* dst = image.GetBits(height - 1 - line);
-    if (!cmyk) {
+    if (cmyk) {
+      CmykToBgr(row.data(), width, adobe_inverted, dst);
+    } else {
       std::memcpy(dst, row.data(), row.size());
-      continue;
-    }
-    for (DWORD x = 0; x < width; ++x) {
-      int c = row[x * 4], m = row[x * 4 + 1], y = row[x * 4 + 2], k = row[x * 4 + 3];
-      if (!adobe_inverted) {
-        c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-      }
-      dst[x * 3] = static_cast<BYTE>(y * k / 255);
-      dst[x * 3 + 1] = static_cast<BYTE>(m * k / 255);
-      dst[x * 3 + 2] = static_cast<BYTE>(c * k / 255);
     }
   }
-  if (cinfo->density_unit == 1 || cinfo->density_unit == 2) {
-    const double factor = cinfo->density_unit == 2 ? 2.54 : 1.0;
-    if (cinfo->X_density > 0) {
-      image.SetXDPI(static_cast<long>(cinfo->X_density * factor + 0.5));
-    }
-    if (cinfo->Y_density > 0) {
-      image.SetYDPI(static_cast<long>(cinfo->Y_density * factor + 0.5));
-    }
-  }
-  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
-    if (m->marker == JPEG_COM && m->data_length > 0) {
-      image.SetComment(
-          std::string_view(reinterpret_cast<const char*>(m->data),
-                           strnlen(reinterpret_cast<const char*>(m->data), m->data_length)));
-      break;
-    }
-  }
+  ReadMetadata(cinfo, image);
   jpeg_finish_decompress(cinfo);
   jpeg_destroy_decompress(cinfo);
   return true;

@@ -81,6 +81,116 @@ class LineDecoder {
   BYTE value_ = 0;
 };
 
+DWORD PictureBpp(const Header& h) {
+  const bool rgb = h.bits == 8 && h.planes >= 3;
+  return rgb ? 24 : (h.bits == 8 ? 8 : (h.bits * h.planes == 1 ? 1 : 4));
+}
+
+bool CreateFromHeader(const Header& h, size_t data_bytes, CxImage& image) {
+  if (!Supported(h.bits, h.planes)) {
+    return Fail(image, "PCX: unsupported number of planes or bits");
+  }
+  const DWORD line_bits = static_cast<DWORD>(h.width) * h.bits;
+  if (h.bytes_per_line < (line_bits + 7) / 8) {
+    return Fail(image, "PCX: scan line shorter than the picture");
+  }
+  const size_t line_bytes = size_t{h.bytes_per_line} * h.planes;
+  // A run packet gives at most 63 bytes: refuse data that cannot hold the
+  // picture before making it.
+  const std::uint64_t needed = std::uint64_t{line_bytes} * static_cast<std::uint64_t>(h.height);
+  const std::uint64_t available = data_bytes;
+  if ((h.encoding == 1 ? available * 63 : available) < needed) {
+    return Fail(image, cximage_error::kTruncated);
+  }
+  const DWORD bpp = PictureBpp(h);
+  if (!codec_io::CreatePicture(image, static_cast<std::uint64_t>(h.width),
+                               static_cast<std::uint64_t>(h.height), bpp)) {
+    return false;
+  }
+  if (h.planes == 4 && bpp == 24 && !image.AlphaCreate()) {
+    return Fail(image, cximage_error::kTooLarge);
+  }
+  if (h.xdpi > 0 && h.ydpi > 0 && h.xdpi < 10000 && h.ydpi < 10000) {
+    image.SetXDPI(h.xdpi);
+    image.SetYDPI(h.ydpi);
+  }
+  return true;
+}
+
+// 256 colours after the picture data for 8-bit files, else the sixteen of the
+// header (plain black and white when a 1-bit header has none).
+void SetPalette(const Header& h, std::span<const BYTE> file, CxImage& image) {
+  const DWORD bpp = image.GetBpp();
+  if (bpp == 8) {
+    const size_t at = file.size() >= kHeaderBytes + 769 ? file.size() - 769 : 0;
+    if (at > 0 && file[at] == kPaletteMarker) {
+      for (int i = 0; i < 256; ++i) {
+        const BYTE* p = &file[at + 1 + i * 3];
+        image.SetPaletteColor(static_cast<BYTE>(i), p[0], p[1], p[2]);
+      }
+    }
+  } else if (bpp <= 4) {
+    const BYTE* p = h.palette16;
+    const bool empty = std::all_of(p, p + 6, [](BYTE v) { return v == 0; });
+    if (bpp == 1 && empty) {
+      image.SetPaletteColor(0, 0, 0, 0);
+      image.SetPaletteColor(1, 255, 255, 255);
+    } else {
+      for (DWORD i = 0; i < image.GetNumColors(); ++i) {
+        image.SetPaletteColor(static_cast<BYTE>(i), p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
+      }
+    }
+  }
+}
+
+// The palette index of pixel x in a decoded line of 1, 2 or 4-bit planes.
+BYTE IndexAt(const Header& h, const std::vector<BYTE>& line, long x) {
+  if (h.bits == 8) {
+    return line[x];
+  }
+  if (h.planes == 1) {
+    const DWORD bit = static_cast<DWORD>(x) * h.bits;
+    const int shift = 8 - h.bits - static_cast<int>(bit % 8);
+    return static_cast<BYTE>((line[bit / 8] >> shift) & ((1 << h.bits) - 1));
+  }
+  // One bit from each plane, plane 0 the lowest.
+  BYTE index = 0;
+  for (int plane = 0; plane < h.planes; ++plane) {
+    const BYTE byte = line[plane * size_t{h.bytes_per_line} + static_cast<size_t>(x) / 8];
+    index |= static_cast<BYTE>(((byte >> (7 - x % 8)) & 1) << plane);
+  }
+  return index;
+}
+
+void StoreLine(const Header& h, const std::vector<BYTE>& line, long y, CxImage& image) {
+  const bool rgb = image.GetBpp() == 24;
+  const size_t bpl = h.bytes_per_line;
+  for (long x = 0; x < h.width; ++x) {
+    if (!rgb) {
+      image.BlindSetPixelIndex(x, y, IndexAt(h, line, x));
+      continue;
+    }
+    const RGBQUAD color{line[2 * bpl + x], line[bpl + x], line[x], 0};
+    image.BlindSetPixelColor(x, y, color);
+    if (h.planes == 4) {
+      image.AlphaSet(x, y, line[3 * bpl + x]);
+    }
+  }
+}
+
+bool ReadLines(const Header& h, std::span<const BYTE> data, CxImage& image) {
+  Cursor c(data);
+  LineDecoder decoder(c, h.encoding == 1);
+  std::vector<BYTE> line(size_t{h.bytes_per_line} * h.planes);
+  for (long row = 0; row < h.height; ++row) {
+    if (!decoder.Next(line)) {
+      return false;
+    }
+    StoreLine(h, line, h.height - 1 - row, image);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsPcx(std::span<const BYTE> head) {
@@ -111,91 +221,13 @@ bool PcxReader::Read(CxFile& in, CxImage& image) {
     return Fail(image, cximage_error::kTruncated);
   }
   const Header h = ParseHeader(std::span<const BYTE>(file).first(kHeaderBytes));
-  if (!Supported(h.bits, h.planes)) {
-    return Fail(image, "PCX: unsupported number of planes or bits");
-  }
-  const DWORD line_bits = static_cast<DWORD>(h.width) * h.bits;
-  if (h.bytes_per_line < (line_bits + 7) / 8) {
-    return Fail(image, "PCX: scan line shorter than the picture");
-  }
-  const size_t line_bytes = size_t{h.bytes_per_line} * h.planes;
-  // A run packet gives at most 63 bytes: refuse data that cannot hold the
-  // picture before making it.
-  const std::uint64_t needed = std::uint64_t{line_bytes} * static_cast<std::uint64_t>(h.height);
-  const std::uint64_t available = file.size() - kHeaderBytes;
-  if ((h.encoding == 1 ? available * 63 : available) < needed) {
-    return Fail(image, cximage_error::kTruncated);
-  }
-  const bool rgb = h.bits == 8 && h.planes >= 3;
-  const DWORD bpp = rgb ? 24 : (h.bits == 8 ? 8 : (h.bits * h.planes == 1 ? 1 : 4));
-  if (!codec_io::CreatePicture(image, static_cast<std::uint64_t>(h.width),
-                               static_cast<std::uint64_t>(h.height), bpp)) {
+  if (!CreateFromHeader(h, file.size() - kHeaderBytes, image)) {
     return false;
   }
-  if (h.planes == 4 && rgb && !image.AlphaCreate()) {
-    return Fail(image, cximage_error::kTooLarge);
-  }
-  // Palettes: 256 colours after the picture data for 8-bit files, else the
-  // sixteen of the header (plain black and white when a 1-bit header has none).
-  if (bpp == 8) {
-    const size_t at = file.size() >= kHeaderBytes + 769 ? file.size() - 769 : 0;
-    if (at > 0 && file[at] == kPaletteMarker) {
-      for (int i = 0; i < 256; ++i) {
-        const BYTE* p = &file[at + 1 + i * 3];
-        image.SetPaletteColor(static_cast<BYTE>(i), p[0], p[1], p[2]);
-      }
-    }
-  } else if (bpp <= 4) {
-    const BYTE* p = h.palette16;
-    const bool empty = std::all_of(p, p + 6, [](BYTE v) { return v == 0; });
-    if (bpp == 1 && empty) {
-      image.SetPaletteColor(0, 0, 0, 0);
-      image.SetPaletteColor(1, 255, 255, 255);
-    } else {
-      for (DWORD i = 0; i < image.GetNumColors(); ++i) {
-        image.SetPaletteColor(static_cast<BYTE>(i), p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
-      }
-    }
-  }
-  if (h.xdpi > 0 && h.ydpi > 0 && h.xdpi < 10000 && h.ydpi < 10000) {
-    image.SetXDPI(h.xdpi);
-    image.SetYDPI(h.ydpi);
-  }
-
-  Cursor c(std::span<const BYTE>(file).subspan(kHeaderBytes));
-  LineDecoder decoder(c, h.encoding == 1);
-  std::vector<BYTE> line(line_bytes);
-  const size_t bpl = h.bytes_per_line;
-  for (long row = 0; row < h.height; ++row) {
-    if (!decoder.Next(line)) {
-      image.Destroy();
-      return Fail(image, cximage_error::kTruncated);
-    }
-    const long y = h.height - 1 - row;
-    for (long x = 0; x < h.width; ++x) {
-      if (rgb) {
-        const RGBQUAD color{line[2 * bpl + x], line[bpl + x], line[x], 0};
-        image.BlindSetPixelColor(x, y, color);
-        if (h.planes == 4) {
-          image.AlphaSet(x, y, line[3 * bpl + x]);
-        }
-        continue;
-      }
-      BYTE index = 0;
-      if (h.bits == 8) {
-        index = line[x];
-      } else if (h.planes == 1) {
-        const DWORD bit = static_cast<DWORD>(x) * h.bits;
-        const int shift = 8 - h.bits - static_cast<int>(bit % 8);
-        index = static_cast<BYTE>((line[bit / 8] >> shift) & ((1 << h.bits) - 1));
-      } else {  // one bit from each plane, plane 0 the lowest
-        for (int plane = 0; plane < h.planes; ++plane) {
-          const BYTE byte = line[plane * bpl + static_cast<size_t>(x) / 8];
-          index |= static_cast<BYTE>(((byte >> (7 - x % 8)) & 1) << plane);
-        }
-      }
-      image.BlindSetPixelIndex(x, y, index);
-    }
+  SetPalette(h, file, image);
+  if (!ReadLines(h, std::span<const BYTE>(file).subspan(kHeaderBytes), image)) {
+    image.Destroy();
+    return Fail(image, cximage_error::kTruncated);
   }
   image.SetNumFrames(1);
   return true;

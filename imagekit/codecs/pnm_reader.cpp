@@ -48,6 +48,129 @@ std::optional<DWORD> Number(Cursor& c) {
   return value;
 }
 
+struct Header {
+  bool raw;  // binary samples (P4..P6) rather than decimal text
+  int map;   // 1 bitmap, 2 grey, 3 colour
+  DWORD width;
+  DWORD height;
+  DWORD maxval;
+  int channels;
+  int sample_bytes;
+};
+
+bool ReadHeader(Cursor& c, BYTE kind_char, Header& h, CxImage& image) {
+  c.Skip(2);
+  const int kind = kind_char - '0';  // 1..3 plain, 4..6 raw; PBM, PGM, PPM
+  h.raw = kind >= 4;
+  h.map = h.raw ? kind - 3 : kind;
+  const std::optional<DWORD> width = Number(c);
+  const std::optional<DWORD> height = Number(c);
+  const std::optional<DWORD> maxval = h.map == 1 ? std::optional<DWORD>(1) : Number(c);
+  if (!width || !height || !maxval || *maxval == 0) {
+    return Fail(image, "PNM: corrupt header");
+  }
+  if (h.raw) {
+    // Exactly one white-space character ends the header of a raw file.
+    if (!IsSpace(c.Peek())) {
+      return Fail(image, "PNM: corrupt header");
+    }
+    c.U8();
+  }
+  h.width = *width;
+  h.height = *height;
+  h.maxval = *maxval;
+  h.channels = h.map == 3 ? 3 : 1;
+  h.sample_bytes = h.maxval > 255 ? 2 : 1;
+  return true;
+}
+
+bool CreateFromHeader(const Header& h, size_t data_bytes, CxImage& image) {
+  const std::uint64_t samples = std::uint64_t{h.width} * h.height * h.channels;
+  // The data must be able to hold the picture before it is made: raw files
+  // their exact size, plain ones at least a character per sample.
+  const std::uint64_t least = !h.raw       ? samples
+                              : h.map == 1 ? std::uint64_t{(h.width + 7) / 8} * h.height
+                                           : samples * h.sample_bytes;
+  if (!codec_io::SizeAllowed(image, h.width, h.height, h.map == 3 ? 24 : 8)) {
+    return Fail(image, cximage_error::kTooLarge);
+  }
+  if (least > data_bytes) {
+    return Fail(image, cximage_error::kTruncated);
+  }
+  const DWORD bpp = h.map == 1 ? 1 : (h.map == 2 ? 8 : 24);
+  if (!codec_io::CreatePicture(image, h.width, h.height, bpp)) {
+    return false;
+  }
+  if (h.map == 1) {
+    image.SetPaletteColor(0, 0, 0, 0);
+    image.SetPaletteColor(1, 255, 255, 255);
+  }
+  return true;
+}
+
+// Raw bitmaps: rows of bits, 1 black.
+void ReadRawBitmap(Cursor& c, const Header& h, CxImage& image) {
+  const size_t row_bytes = (h.width + 7) / 8;
+  for (DWORD row = 0; row < h.height; ++row) {
+    const std::span<const BYTE> bits = c.Take(row_bytes);
+    BYTE* dest = image.GetBits(h.height - 1 - row);
+    for (size_t i = 0; i < bits.size(); ++i) {
+      dest[i] = static_cast<BYTE>(~bits[i]);  // 1 is black in PBM, white in our palette
+    }
+  }
+  if (h.width % 8 != 0) {
+    // Clear the padding bits the inversion set.
+    for (DWORD y = 0; y < h.height; ++y) {
+      image.GetBits(y)[row_bytes - 1] &= static_cast<BYTE>(0xFF << (8 - h.width % 8));
+    }
+  }
+}
+
+// One sample: false on a short or broken file.
+bool ReadSample(Cursor& c, const Header& h, DWORD& value) {
+  if (h.raw) {
+    value = h.sample_bytes == 2 ? c.U16BE() : c.U8();
+    return c.ok();
+  }
+  if (h.map == 1) {  // plain bitmaps may run their digits together
+    SkipSeparators(c);
+    const BYTE b = c.U8();
+    value = b == '1' ? 1 : 0;
+    return c.ok() && (b == '0' || b == '1');
+  }
+  const std::optional<DWORD> v = Number(c);
+  value = v.value_or(0);
+  return v.has_value();
+}
+
+// Every other kind, sample by sample.
+bool ReadSamples(Cursor& c, const Header& h, CxImage& image) {
+  const DWORD max = h.maxval;
+  auto scale = [max](DWORD v) {
+    return static_cast<BYTE>(v >= max ? 255 : (v * 255 + max / 2) / max);
+  };
+  const long w = static_cast<long>(h.width);
+  for (DWORD row = 0; row < h.height; ++row) {
+    const long y = static_cast<long>(h.height - 1 - row);
+    for (long x = 0; x < w; ++x) {
+      DWORD v[3] = {0, 0, 0};
+      for (int k = 0; k < h.channels; ++k) {
+        if (!ReadSample(c, h, v[k])) {
+          return false;
+        }
+      }
+      if (h.map == 1) {
+        image.BlindSetPixelIndex(x, y, v[0] ? 0 : 1);
+      } else if (h.map == 2) {
+        image.BlindSetPixelIndex(x, y, scale(v[0]));
+      } else {
+        image.BlindSetPixelColor(x, y, RGBQUAD{scale(v[2]), scale(v[1]), scale(v[0]), 0});
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsPnm(std::span<const BYTE> head) {
@@ -63,98 +186,15 @@ bool PnmReader::Read(CxFile& in, CxImage& image) {
     return Fail(image, cximage_error::kUnknownFormat);
   }
   Cursor c(file);
-  c.Skip(2);
-  const int kind = file[1] - '0';  // 1..3 plain, 4..6 raw; PBM, PGM, PPM
-  const bool raw = kind >= 4;
-  const int map = raw ? kind - 3 : kind;  // 1 bitmap, 2 grey, 3 colour
-  const std::optional<DWORD> width = Number(c);
-  const std::optional<DWORD> height = Number(c);
-  const std::optional<DWORD> maxval = map == 1 ? std::optional<DWORD>(1) : Number(c);
-  if (!width || !height || !maxval || *maxval == 0) {
-    return Fail(image, "PNM: corrupt header");
-  }
-  if (raw) {
-    // Exactly one white-space character ends the header of a raw file.
-    if (!IsSpace(c.Peek())) {
-      return Fail(image, "PNM: corrupt header");
-    }
-    c.U8();
-  }
-  const int channels = map == 3 ? 3 : 1;
-  const std::uint64_t samples = std::uint64_t{*width} * *height * channels;
-  const int sample_bytes = *maxval > 255 ? 2 : 1;
-  // The data must be able to hold the picture before it is made: raw files
-  // their exact size, plain ones at least a character per sample.
-  const std::uint64_t least = !raw       ? samples
-                              : map == 1 ? std::uint64_t{(*width + 7) / 8} * *height
-                                         : samples * sample_bytes;
-  if (!codec_io::SizeAllowed(image, *width, *height, map == 3 ? 24 : 8)) {
-    return Fail(image, cximage_error::kTooLarge);
-  }
-  if (least > c.remaining()) {
-    return Fail(image, cximage_error::kTruncated);
-  }
-  const DWORD bpp = map == 1 ? 1 : (map == 2 ? 8 : 24);
-  if (!codec_io::CreatePicture(image, *width, *height, bpp)) {
+  Header h{};
+  if (!ReadHeader(c, file[1], h, image) || !CreateFromHeader(h, c.remaining(), image)) {
     return false;
   }
-  if (map == 1) {
-    image.SetPaletteColor(0, 0, 0, 0);
-    image.SetPaletteColor(1, 255, 255, 255);
-  }
-  const DWORD max = *maxval;
-  auto scale = [max](DWORD v) {
-    return static_cast<BYTE>(v >= max ? 255 : (v * 255 + max / 2) / max);
-  };
-  // One sample: false on a short or broken file.
-  auto sample = [&](DWORD& value) -> bool {
-    if (raw) {
-      value = sample_bytes == 2 ? c.U16BE() : c.U8();
-      return c.ok();
-    }
-    if (map == 1) {  // plain bitmaps may run their digits together
-      SkipSeparators(c);
-      const BYTE b = c.U8();
-      value = b == '1' ? 1 : 0;
-      return c.ok() && (b == '0' || b == '1');
-    }
-    const std::optional<DWORD> v = Number(c);
-    value = v.value_or(0);
-    return v.has_value();
-  };
-  const long w = static_cast<long>(*width);
-  for (DWORD row = 0; row < *height; ++row) {
-    const long y = static_cast<long>(*height - 1 - row);
-    if (raw && map == 1) {
-      const std::span<const BYTE> bits = c.Take((*width + 7) / 8);
-      BYTE* dest = image.GetBits(static_cast<DWORD>(y));
-      for (size_t i = 0; i < bits.size(); ++i) {
-        dest[i] = static_cast<BYTE>(~bits[i]);  // 1 is black in PBM, white in our palette
-      }
-      continue;
-    }
-    for (long x = 0; x < w; ++x) {
-      DWORD v[3] = {0, 0, 0};
-      for (int k = 0; k < channels; ++k) {
-        if (!sample(v[k])) {
-          image.Destroy();
-          return Fail(image, cximage_error::kTruncated);
-        }
-      }
-      if (map == 1) {
-        image.BlindSetPixelIndex(x, y, v[0] ? 0 : 1);
-      } else if (map == 2) {
-        image.BlindSetPixelIndex(x, y, scale(v[0]));
-      } else {
-        image.BlindSetPixelColor(x, y, RGBQUAD{scale(v[2]), scale(v[1]), scale(v[0]), 0});
-      }
-    }
-  }
-  if (raw && map == 1 && *width % 8 != 0) {
-    // Clear the padding bits the inversion set.
-    for (DWORD y = 0; y < *height; ++y) {
-      image.GetBits(y)[(*width + 7) / 8 - 1] &= static_cast<BYTE>(0xFF << (8 - *width % 8));
-    }
+  if (h.raw && h.map == 1) {
+    ReadRawBitmap(c, h, image);
+  } else if (!ReadSamples(c, h, image)) {
+    image.Destroy();
+    return Fail(image, cximage_error::kTruncated);
   }
   image.SetNumFrames(1);
   return true;

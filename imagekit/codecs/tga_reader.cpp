@@ -84,6 +84,139 @@ RGBQUAD Color(const BYTE* p, int bytes) {
   return RGBQUAD{p[0], p[1], p[2], static_cast<BYTE>(bytes == 4 ? p[3] : 255)};
 }
 
+// The colour map (also present, and skipped, in some true-colour files).
+bool ReadColorMap(Cursor& c, const Header& h, std::vector<RGBQUAD>& map, CxImage& image) {
+  if (h.map_type != 1) {
+    return true;
+  }
+  const int map_bytes = (h.map_bits + 7) / 8;
+  const std::span<const BYTE> raw = c.Take(size_t{h.map_length} * map_bytes);
+  if (!c.ok()) {
+    return Fail(image, cximage_error::kTruncated);
+  }
+  map.resize(h.map_length);
+  for (size_t i = 0; i < map.size(); ++i) {
+    map[i] = Color(&raw[i * map_bytes], map_bytes);
+  }
+  return true;
+}
+
+// The picture's layout as the header gives it.
+struct Layout {
+  bool mapped;
+  bool grey;
+  bool rle;
+  int pixel_bytes;
+  bool alpha;
+  std::uint64_t pixels;
+  DWORD bpp;
+};
+
+Layout LayoutOf(const Header& h) {
+  Layout l{};
+  l.mapped = h.type == kMapped || h.type == kMappedRle;
+  l.grey = h.type == kGrey || h.type == kGreyRle;
+  l.rle = h.type >= kMappedRle;
+  l.pixel_bytes = (h.depth + 7) / 8;
+  l.alpha = h.depth == 32 && (h.descriptor & 0x0F) != 0;
+  l.pixels = std::uint64_t{h.width} * h.height;
+  l.bpp = (l.mapped || l.grey) ? 8 : 24;
+  return l;
+}
+
+bool CreateFromHeader(const Header& h, const Layout& l, const std::vector<RGBQUAD>& map,
+                      std::uint64_t data_bytes, CxImage& image) {
+  // Enough data for the picture: raw pixels, or at least the shortest packets
+  // (128 pixels per header byte and value) of a run-length picture.
+  const std::uint64_t least =
+      l.rle ? (l.pixels + 127) / 128 * (1 + l.pixel_bytes) : l.pixels * l.pixel_bytes;
+  if (least > data_bytes) {
+    return Fail(image, cximage_error::kTruncated);
+  }
+  if (!codec_io::CreatePicture(image, h.width, h.height, l.bpp)) {
+    return false;
+  }
+  if (l.alpha && !image.AlphaCreate()) {
+    return Fail(image, cximage_error::kTooLarge);
+  }
+  if (l.mapped) {
+    for (int i = 0; i < 256; ++i) {
+      const int entry = i - h.map_first;
+      RGBQUAD color =
+          entry >= 0 && entry < static_cast<int>(map.size()) ? map[entry] : RGBQUAD{0, 0, 0, 0};
+      color.rgbReserved = 0;
+      image.SetPaletteColor(static_cast<BYTE>(i), color);
+    }
+  }  // grey pictures keep the grey ramp of a new 8-bit picture
+  return true;
+}
+
+// Stores the pixels one after the other in the order the descriptor gives.
+class PixelWriter {
+ public:
+  PixelWriter(const Header& h, const Layout& l, CxImage& image)
+      : image_(image),
+        layout_(l),
+        width_(h.width),
+        height_(h.height),
+        from_top_((h.descriptor & 0x20) != 0),
+        from_right_((h.descriptor & 0x10) != 0) {}
+
+  bool done() const { return index_ >= layout_.pixels; }
+  std::uint64_t index() const { return index_; }
+
+  void Put(const BYTE* p) {
+    const DWORD col = static_cast<DWORD>(index_ % width_);
+    const DWORD row = static_cast<DWORD>(index_ / width_);
+    ++index_;
+    const long x = static_cast<long>(from_right_ ? width_ - 1 - col : col);
+    const long y = static_cast<long>(from_top_ ? height_ - 1 - row : row);
+    if (layout_.bpp == 8) {
+      image_.BlindSetPixelIndex(x, y, p[0]);
+      return;
+    }
+    const RGBQUAD color = Color(p, layout_.pixel_bytes);
+    image_.BlindSetPixelColor(x, y, color);
+    if (layout_.alpha) {
+      image_.AlphaSet(x, y, color.rgbReserved);
+    }
+  }
+
+ private:
+  CxImage& image_;
+  const Layout& layout_;
+  DWORD width_;
+  DWORD height_;
+  bool from_top_;
+  bool from_right_;
+  std::uint64_t index_ = 0;
+};
+
+void ReadRawPixels(Cursor& c, const Layout& l, PixelWriter& out) {
+  const std::span<const BYTE> raw = c.Take(l.pixels * l.pixel_bytes);
+  for (std::uint64_t i = 0; i < l.pixels; ++i) {
+    out.Put(&raw[i * l.pixel_bytes]);
+  }
+}
+
+// Run and raw packets until the picture is full; false when the data ends
+// first.
+bool ReadRlePixels(Cursor& c, const Layout& l, PixelWriter& out) {
+  while (!out.done()) {
+    const BYTE packet = c.U8();
+    const int count = (packet & 0x7F) + 1;
+    const bool run = (packet & 0x80) != 0;
+    const std::span<const BYTE> values = c.Take(size_t(run ? 1 : count) * l.pixel_bytes);
+    if (!c.ok()) {
+      return false;
+    }
+    for (int k = 0; k < count && !out.done(); ++k) {
+      out.Put(&values[run ? 0 : k * l.pixel_bytes]);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsTga(std::span<const BYTE> head) {
@@ -112,100 +245,17 @@ bool TgaReader::Read(CxFile& in, CxImage& image) {
     return Fail(image, "TGA: unsupported or corrupt header");
   }
   c.Skip(h.id_length);
-  // The colour map (also present, and skipped, in some true-colour files).
-  const int map_bytes = (h.map_bits + 7) / 8;
   std::vector<RGBQUAD> map;
-  if (h.map_type == 1) {
-    const std::span<const BYTE> raw = c.Take(size_t{h.map_length} * map_bytes);
-    if (!c.ok()) {
-      return Fail(image, cximage_error::kTruncated);
-    }
-    map.resize(h.map_length);
-    for (size_t i = 0; i < map.size(); ++i) {
-      map[i] = Color(&raw[i * map_bytes], map_bytes);
-    }
-  }
-  const bool mapped = h.type == kMapped || h.type == kMappedRle;
-  const bool grey = h.type == kGrey || h.type == kGreyRle;
-  const bool rle = h.type >= kMappedRle;
-  const int pixel_bytes = (h.depth + 7) / 8;
-  const bool alpha = h.depth == 32 && (h.descriptor & 0x0F) != 0;
-  const std::uint64_t pixels = std::uint64_t{h.width} * h.height;
-  // Enough data for the picture: raw pixels, or at least the shortest packets
-  // (128 pixels per header byte and value) of a run-length picture.
-  const std::uint64_t least = rle ? (pixels + 127) / 128 * (1 + pixel_bytes) : pixels * pixel_bytes;
-  if (least > c.remaining()) {
-    return Fail(image, cximage_error::kTruncated);
-  }
-  const DWORD bpp = (mapped || grey) ? 8 : 24;
-  if (!codec_io::CreatePicture(image, h.width, h.height, bpp)) {
+  const Layout layout = LayoutOf(h);
+  if (!ReadColorMap(c, h, map, image) || !CreateFromHeader(h, layout, map, c.remaining(), image)) {
     return false;
   }
-  if (alpha && !image.AlphaCreate()) {
-    return Fail(image, cximage_error::kTooLarge);
-  }
-  if (mapped) {
-    for (int i = 0; i < 256; ++i) {
-      const int entry = i - h.map_first;
-      RGBQUAD color =
-          entry >= 0 && entry < static_cast<int>(map.size()) ? map[entry] : RGBQUAD{0, 0, 0, 0};
-      color.rgbReserved = 0;
-      image.SetPaletteColor(static_cast<BYTE>(i), color);
-    }
-  }  // grey pictures keep the grey ramp of a new 8-bit picture
-
-  const bool from_top = (h.descriptor & 0x20) != 0;
-  const bool from_right = (h.descriptor & 0x10) != 0;
-  const DWORD width = h.width;
-  const DWORD height = h.height;
-  std::uint64_t index = 0;
-  auto put = [&](const BYTE* p) {
-    const DWORD col = static_cast<DWORD>(index % width);
-    const DWORD row = static_cast<DWORD>(index / width);
-    ++index;
-    const long x = static_cast<long>(from_right ? width - 1 - col : col);
-    const long y = static_cast<long>(from_top ? height - 1 - row : row);
-    if (bpp == 8) {
-      image.BlindSetPixelIndex(x, y, p[0]);
-      return;
-    }
-    const RGBQUAD color = Color(p, pixel_bytes);
-    image.BlindSetPixelColor(x, y, color);
-    if (alpha) {
-      image.AlphaSet(x, y, color.rgbReserved);
-    }
-  };
-  if (!rle) {
-    const std::span<const BYTE> raw = c.Take(pixels * pixel_bytes);
-    for (std::uint64_t i = 0; i < pixels; ++i) {
-      put(&raw[i * pixel_bytes]);
-    }
-  } else {
-    while (index < pixels) {
-      const BYTE packet = c.U8();
-      const int count = (packet & 0x7F) + 1;
-      if (packet & 0x80) {
-        const std::span<const BYTE> value = c.Take(pixel_bytes);
-        if (!c.ok()) {
-          break;
-        }
-        for (int k = 0; k < count && index < pixels; ++k) {
-          put(value.data());
-        }
-      } else {
-        const std::span<const BYTE> values = c.Take(size_t(count) * pixel_bytes);
-        if (!c.ok()) {
-          break;
-        }
-        for (int k = 0; k < count && index < pixels; ++k) {
-          put(&values[k * pixel_bytes]);
-        }
-      }
-    }
-    if (index < pixels) {
-      image.Destroy();
-      return Fail(image, cximage_error::kTruncated);
-    }
+  PixelWriter out(h, layout, image);
+  if (!layout.rle) {
+    ReadRawPixels(c, layout, out);
+  } else if (!ReadRlePixels(c, layout, out)) {
+    image.Destroy();
+    return Fail(image, cximage_error::kTruncated);
   }
   image.SetNumFrames(1);
   return true;

@@ -325,6 +325,97 @@ inline BYTE RoundClamped(float v) {
   return static_cast<BYTE>(static_cast<int>(std::min(std::max(v, 0.0f), 255.0f) + 0.5f));
 }
 
+// Horizontally filtered source rows, kept in a small ring: output rows use
+// source rows in (mostly) rising order.
+class HorizontalRows {
+ public:
+  HorizontalRows(const CxImage& src, const BYTE* alpha, const AxisWeights& wx, const float* bgc,
+                 long newx, int nc, long ring)
+      : src_(src),
+        alpha_(alpha),
+        wx_(wx),
+        bgc_(bgc),
+        newx_(newx),
+        nc_(nc),
+        ring_(ring),
+        row_len_(static_cast<size_t>(newx) * nc),
+        cache_(row_len_ * static_cast<size_t>(ring)),
+        cached_row_(static_cast<size_t>(ring), -1),
+        interleaved_(nc == 4 ? static_cast<size_t>(src.GetWidth()) * 4 : 0) {}
+
+  const float* Row(long r) {
+    const size_t slot = static_cast<size_t>(r % ring_);
+    float* dst = cache_.data() + slot * row_len_;
+    if (cached_row_[slot] == r) {
+      return dst;
+    }
+    cached_row_[slot] = r;
+    const BYTE* pixels = src_.GetBits(static_cast<DWORD>(r));
+    if (nc_ == 3) {
+      FilterRow<3>(wx_, pixels, bgc_, newx_, dst);
+    } else {
+      FilterRow<4>(wx_, Interleave(pixels, r), bgc_, newx_, dst);
+    }
+    return dst;
+  }
+
+ private:
+  // Blue, green, red and alpha (255 without an alpha plane) side by side.
+  const BYTE* Interleave(const BYTE* pixels, long r) {
+    const long w = static_cast<long>(src_.GetWidth());
+    const BYTE* a = alpha_ != nullptr ? alpha_ + static_cast<size_t>(r) * w : nullptr;
+    for (long x = 0; x < w; ++x) {
+      interleaved_[static_cast<size_t>(x) * 4] = pixels[x * 3];
+      interleaved_[static_cast<size_t>(x) * 4 + 1] = pixels[x * 3 + 1];
+      interleaved_[static_cast<size_t>(x) * 4 + 2] = pixels[x * 3 + 2];
+      interleaved_[static_cast<size_t>(x) * 4 + 3] = a != nullptr ? a[x] : 255;
+    }
+    return interleaved_.data();
+  }
+
+  const CxImage& src_;
+  const BYTE* alpha_;
+  const AxisWeights& wx_;
+  const float* bgc_;
+  long newx_;
+  int nc_;
+  long ring_;
+  size_t row_len_;
+  std::vector<float> cache_;
+  std::vector<long> cached_row_;
+  std::vector<BYTE> interleaved_;
+};
+
+// An output row's sums start with the background's share.
+void StartRow(std::vector<float>& acc, float bgw, const float* bgc, int nc) {
+  if (bgw == 0.0f) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    return;
+  }
+  for (size_t i = 0; i < acc.size(); i += static_cast<size_t>(nc)) {
+    for (int c = 0; c < nc; ++c) {
+      acc[i + static_cast<size_t>(c)] = bgw * bgc[c];
+    }
+  }
+}
+
+void StoreRow(const std::vector<float>& acc, bool alpha, long newx, CxImage& out, long y) {
+  BYTE* dst = out.GetBits(static_cast<DWORD>(y));
+  if (!alpha) {
+    for (size_t i = 0; i < acc.size(); ++i) {
+      dst[i] = RoundClamped(acc[i]);
+    }
+    return;
+  }
+  BYTE* da = out.AlphaGetPointer(0, y);
+  for (long x = 0; x < newx; ++x) {
+    dst[x * 3] = RoundToByte(acc[static_cast<size_t>(x) * 4]);
+    dst[x * 3 + 1] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 1]);
+    dst[x * 3 + 2] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 2]);
+    da[x] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 3]);
+  }
+}
+
 }  // namespace
 
 bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst) {
@@ -372,78 +463,24 @@ bool CxImage::Resample2(long newx, long newy, InterpolationMethod method, Overfl
   const float bgc[4] = {static_cast<float>(bg.rgbBlue), static_cast<float>(bg.rgbGreen),
                         static_cast<float>(bg.rgbRed), static_cast<float>(bg.rgbReserved)};
 
-  // Horizontally filtered source rows, kept in a small ring: output rows use
-  // source rows in (mostly) rising order.
-  const size_t row_len = static_cast<size_t>(newx) * nc;
-  const long ring = wy.max_count + 1;
-  std::vector<float> cache(row_len * static_cast<size_t>(ring));
-  std::vector<long> cached_row(static_cast<size_t>(ring), -1);
-  std::vector<BYTE> interleaved(alpha ? static_cast<size_t>(w) * 4 : 0);
-  auto horizontal = [&](long r) -> const float* {
-    const size_t slot = static_cast<size_t>(r % ring);
-    float* dst = cache.data() + slot * row_len;
-    if (cached_row[slot] == r) {
-      return dst;
-    }
-    cached_row[slot] = r;
-    const BYTE* pixels = src->GetBits(static_cast<DWORD>(r));
-    if (alpha) {
-      const BYTE* a =
-          src->AlphaIsValid() ? src->alpha_.data() + static_cast<size_t>(r) * w : nullptr;
-      for (long x = 0; x < w; ++x) {
-        interleaved[static_cast<size_t>(x) * 4] = pixels[x * 3];
-        interleaved[static_cast<size_t>(x) * 4 + 1] = pixels[x * 3 + 1];
-        interleaved[static_cast<size_t>(x) * 4 + 2] = pixels[x * 3 + 2];
-        interleaved[static_cast<size_t>(x) * 4 + 3] = a != nullptr ? a[x] : 255;
-      }
-      pixels = interleaved.data();
-    }
-    if (nc == 3) {
-      FilterRow<3>(wx, pixels, bgc, newx, dst);
-    } else {
-      FilterRow<4>(wx, pixels, bgc, newx, dst);
-    }
-    return dst;
-  };
-
-  std::vector<float> acc(row_len);
+  HorizontalRows rows(*src, src->AlphaIsValid() ? src->alpha_.data() : nullptr, wx, bgc, newx, nc,
+                      wy.max_count + 1);
+  std::vector<float> acc(static_cast<size_t>(newx) * nc);
   for (long y = 0; y < newy; ++y) {
     if (!cximage_ops::RowStep(*this, y, newy)) {
       return false;
     }
-    const long first = wy.first[static_cast<size_t>(y)];
+    const size_t first = static_cast<size_t>(wy.first[static_cast<size_t>(y)]);
     const long count = wy.count[static_cast<size_t>(y)];
-    const float bgw = wy.background[static_cast<size_t>(y)];
-    if (bgw == 0.0f) {
-      std::fill(acc.begin(), acc.end(), 0.0f);
-    } else {
-      for (size_t i = 0; i < row_len; i += static_cast<size_t>(nc)) {
-        for (int c = 0; c < nc; ++c) {
-          acc[i + static_cast<size_t>(c)] = bgw * bgc[c];
-        }
-      }
-    }
+    StartRow(acc, wy.background[static_cast<size_t>(y)], bgc, nc);
     for (long t = 0; t < count; ++t) {
-      const float* row = horizontal(wy.index[static_cast<size_t>(first + t)]);
-      const float wv = wy.weight[static_cast<size_t>(first + t)];
-      for (size_t i = 0; i < row_len; ++i) {
+      const float* row = rows.Row(wy.index[first + static_cast<size_t>(t)]);
+      const float wv = wy.weight[first + static_cast<size_t>(t)];
+      for (size_t i = 0; i < acc.size(); ++i) {
         acc[i] += row[i] * wv;
       }
     }
-    BYTE* dst = out.GetBits(static_cast<DWORD>(y));
-    if (!alpha) {
-      for (size_t i = 0; i < row_len; ++i) {
-        dst[i] = RoundClamped(acc[i]);
-      }
-    } else {
-      BYTE* da = out.AlphaGetPointer(0, y);
-      for (long x = 0; x < newx; ++x) {
-        dst[x * 3] = RoundToByte(acc[static_cast<size_t>(x) * 4]);
-        dst[x * 3 + 1] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 1]);
-        dst[x * 3 + 2] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 2]);
-        da[x] = RoundToByte(acc[static_cast<size_t>(x) * 4 + 3]);
-      }
-    }
+    StoreRow(acc, alpha, newx, out, y);
   }
   (iDst != nullptr ? *iDst : *this).Transfer(out);
   return true;

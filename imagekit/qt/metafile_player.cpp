@@ -15,6 +15,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -437,50 +438,346 @@ QPointF PointOf(const U_POINTL& p) {
   return QPointF(p.x, p.y);
 }
 
-// ----- EMF -----
+// ----- records -----
 
-bool IsPlayedEmf(DWORD type) {
-  switch (type) {
-    case U_EMR_SETMAPMODE:
-    case U_EMR_SETWINDOWEXTEX:
-    case U_EMR_SETWINDOWORGEX:
-    case U_EMR_SETVIEWPORTEXTEX:
-    case U_EMR_SETVIEWPORTORGEX:
-    case U_EMR_SAVEDC:
-    case U_EMR_RESTOREDC:
-    case U_EMR_SETTEXTCOLOR:
-    case U_EMR_SETBKCOLOR:
-    case U_EMR_SETBKMODE:
-    case U_EMR_SETTEXTALIGN:
-    case U_EMR_SETPOLYFILLMODE:
-    case U_EMR_CREATEPEN:
-    case U_EMR_EXTCREATEPEN:
-    case U_EMR_CREATEBRUSHINDIRECT:
-    case U_EMR_EXTCREATEFONTINDIRECTW:
-    case U_EMR_SELECTOBJECT:
-    case U_EMR_DELETEOBJECT:
-    case U_EMR_MOVETOEX:
-    case U_EMR_LINETO:
-    case U_EMR_POLYLINE16:
-    case U_EMR_POLYGON16:
-    case U_EMR_POLYLINE:
-    case U_EMR_POLYGON:
-    case U_EMR_POLYPOLYGON16:
-    case U_EMR_RECTANGLE:
-    case U_EMR_ROUNDRECT:
-    case U_EMR_ELLIPSE:
-    case U_EMR_ARC:
-    case U_EMR_CHORD:
-    case U_EMR_PIE:
-    case U_EMR_EXTTEXTOUTW:
-    case U_EMR_STRETCHDIBITS:
-      return true;
-    default:
+// One record: its kind and its bytes, size fields included.
+struct Record {
+  unsigned type = 0;
+  Bytes bytes;
+};
+
+// Walks a file's records. Each record's size is checked against the bytes
+// left before the record is handed out; a broken size ends the walk, as does
+// the end-of-file record.
+class RecordReader {
+ public:
+  enum class Kind { kEmf, kWmf };
+  RecordReader(Bytes file, size_t first, Kind kind) : file_(file), at_(first), kind_(kind) {}
+
+  bool Next(Record& record) {
+    const size_t size = kind_ == Kind::kEmf ? EmfSize() : WmfSize();
+    if (size == 0) {
       return false;
+    }
+    record.bytes = file_.subspan(at_, size);
+    at_ += size;
+    if (kind_ == Kind::kEmf) {
+      DWORD type = 0;
+      Load(record.bytes, 0, type);
+      record.type = type;
+      return type != U_EMR_EOF;
+    }
+    record.type = record.bytes[4];  // the function's low byte: libuemf's U_WMR_ number
+    return record.type != U_WMR_EOF;
+  }
+
+ private:
+  // EMF: type and size in bytes, a multiple of 4 of at least the two.
+  size_t EmfSize() const {
+    DWORD size = 0;
+    if (!Load(file_, at_ + 4, size) || size < 8 || size % 4 != 0 || size > file_.size() - at_) {
+      return 0;
+    }
+    return size;
+  }
+  // WMF: size in 16-bit words, at least the size and the function.
+  size_t WmfSize() const {
+    std::uint32_t words = 0;
+    if (!Load(file_, at_, words) || words < 3 || words > (file_.size() - at_) / 2) {
+      return 0;
+    }
+    return size_t{words} * 2;
+  }
+
+  Bytes file_;
+  size_t at_;
+  Kind kind_;
+};
+
+// Record kinds that are played, each by its own small function; the others
+// are skipped unread.
+using Handler = void (*)(Player&, Bytes);
+struct HandlerEntry {
+  unsigned type;
+  Handler play;
+};
+using HandlerTable = std::array<Handler, 256>;
+
+template <size_t N>
+constexpr HandlerTable MakeTable(const HandlerEntry (&entries)[N]) {
+  HandlerTable table{};
+  for (const HandlerEntry& entry : entries) {
+    table[entry.type] = entry.play;
+  }
+  return table;
+}
+
+Handler Find(const HandlerTable& table, unsigned type) {
+  return type < table.size() ? table[type] : nullptr;
+}
+
+// The picture the records are drawn on: white, of the metafile's size.
+bool MakeCanvas(std::uint64_t width, std::uint64_t height, CxImage& image, QImage& canvas) {
+  if (!codec_io::SizeAllowed(image, width, height, 32)) {
+    return codec_io::Fail(image, cximage_error::kTooLarge);
+  }
+  canvas = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  if (canvas.isNull()) {
+    return codec_io::Fail(image, "Decode: out of memory");
+  }
+  canvas.fill(Qt::white);
+  return true;
+}
+
+bool Finish(const Player& player, const QImage& canvas, CxImage& image, const char* nothing) {
+  if (player.drawn() == 0) {
+    return codec_io::Fail(image, nothing);
+  }
+  return FromQImage(canvas.convertToFormat(QImage::Format_RGB888), image);
+}
+
+// ----- EMF records -----
+
+// Records of a fixed layout: read whole, then played.
+template <class R, void (*Play)(Player&, const R&)>
+void Fixed(Player& player, Bytes rec) {
+  R r;
+  if (Load(rec, 0, r)) {
+    Play(player, r);
   }
 }
 
-bool RenderEmf(Bytes file, CxImage& image) {
+void EmfMapMode(Player& p, const U_EMRSETMAPMODE& r) {
+  p.dc().map_mode = r.iMode;
+}
+void EmfWindowExt(Player& p, const U_EMRSETWINDOWEXTEX& r) {
+  p.dc().window_ext = QPointF(r.szlExtent.cx, r.szlExtent.cy);
+}
+void EmfWindowOrg(Player& p, const U_EMRSETWINDOWORGEX& r) {
+  p.dc().window_org = PointOf(r.ptlOrigin);
+}
+void EmfViewportExt(Player& p, const U_EMRSETVIEWPORTEXTEX& r) {
+  p.dc().viewport_ext = QPointF(r.szlExtent.cx, r.szlExtent.cy);
+}
+void EmfViewportOrg(Player& p, const U_EMRSETVIEWPORTORGEX& r) {
+  p.dc().viewport_org = PointOf(r.ptlOrigin);
+}
+void EmfSaveDc(Player& p, Bytes) {
+  p.Save();
+}
+void EmfRestoreDc(Player& p, const U_EMRRESTOREDC& r) {
+  p.Restore(r.iRelative);
+}
+void EmfTextColor(Player& p, const U_EMRSETTEXTCOLOR& r) {
+  p.dc().text_color = Color(r.crColor);
+}
+void EmfBackColor(Player& p, const U_EMRSETBKCOLOR& r) {
+  p.dc().back_color = Color(r.crColor);
+}
+void EmfBackMode(Player& p, const U_EMRSETBKMODE& r) {
+  p.dc().back_opaque = r.iMode != U_TRANSPARENT;
+}
+void EmfTextAlign(Player& p, const U_EMRSETTEXTALIGN& r) {
+  p.dc().text_align = r.iMode;
+}
+void EmfFillMode(Player& p, const U_EMRSETPOLYFILLMODE& r) {
+  p.dc().fill = r.iMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
+void EmfCreatePen(Player& p, const U_EMRCREATEPEN& r) {
+  Object o = MakeObject(Object::kPen);
+  o.pen = MakePen(r.lopn.lopnStyle, r.lopn.lopnWidth.x, Color(r.lopn.lopnColor));
+  p.Put(r.ihPen, o);
+}
+void EmfExtCreatePen(Player& p, const U_EMREXTCREATEPEN& r) {
+  Object o = MakeObject(Object::kPen);
+  const bool geometric = (r.elp.elpPenStyle & U_PS_GEOMETRIC) != 0;
+  o.pen = MakePen(r.elp.elpPenStyle, geometric ? r.elp.elpWidth : 0, Color(r.elp.elpColor));
+  if (r.elp.elpBrushStyle == U_BS_NULL) {
+    o.pen = QPen(Qt::NoPen);
+  }
+  p.Put(r.ihPen, o);
+}
+void EmfCreateBrush(Player& p, const U_EMRCREATEBRUSHINDIRECT& r) {
+  Object o = MakeObject(Object::kBrush);
+  o.brush = MakeBrush(r.lb.lbStyle, Color(r.lb.lbColor), r.lb.lbHatch);
+  p.Put(r.ihBrush, o);
+}
+void EmfCreateFont(Player& p, Bytes rec) {
+  // The record holds at least the plain font description.
+  U_EMR emr;
+  std::uint32_t index = 0;
+  U_LOGFONT lf;
+  if (!Load(rec, 0, emr) || !Load(rec, 8, index) || !Load(rec, 12, lf)) {
+    return;
+  }
+  Object o = MakeObject(Object::kFont);
+  size_t n = 0;
+  while (n < U_LF_FACESIZE && lf.lfFaceName[n] != 0) {
+    ++n;
+  }
+  o.font = QFont(QString::fromUtf16(reinterpret_cast<const char16_t*>(lf.lfFaceName),
+                                    static_cast<qsizetype>(n)));
+  o.font.setWeight(lf.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+  o.font.setItalic(lf.lfItalic != 0);
+  o.font.setUnderline(lf.lfUnderline != 0);
+  o.font.setStrikeOut(lf.lfStrikeOut != 0);
+  o.font_height = lf.lfHeight != 0 ? lf.lfHeight : 12;
+  p.Put(index, o);
+}
+void EmfSelectObject(Player& p, const U_EMRSELECTOBJECT& r) {
+  if (r.ihObject & U_STOCK_OBJECT) {
+    p.SelectStock(r.ihObject);
+  } else {
+    p.Select(r.ihObject);
+  }
+}
+void EmfDeleteObject(Player& p, const U_EMRDELETEOBJECT& r) {
+  p.Delete(r.ihObject);
+}
+
+void EmfMoveTo(Player& p, const U_EMRMOVETOEX& r) {
+  p.MoveTo(PointOf(r.ptl));
+}
+void EmfLineTo(Player& p, const U_EMRLINETO& r) {
+  p.LineTo(PointOf(r.ptl));
+}
+
+// Bounds (16 bytes), count, then the points of 16 or 32 bits each.
+template <class Point>
+QPolygonF EmfPoints(Bytes rec) {
+  std::uint32_t count = 0;
+  if (!Load(rec, 24, count) || count > (rec.size() - 28) / sizeof(Point)) {
+    return {};
+  }
+  QPolygonF points;
+  points.reserve(static_cast<qsizetype>(count));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Point point;
+    Load(rec, 28 + i * sizeof(Point), point);
+    points << QPointF(point.x, point.y);
+  }
+  return points;
+}
+template <class Point>
+void EmfPolyline(Player& p, Bytes rec) {
+  p.Polyline(EmfPoints<Point>(rec));
+}
+template <class Point>
+void EmfPolygon(Player& p, Bytes rec) {
+  p.Polygon(EmfPoints<Point>(rec));
+}
+void EmfPolyPolygon16(Player& p, Bytes rec) {
+  // Bounds, number of polygons, total points, counts, points.
+  const size_t size = rec.size();
+  std::uint32_t polygons = 0;
+  std::uint32_t total = 0;
+  if (!Load(rec, 24, polygons) || !Load(rec, 28, total) || polygons > (size - 32) / 4 ||
+      total > (size - 32 - polygons * 4) / 4) {
+    return;
+  }
+  std::vector<QPolygonF> shapes;
+  size_t point_at = 32 + size_t{polygons} * 4;
+  std::uint32_t used = 0;
+  for (std::uint32_t k = 0; k < polygons; ++k) {
+    std::uint32_t n = 0;
+    Load(rec, 32 + k * 4, n);
+    if (n > total - used) {
+      break;
+    }
+    QPolygonF shape;
+    for (std::uint32_t i = 0; i < n; ++i, point_at += 4) {
+      U_POINT16 point;
+      Load(rec, point_at, point);
+      shape << QPointF(point.x, point.y);
+    }
+    used += n;
+    shapes.push_back(shape);
+  }
+  p.PolyPolygon(shapes);
+}
+
+void EmfRectangle(Player& p, const U_EMRRECTANGLE& r) {
+  p.Rectangle(RectOf(r.rclBox));
+}
+void EmfRoundRect(Player& p, const U_EMRROUNDRECT& r) {
+  p.Rectangle(RectOf(r.rclBox), QSizeF(r.szlCorner.cx, r.szlCorner.cy));
+}
+void EmfEllipse(Player& p, const U_EMRELLIPSE& r) {
+  p.Ellipse(RectOf(r.rclBox));
+}
+template <Player::ArcKind kind>
+void EmfArc(Player& p, const U_EMRARC& r) {
+  p.Arc(RectOf(r.rclBox), PointOf(r.ptlStart), PointOf(r.ptlEnd), kind);
+}
+void EmfText(Player& p, Bytes rec) {
+  U_EMREXTTEXTOUTW r;
+  if (Load(rec, 0, r)) {
+    p.Text(PointOf(r.emrtext.ptlReference), Utf16(rec, r.emrtext.offString, r.emrtext.nChars));
+  }
+}
+void EmfStretchDib(Player& p, Bytes rec) {
+  const size_t size = rec.size();
+  U_EMRSTRETCHDIBITS r;
+  if (!Load(rec, 0, r) || r.offBmiSrc > size || r.cbBmiSrc > size - r.offBmiSrc ||
+      r.offBitsSrc > size || r.cbBitsSrc > size - r.offBitsSrc || r.cbBmiSrc == 0) {
+    return;
+  }
+  std::vector<BYTE> dib(rec.begin() + r.offBmiSrc, rec.begin() + r.offBmiSrc + r.cbBmiSrc);
+  dib.insert(dib.end(), rec.begin() + r.offBitsSrc, rec.begin() + r.offBitsSrc + r.cbBitsSrc);
+  p.Bitmap(dib, QRectF(r.Dest.x, r.Dest.y, r.cDest.x, r.cDest.y),
+           QRectF(r.Src.x, r.Src.y, r.cSrc.x, r.cSrc.y));
+}
+
+constexpr HandlerEntry kEmfEntries[] = {
+    {U_EMR_SETMAPMODE, Fixed<U_EMRSETMAPMODE, EmfMapMode>},
+    {U_EMR_SETWINDOWEXTEX, Fixed<U_EMRSETWINDOWEXTEX, EmfWindowExt>},
+    {U_EMR_SETWINDOWORGEX, Fixed<U_EMRSETWINDOWORGEX, EmfWindowOrg>},
+    {U_EMR_SETVIEWPORTEXTEX, Fixed<U_EMRSETVIEWPORTEXTEX, EmfViewportExt>},
+    {U_EMR_SETVIEWPORTORGEX, Fixed<U_EMRSETVIEWPORTORGEX, EmfViewportOrg>},
+    {U_EMR_SAVEDC, EmfSaveDc},
+    {U_EMR_RESTOREDC, Fixed<U_EMRRESTOREDC, EmfRestoreDc>},
+    {U_EMR_SETTEXTCOLOR, Fixed<U_EMRSETTEXTCOLOR, EmfTextColor>},
+    {U_EMR_SETBKCOLOR, Fixed<U_EMRSETBKCOLOR, EmfBackColor>},
+    {U_EMR_SETBKMODE, Fixed<U_EMRSETBKMODE, EmfBackMode>},
+    {U_EMR_SETTEXTALIGN, Fixed<U_EMRSETTEXTALIGN, EmfTextAlign>},
+    {U_EMR_SETPOLYFILLMODE, Fixed<U_EMRSETPOLYFILLMODE, EmfFillMode>},
+    {U_EMR_CREATEPEN, Fixed<U_EMRCREATEPEN, EmfCreatePen>},
+    {U_EMR_EXTCREATEPEN, Fixed<U_EMREXTCREATEPEN, EmfExtCreatePen>},
+    {U_EMR_CREATEBRUSHINDIRECT, Fixed<U_EMRCREATEBRUSHINDIRECT, EmfCreateBrush>},
+    {U_EMR_EXTCREATEFONTINDIRECTW, EmfCreateFont},
+    {U_EMR_SELECTOBJECT, Fixed<U_EMRSELECTOBJECT, EmfSelectObject>},
+    {U_EMR_DELETEOBJECT, Fixed<U_EMRDELETEOBJECT, EmfDeleteObject>},
+    {U_EMR_MOVETOEX, Fixed<U_EMRMOVETOEX, EmfMoveTo>},
+    {U_EMR_LINETO, Fixed<U_EMRLINETO, EmfLineTo>},
+    {U_EMR_POLYLINE16, EmfPolyline<U_POINT16>},
+    {U_EMR_POLYGON16, EmfPolygon<U_POINT16>},
+    {U_EMR_POLYLINE, EmfPolyline<U_POINTL>},
+    {U_EMR_POLYGON, EmfPolygon<U_POINTL>},
+    {U_EMR_POLYPOLYGON16, EmfPolyPolygon16},
+    {U_EMR_RECTANGLE, Fixed<U_EMRRECTANGLE, EmfRectangle>},
+    {U_EMR_ROUNDRECT, Fixed<U_EMRROUNDRECT, EmfRoundRect>},
+    {U_EMR_ELLIPSE, Fixed<U_EMRELLIPSE, EmfEllipse>},
+    {U_EMR_ARC, Fixed<U_EMRARC, EmfArc<Player::ArcKind::kArc>>},
+    {U_EMR_CHORD, Fixed<U_EMRARC, EmfArc<Player::ArcKind::kChord>>},
+    {U_EMR_PIE, Fixed<U_EMRARC, EmfArc<Player::ArcKind::kPie>>},
+    {U_EMR_EXTTEXTOUTW, EmfText},
+    {U_EMR_STRETCHDIBITS, EmfStretchDib},
+};
+constexpr HandlerTable kEmfHandlers = MakeTable(kEmfEntries);
+
+// ----- EMF files -----
+
+// Where the header puts the picture: its size in pixels, the reference
+// device's resolution and the mapping of its device units to the picture.
+struct EmfLayout {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  QSizeF device_per_mm;
+  QTransform base;
+};
+
+bool ReadEmfLayout(Bytes file, CxImage& image, EmfLayout& layout) {
   U_EMRHEADER header;
   if (!Load(file, 0, header) || header.emr.nSize < 88 || header.emr.nSize > file.size()) {
     return codec_io::Fail(image, "EMF: corrupt header");
@@ -488,342 +785,59 @@ bool RenderEmf(Bytes file, CxImage& image) {
   // The picture's size: its frame (0.01 mm) at 96 dots per inch, else its
   // bounds in device pixels.
   const QRectF frame = RectOf(header.rclFrame).normalized();
-  QRectF bounds = RectOf(header.rclBounds).normalized();
+  const QRectF bounds = RectOf(header.rclBounds).normalized();
   double width = frame.width() / 2540.0 * kDpi;
   double height = frame.height() / 2540.0 * kDpi;
   if (width < 1 || height < 1) {
     width = bounds.width() + 1;
     height = bounds.height() + 1;
   }
-  const QSizeF device_per_mm(
-      header.szlMillimeters.cx > 0 && header.szlDevice.cx > 0
-          ? static_cast<double>(header.szlDevice.cx) / header.szlMillimeters.cx
-          : kDpi / 25.4,
-      header.szlMillimeters.cy > 0 && header.szlDevice.cy > 0
-          ? static_cast<double>(header.szlDevice.cy) / header.szlMillimeters.cy
-          : kDpi / 25.4);
-  const std::uint64_t w = static_cast<std::uint64_t>(std::ceil(std::min(width, 1e9)));
-  const std::uint64_t h = static_cast<std::uint64_t>(std::ceil(std::min(height, 1e9)));
-  if (!codec_io::SizeAllowed(image, w, h, 32)) {
-    return codec_io::Fail(image, cximage_error::kTooLarge);
-  }
-  QImage canvas(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
-  if (canvas.isNull()) {
-    return codec_io::Fail(image, "Decode: out of memory");
-  }
-  canvas.fill(Qt::white);
+  auto per_mm = [](std::int32_t device, std::int32_t mm) {
+    return mm > 0 && device > 0 ? static_cast<double>(device) / mm : kDpi / 25.4;
+  };
+  layout.device_per_mm = QSizeF(per_mm(header.szlDevice.cx, header.szlMillimeters.cx),
+                                per_mm(header.szlDevice.cy, header.szlMillimeters.cy));
+  layout.width = static_cast<std::uint64_t>(std::ceil(std::min(width, 1e9)));
+  layout.height = static_cast<std::uint64_t>(std::ceil(std::min(height, 1e9)));
   // Device units of the reference device to output pixels: the frame, in
   // device units, fills the picture.
-  const QRectF frame_device(frame.left() / 100.0 * device_per_mm.width(),
-                            frame.top() / 100.0 * device_per_mm.height(),
-                            frame.width() / 100.0 * device_per_mm.width(),
-                            frame.height() / 100.0 * device_per_mm.height());
-  QTransform base;
+  const QSizeF& mm = layout.device_per_mm;
+  const QRectF frame_device(frame.left() / 100.0 * mm.width(), frame.top() / 100.0 * mm.height(),
+                            frame.width() / 100.0 * mm.width(),
+                            frame.height() / 100.0 * mm.height());
   if (frame_device.width() > 0 && frame_device.height() > 0) {
-    base.scale(w / frame_device.width(), h / frame_device.height());
-    base.translate(-frame_device.left(), -frame_device.top());
+    layout.base.scale(layout.width / frame_device.width(), layout.height / frame_device.height());
+    layout.base.translate(-frame_device.left(), -frame_device.top());
   } else {
-    base.translate(-bounds.left(), -bounds.top());
+    layout.base.translate(-bounds.left(), -bounds.top());
+  }
+  return true;
+}
+
+bool RenderEmf(Bytes file, CxImage& image) {
+  EmfLayout layout;
+  QImage canvas;
+  if (!ReadEmfLayout(file, image, layout) ||
+      !MakeCanvas(layout.width, layout.height, image, canvas)) {
+    return false;
   }
   QPainter painter(&canvas);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  Player player(painter, base);
-  player.set_emf(true, device_per_mm);
-  Dc& dc = player.dc();
-
-  size_t at = 0;
-  while (at + 8 <= file.size()) {
-    DWORD type = 0;
-    DWORD size = 0;
-    Load(file, at, type);
-    Load(file, at + 4, size);
-    if (size < 8 || size % 4 != 0 || size > file.size() - at) {
-      break;  // a broken record ends what can be played
-    }
-    const Bytes rec = file.subspan(at, size);
-    at += size;
-    if (type == U_EMR_EOF) {
-      break;
-    }
-    // Records that are played are checked against their own length first;
-    // the rest are skipped unread.
-    if (!IsPlayedEmf(type) || !U_emf_record_safe(reinterpret_cast<const char*>(rec.data()))) {
-      continue;
-    }
-    switch (type) {
-      case U_EMR_SETMAPMODE: {
-        U_EMRSETMAPMODE r;
-        if (Load(rec, 0, r))
-          dc.map_mode = r.iMode;
-        break;
-      }
-      case U_EMR_SETWINDOWEXTEX: {
-        U_EMRSETWINDOWEXTEX r;
-        if (Load(rec, 0, r))
-          dc.window_ext = QPointF(r.szlExtent.cx, r.szlExtent.cy);
-        break;
-      }
-      case U_EMR_SETWINDOWORGEX: {
-        U_EMRSETWINDOWORGEX r;
-        if (Load(rec, 0, r))
-          dc.window_org = PointOf(r.ptlOrigin);
-        break;
-      }
-      case U_EMR_SETVIEWPORTEXTEX: {
-        U_EMRSETVIEWPORTEXTEX r;
-        if (Load(rec, 0, r))
-          dc.viewport_ext = QPointF(r.szlExtent.cx, r.szlExtent.cy);
-        break;
-      }
-      case U_EMR_SETVIEWPORTORGEX: {
-        U_EMRSETVIEWPORTORGEX r;
-        if (Load(rec, 0, r))
-          dc.viewport_org = PointOf(r.ptlOrigin);
-        break;
-      }
-      case U_EMR_SAVEDC:
-        player.Save();
-        break;
-      case U_EMR_RESTOREDC: {
-        U_EMRRESTOREDC r;
-        if (Load(rec, 0, r))
-          player.Restore(r.iRelative);
-        break;
-      }
-      case U_EMR_SETTEXTCOLOR: {
-        U_EMRSETTEXTCOLOR r;
-        if (Load(rec, 0, r))
-          dc.text_color = Color(r.crColor);
-        break;
-      }
-      case U_EMR_SETBKCOLOR: {
-        U_EMRSETBKCOLOR r;
-        if (Load(rec, 0, r))
-          dc.back_color = Color(r.crColor);
-        break;
-      }
-      case U_EMR_SETBKMODE: {
-        U_EMRSETBKMODE r;
-        if (Load(rec, 0, r))
-          dc.back_opaque = r.iMode != U_TRANSPARENT;
-        break;
-      }
-      case U_EMR_SETTEXTALIGN: {
-        U_EMRSETTEXTALIGN r;
-        if (Load(rec, 0, r))
-          dc.text_align = r.iMode;
-        break;
-      }
-      case U_EMR_SETPOLYFILLMODE: {
-        U_EMRSETPOLYFILLMODE r;
-        if (Load(rec, 0, r))
-          dc.fill = r.iMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-        break;
-      }
-      case U_EMR_CREATEPEN: {
-        U_EMRCREATEPEN r;
-        if (Load(rec, 0, r)) {
-          Object o = MakeObject(Object::kPen);
-          o.pen = MakePen(r.lopn.lopnStyle, r.lopn.lopnWidth.x, Color(r.lopn.lopnColor));
-          player.Put(r.ihPen, o);
-        }
-        break;
-      }
-      case U_EMR_EXTCREATEPEN: {
-        U_EMREXTCREATEPEN r;
-        if (Load(rec, 0, r)) {
-          Object o = MakeObject(Object::kPen);
-          const bool geometric = (r.elp.elpPenStyle & U_PS_GEOMETRIC) != 0;
-          o.pen = MakePen(r.elp.elpPenStyle, geometric ? r.elp.elpWidth : 0, Color(r.elp.elpColor));
-          if (r.elp.elpBrushStyle == U_BS_NULL) {
-            o.pen = QPen(Qt::NoPen);
-          }
-          player.Put(r.ihPen, o);
-        }
-        break;
-      }
-      case U_EMR_CREATEBRUSHINDIRECT: {
-        U_EMRCREATEBRUSHINDIRECT r;
-        if (Load(rec, 0, r)) {
-          Object o = MakeObject(Object::kBrush);
-          o.brush = MakeBrush(r.lb.lbStyle, Color(r.lb.lbColor), r.lb.lbHatch);
-          player.Put(r.ihBrush, o);
-        }
-        break;
-      }
-      case U_EMR_EXTCREATEFONTINDIRECTW: {
-        // The record holds at least the plain font description.
-        U_EMR emr;
-        std::uint32_t index = 0;
-        U_LOGFONT lf;
-        if (Load(rec, 0, emr) && Load(rec, 8, index) && Load(rec, 12, lf)) {
-          Object o = MakeObject(Object::kFont);
-          size_t n = 0;
-          while (n < U_LF_FACESIZE && lf.lfFaceName[n] != 0) {
-            ++n;
-          }
-          o.font = QFont(QString::fromUtf16(reinterpret_cast<const char16_t*>(lf.lfFaceName),
-                                            static_cast<qsizetype>(n)));
-          o.font.setWeight(lf.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
-          o.font.setItalic(lf.lfItalic != 0);
-          o.font.setUnderline(lf.lfUnderline != 0);
-          o.font.setStrikeOut(lf.lfStrikeOut != 0);
-          o.font_height = lf.lfHeight != 0 ? lf.lfHeight : 12;
-          player.Put(index, o);
-        }
-        break;
-      }
-      case U_EMR_SELECTOBJECT: {
-        U_EMRSELECTOBJECT r;
-        if (Load(rec, 0, r)) {
-          if (r.ihObject & U_STOCK_OBJECT) {
-            player.SelectStock(r.ihObject);
-          } else {
-            player.Select(r.ihObject);
-          }
-        }
-        break;
-      }
-      case U_EMR_DELETEOBJECT: {
-        U_EMRDELETEOBJECT r;
-        if (Load(rec, 0, r))
-          player.Delete(r.ihObject);
-        break;
-      }
-      case U_EMR_MOVETOEX: {
-        U_EMRMOVETOEX r;
-        if (Load(rec, 0, r))
-          player.MoveTo(PointOf(r.ptl));
-        break;
-      }
-      case U_EMR_LINETO: {
-        U_EMRLINETO r;
-        if (Load(rec, 0, r))
-          player.LineTo(PointOf(r.ptl));
-        break;
-      }
-      case U_EMR_POLYLINE16:
-      case U_EMR_POLYGON16:
-      case U_EMR_POLYLINE:
-      case U_EMR_POLYGON: {
-        // bounds (16 bytes), count, then the points.
-        const bool small = type == U_EMR_POLYLINE16 || type == U_EMR_POLYGON16;
-        std::uint32_t count = 0;
-        if (!Load(rec, 24, count) || count > (size - 28) / (small ? 4 : 8)) {
-          break;
-        }
-        QPolygonF points;
-        points.reserve(static_cast<qsizetype>(count));
-        for (std::uint32_t i = 0; i < count; ++i) {
-          if (small) {
-            U_POINT16 p;
-            Load(rec, 28 + i * 4, p);
-            points << QPointF(p.x, p.y);
-          } else {
-            U_POINTL p;
-            Load(rec, 28 + i * 8, p);
-            points << PointOf(p);
-          }
-        }
-        if (type == U_EMR_POLYGON16 || type == U_EMR_POLYGON) {
-          player.Polygon(points);
-        } else {
-          player.Polyline(points);
-        }
-        break;
-      }
-      case U_EMR_POLYPOLYGON16: {
-        // bounds, number of polygons, total points, counts, points.
-        std::uint32_t polygons = 0;
-        std::uint32_t total = 0;
-        if (!Load(rec, 24, polygons) || !Load(rec, 28, total) || polygons > (size - 32) / 4 ||
-            total > (size - 32 - polygons * 4) / 4) {
-          break;
-        }
-        std::vector<QPolygonF> shapes;
-        size_t point_at = 32 + size_t{polygons} * 4;
-        std::uint32_t used = 0;
-        for (std::uint32_t k = 0; k < polygons; ++k) {
-          std::uint32_t n = 0;
-          Load(rec, 32 + k * 4, n);
-          if (n > total - used) {
-            break;
-          }
-          QPolygonF shape;
-          for (std::uint32_t i = 0; i < n; ++i, point_at += 4) {
-            U_POINT16 p;
-            Load(rec, point_at, p);
-            shape << QPointF(p.x, p.y);
-          }
-          used += n;
-          shapes.push_back(shape);
-        }
-        player.PolyPolygon(shapes);
-        break;
-      }
-      case U_EMR_RECTANGLE: {
-        U_EMRRECTANGLE r;
-        if (Load(rec, 0, r))
-          player.Rectangle(RectOf(r.rclBox));
-        break;
-      }
-      case U_EMR_ROUNDRECT: {
-        U_EMRROUNDRECT r;
-        if (Load(rec, 0, r)) {
-          player.Rectangle(RectOf(r.rclBox), QSizeF(r.szlCorner.cx, r.szlCorner.cy));
-        }
-        break;
-      }
-      case U_EMR_ELLIPSE: {
-        U_EMRELLIPSE r;
-        if (Load(rec, 0, r))
-          player.Ellipse(RectOf(r.rclBox));
-        break;
-      }
-      case U_EMR_ARC:
-      case U_EMR_CHORD:
-      case U_EMR_PIE: {
-        U_EMRARC r;
-        if (Load(rec, 0, r)) {
-          player.Arc(RectOf(r.rclBox), PointOf(r.ptlStart), PointOf(r.ptlEnd),
-                     type == U_EMR_ARC     ? Player::ArcKind::kArc
-                     : type == U_EMR_CHORD ? Player::ArcKind::kChord
-                                           : Player::ArcKind::kPie);
-        }
-        break;
-      }
-      case U_EMR_EXTTEXTOUTW: {
-        U_EMREXTTEXTOUTW r;
-        if (Load(rec, 0, r)) {
-          player.Text(PointOf(r.emrtext.ptlReference),
-                      Utf16(rec, r.emrtext.offString, r.emrtext.nChars));
-        }
-        break;
-      }
-      case U_EMR_STRETCHDIBITS: {
-        U_EMRSTRETCHDIBITS r;
-        if (!Load(rec, 0, r) || r.offBmiSrc > size || r.cbBmiSrc > size - r.offBmiSrc ||
-            r.offBitsSrc > size || r.cbBitsSrc > size - r.offBitsSrc || r.cbBmiSrc == 0) {
-          break;
-        }
-        std::vector<BYTE> dib(rec.begin() + r.offBmiSrc, rec.begin() + r.offBmiSrc + r.cbBmiSrc);
-        dib.insert(dib.end(), rec.begin() + r.offBitsSrc, rec.begin() + r.offBitsSrc + r.cbBitsSrc);
-        player.Bitmap(dib, QRectF(r.Dest.x, r.Dest.y, r.cDest.x, r.cDest.y),
-                      QRectF(r.Src.x, r.Src.y, r.cSrc.x, r.cSrc.y));
-        break;
-      }
-      default:
-        break;  // not played
+  Player player(painter, layout.base);
+  player.set_emf(true, layout.device_per_mm);
+  RecordReader records(file, 0, RecordReader::Kind::kEmf);
+  for (Record rec; records.Next(rec);) {
+    // Records that are played are checked against their own length first.
+    const Handler play = Find(kEmfHandlers, rec.type);
+    if (play != nullptr && U_emf_record_safe(reinterpret_cast<const char*>(rec.bytes.data()))) {
+      play(player, rec.bytes);
     }
   }
   painter.end();
-  if (player.drawn() == 0) {
-    return codec_io::Fail(image, "EMF: nothing to draw");
-  }
-  return FromQImage(canvas.convertToFormat(QImage::Format_RGB888), image);
+  return Finish(player, canvas, image, "EMF: nothing to draw");
 }
 
-// ----- WMF -----
+// ----- WMF records -----
 // Parameters are read here at their offsets within the record, each checked
 // against the record's length (libuemf's readers of variable-length WMF
 // records trust the counts inside them).
@@ -875,7 +889,210 @@ QString Latin1At(Bytes rec, size_t at, size_t length) {
                              static_cast<qsizetype>(length));
 }
 
-bool RenderWmf(Bytes file, CxImage& image) {
+void WmfWindowOrg(Player& p, Bytes rec) {
+  p.dc().window_org = PointYX(rec, kParams);
+}
+void WmfWindowExt(Player& p, Bytes rec) {
+  const QPointF ext = PointYX(rec, kParams);
+  if (ext.x() != 0 && ext.y() != 0) {
+    p.dc().window_ext = ext;
+  }
+}
+void WmfSaveDc(Player& p, Bytes) {
+  p.Save();
+}
+void WmfRestoreDc(Player& p, Bytes rec) {
+  p.Restore(I16(rec, kParams));
+}
+void WmfTextColor(Player& p, Bytes rec) {
+  p.dc().text_color = ColorAt(rec, kParams);
+}
+void WmfBackColor(Player& p, Bytes rec) {
+  p.dc().back_color = ColorAt(rec, kParams);
+}
+void WmfBackMode(Player& p, Bytes rec) {
+  p.dc().back_opaque = U16(rec, kParams) != U_TRANSPARENT;
+}
+void WmfTextAlign(Player& p, Bytes rec) {
+  p.dc().text_align = U16(rec, kParams);
+}
+void WmfFillMode(Player& p, Bytes rec) {
+  p.dc().fill = U16(rec, kParams) == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
+void WmfCreatePen(Player& p, Bytes rec) {
+  Object o = MakeObject(Object::kPen);
+  o.pen = MakePen(U16(rec, kParams), I16(rec, kParams + 2), ColorAt(rec, kParams + 6));
+  p.Add(o);
+}
+void WmfCreateBrush(Player& p, Bytes rec) {
+  Object o = MakeObject(Object::kBrush);
+  o.brush = MakeBrush(U16(rec, kParams), ColorAt(rec, kParams + 2), U16(rec, kParams + 6));
+  p.Add(o);
+}
+void WmfCreateFont(Player& p, Bytes rec) {
+  const std::int16_t height = I16(rec, kParams);
+  const std::int16_t weight = I16(rec, kParams + 8);
+  const size_t face_at = kParams + 18;
+  size_t n = 0;
+  while (face_at + n < rec.size() && n < 32 && rec[face_at + n] != 0) {
+    ++n;
+  }
+  Object o = MakeObject(Object::kFont);
+  o.font = QFont(Latin1At(rec, face_at, n));
+  o.font.setWeight(weight >= 600 ? QFont::Bold : QFont::Normal);
+  o.font.setItalic(kParams + 10 < rec.size() && rec[kParams + 10] != 0);
+  o.font_height = height != 0 ? height : 12;
+  p.Add(o);
+}
+// Objects not played still take their slot in the table.
+void WmfCreateOther(Player& p, Bytes) {
+  p.Add(MakeObject(Object::kOther));
+}
+void WmfSelectObject(Player& p, Bytes rec) {
+  p.Select(U16(rec, kParams));
+}
+void WmfDeleteObject(Player& p, Bytes rec) {
+  p.Delete(U16(rec, kParams));
+}
+
+void WmfMoveTo(Player& p, Bytes rec) {
+  p.MoveTo(PointYX(rec, kParams));
+}
+void WmfLineTo(Player& p, Bytes rec) {
+  p.LineTo(PointYX(rec, kParams));
+}
+void WmfPolyline(Player& p, Bytes rec) {
+  p.Polyline(Points(rec, kParams + 2, U16(rec, kParams)));
+}
+void WmfPolygon(Player& p, Bytes rec) {
+  p.Polygon(Points(rec, kParams + 2, U16(rec, kParams)));
+}
+void WmfPolyPolygon(Player& p, Bytes rec) {
+  const size_t polygons = U16(rec, kParams);
+  if (polygons > (rec.size() - kParams - 2) / 2) {
+    return;
+  }
+  std::vector<QPolygonF> shapes;
+  size_t next = kParams + 2 + polygons * 2;
+  for (size_t k = 0; k < polygons; ++k) {
+    const size_t n = U16(rec, kParams + 2 + k * 2);
+    QPolygonF shape = Points(rec, next, n);
+    if (static_cast<size_t>(shape.size()) != n) {
+      break;
+    }
+    next += n * 4;
+    shapes.push_back(shape);
+  }
+  p.PolyPolygon(shapes);
+}
+void WmfRectangle(Player& p, Bytes rec) {
+  p.Rectangle(RectBRTL(rec, kParams));
+}
+void WmfRoundRect(Player& p, Bytes rec) {
+  p.Rectangle(RectBRTL(rec, kParams + 4), QSizeF(I16(rec, kParams + 2), I16(rec, kParams)));
+}
+void WmfEllipse(Player& p, Bytes rec) {
+  p.Ellipse(RectBRTL(rec, kParams));
+}
+template <Player::ArcKind kind>
+void WmfArc(Player& p, Bytes rec) {
+  p.Arc(RectBRTL(rec, kParams + 8), PointYX(rec, kParams + 4), PointYX(rec, kParams), kind);
+}
+void WmfTextOut(Player& p, Bytes rec) {
+  const size_t length = U16(rec, kParams);
+  const size_t text_at = kParams + 2;
+  const size_t point_at = text_at + length + (length & 1);
+  if (point_at + 4 <= rec.size()) {
+    p.Text(PointYX(rec, point_at), Latin1At(rec, text_at, length));
+  }
+}
+void WmfExtTextOut(Player& p, Bytes rec) {
+  const size_t length = U16(rec, kParams + 4);
+  const std::uint16_t options = U16(rec, kParams + 6);
+  // A clipping or opaquing rectangle comes first when the options say so.
+  const size_t text_at = kParams + 8 + ((options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) ? 8 : 0);
+  p.Text(PointYX(rec, kParams), Latin1At(rec, text_at, length));
+}
+// Raster operation (4 bytes), [usage], source h, w, y, x, then the
+// destination h, w, y, x, then the bitmap.
+template <size_t usage_bytes>
+void WmfStretchDib(Player& p, Bytes rec) {
+  const size_t at = kParams + 4 + usage_bytes;
+  const size_t dib_at = at + 16;
+  if (dib_at + 40 > rec.size()) {
+    return;  // no bitmap (a pattern operation)
+  }
+  const QRectF source(I16(rec, at + 6), I16(rec, at + 4), I16(rec, at + 2), I16(rec, at));
+  const QRectF dest(I16(rec, at + 14), I16(rec, at + 12), I16(rec, at + 10), I16(rec, at + 8));
+  p.Bitmap(rec.subspan(dib_at), dest, source);
+}
+
+constexpr HandlerEntry kWmfEntries[] = {
+    {U_WMR_SETWINDOWORG, WmfWindowOrg},
+    {U_WMR_SETWINDOWEXT, WmfWindowExt},
+    {U_WMR_SAVEDC, WmfSaveDc},
+    {U_WMR_RESTOREDC, WmfRestoreDc},
+    {U_WMR_SETTEXTCOLOR, WmfTextColor},
+    {U_WMR_SETBKCOLOR, WmfBackColor},
+    {U_WMR_SETBKMODE, WmfBackMode},
+    {U_WMR_SETTEXTALIGN, WmfTextAlign},
+    {U_WMR_SETPOLYFILLMODE, WmfFillMode},
+    {U_WMR_CREATEPENINDIRECT, WmfCreatePen},
+    {U_WMR_CREATEBRUSHINDIRECT, WmfCreateBrush},
+    {U_WMR_CREATEFONTINDIRECT, WmfCreateFont},
+    {U_WMR_CREATEPALETTE, WmfCreateOther},
+    {U_WMR_CREATEPATTERNBRUSH, WmfCreateOther},
+    {U_WMR_DIBCREATEPATTERNBRUSH, WmfCreateOther},
+    {U_WMR_CREATEREGION, WmfCreateOther},
+    {U_WMR_SELECTOBJECT, WmfSelectObject},
+    {U_WMR_DELETEOBJECT, WmfDeleteObject},
+    {U_WMR_MOVETO, WmfMoveTo},
+    {U_WMR_LINETO, WmfLineTo},
+    {U_WMR_POLYLINE, WmfPolyline},
+    {U_WMR_POLYGON, WmfPolygon},
+    {U_WMR_POLYPOLYGON, WmfPolyPolygon},
+    {U_WMR_RECTANGLE, WmfRectangle},
+    {U_WMR_ROUNDRECT, WmfRoundRect},
+    {U_WMR_ELLIPSE, WmfEllipse},
+    {U_WMR_ARC, WmfArc<Player::ArcKind::kArc>},
+    {U_WMR_CHORD, WmfArc<Player::ArcKind::kChord>},
+    {U_WMR_PIE, WmfArc<Player::ArcKind::kPie>},
+    {U_WMR_TEXTOUT, WmfTextOut},
+    {U_WMR_EXTTEXTOUT, WmfExtTextOut},
+    {U_WMR_STRETCHDIB, WmfStretchDib<2>},
+    {U_WMR_DIBSTRETCHBLT, WmfStretchDib<0>},
+};
+constexpr HandlerTable kWmfHandlers = MakeTable(kWmfEntries);
+
+// ----- WMF files -----
+
+// Where the records go: the window they draw in and the picture's size.
+struct WmfLayout {
+  size_t first_record = 0;
+  QRectF window;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+};
+
+// Without the placeable header the window the records set gives the size.
+void FindWmfWindow(Bytes file, WmfLayout& layout) {
+  QPointF org;
+  QPointF ext;
+  RecordReader records(file, layout.first_record, RecordReader::Kind::kWmf);
+  for (Record rec; records.Next(rec);) {
+    if (rec.type == U_WMR_SETWINDOWEXT) {
+      ext = PointYX(rec.bytes, kParams);
+    } else if (rec.type == U_WMR_SETWINDOWORG) {
+      org = PointYX(rec.bytes, kParams);
+    }
+  }
+  layout.window = QRectF(org, QSizeF(ext.x(), ext.y()));
+  layout.width = static_cast<std::uint64_t>(std::abs(ext.x()));
+  layout.height = static_cast<std::uint64_t>(std::abs(ext.y()));
+}
+
+bool ReadWmfLayout(Bytes file, CxImage& image, WmfLayout& layout) {
   // The optional placeable header (22 bytes), then the 18-byte file header.
   std::uint32_t key = 0;
   Load(file, 0, key);
@@ -886,235 +1103,43 @@ bool RenderWmf(Bytes file, CxImage& image) {
       file.size() < header_at + 18) {
     return codec_io::Fail(image, "WMF: corrupt header");
   }
-  const size_t first = header_at + 18;
-  // Record boundaries: the size in words, at least the size and function.
-  auto record_size = [&](size_t at) -> size_t {
-    std::uint32_t words32 = 0;
-    if (!Load(file, at, words32) || words32 < 3 || words32 > (file.size() - at) / 2) {
-      return 0;
-    }
-    return size_t{words32} * 2;
-  };
-
-  QRectF window;
-  std::uint64_t w = 0;
-  std::uint64_t h = 0;
+  layout.first_record = header_at + 18;
   if (has_placeable) {
-    window = RectOf(U_RECT16{I16(file, 6), I16(file, 8), I16(file, 10), I16(file, 12)});
-    window = window.normalized();
+    layout.window =
+        RectOf(U_RECT16{I16(file, 6), I16(file, 8), I16(file, 10), I16(file, 12)}).normalized();
     const double inch = U16(file, 14) > 0 ? U16(file, 14) : 1440;
-    w = static_cast<std::uint64_t>(std::ceil(window.width() * kDpi / inch));
-    h = static_cast<std::uint64_t>(std::ceil(window.height() * kDpi / inch));
+    layout.width = static_cast<std::uint64_t>(std::ceil(layout.window.width() * kDpi / inch));
+    layout.height = static_cast<std::uint64_t>(std::ceil(layout.window.height() * kDpi / inch));
   } else {
-    // Without the placeable header the window the records set gives the
-    // size: one pass to find it.
-    QPointF org;
-    QPointF ext;
-    for (size_t at = first, size = 0; (size = record_size(at)) != 0; at += size) {
-      const Bytes rec = file.subspan(at, size);
-      const BYTE type = rec[4];
-      if (type == U_WMR_SETWINDOWEXT) {
-        ext = PointYX(rec, kParams);
-      } else if (type == U_WMR_SETWINDOWORG) {
-        org = PointYX(rec, kParams);
-      } else if (type == U_WMR_EOF) {
-        break;
-      }
-    }
-    window = QRectF(org, QSizeF(ext.x(), ext.y()));
-    w = static_cast<std::uint64_t>(std::abs(ext.x()));
-    h = static_cast<std::uint64_t>(std::abs(ext.y()));
+    FindWmfWindow(file, layout);
   }
-  if (w == 0 || h == 0) {
+  if (layout.width == 0 || layout.height == 0) {
     return codec_io::Fail(image, "WMF: the metafile has no size");
   }
-  if (!codec_io::SizeAllowed(image, w, h, 32)) {
-    return codec_io::Fail(image, cximage_error::kTooLarge);
+  return true;
+}
+
+bool RenderWmf(Bytes file, CxImage& image) {
+  WmfLayout layout;
+  QImage canvas;
+  if (!ReadWmfLayout(file, image, layout) ||
+      !MakeCanvas(layout.width, layout.height, image, canvas)) {
+    return false;
   }
-  QImage canvas(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
-  if (canvas.isNull()) {
-    return codec_io::Fail(image, "Decode: out of memory");
-  }
-  canvas.fill(Qt::white);
   QPainter painter(&canvas);
   Player player(painter, QTransform());
-  player.set_viewport(QRectF(0, 0, static_cast<double>(w), static_cast<double>(h)));
-  Dc& dc = player.dc();
-  dc.window_org = window.topLeft();
-  dc.window_ext = QPointF(window.width(), window.height());
-
-  for (size_t at = first, size = 0; (size = record_size(at)) != 0; at += size) {
-    const Bytes rec = file.subspan(at, size);
-    const BYTE type = rec[4];
-    if (type == U_WMR_EOF) {
-      break;
-    }
-    switch (type) {
-      case U_WMR_SETWINDOWORG:
-        dc.window_org = PointYX(rec, kParams);
-        break;
-      case U_WMR_SETWINDOWEXT: {
-        const QPointF ext = PointYX(rec, kParams);
-        if (ext.x() != 0 && ext.y() != 0) {
-          dc.window_ext = ext;
-        }
-        break;
-      }
-      case U_WMR_SAVEDC:
-        player.Save();
-        break;
-      case U_WMR_RESTOREDC:
-        player.Restore(I16(rec, kParams));
-        break;
-      case U_WMR_SETTEXTCOLOR:
-        dc.text_color = ColorAt(rec, kParams);
-        break;
-      case U_WMR_SETBKCOLOR:
-        dc.back_color = ColorAt(rec, kParams);
-        break;
-      case U_WMR_SETBKMODE:
-        dc.back_opaque = U16(rec, kParams) != U_TRANSPARENT;
-        break;
-      case U_WMR_SETTEXTALIGN:
-        dc.text_align = U16(rec, kParams);
-        break;
-      case U_WMR_SETPOLYFILLMODE:
-        dc.fill = U16(rec, kParams) == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-        break;
-      case U_WMR_CREATEPENINDIRECT: {
-        Object o = MakeObject(Object::kPen);
-        o.pen = MakePen(U16(rec, kParams), I16(rec, kParams + 2), ColorAt(rec, kParams + 6));
-        player.Add(o);
-        break;
-      }
-      case U_WMR_CREATEBRUSHINDIRECT: {
-        Object o = MakeObject(Object::kBrush);
-        o.brush = MakeBrush(U16(rec, kParams), ColorAt(rec, kParams + 2), U16(rec, kParams + 6));
-        player.Add(o);
-        break;
-      }
-      case U_WMR_CREATEFONTINDIRECT: {
-        const std::int16_t height = I16(rec, kParams);
-        const std::int16_t weight = I16(rec, kParams + 8);
-        const size_t face_at = kParams + 18;
-        size_t n = 0;
-        while (face_at + n < rec.size() && n < 32 && rec[face_at + n] != 0) {
-          ++n;
-        }
-        Object o = MakeObject(Object::kFont);
-        o.font = QFont(Latin1At(rec, face_at, n));
-        o.font.setWeight(weight >= 600 ? QFont::Bold : QFont::Normal);
-        o.font.setItalic(kParams + 10 < rec.size() && rec[kParams + 10] != 0);
-        o.font_height = height != 0 ? height : 12;
-        player.Add(o);
-        break;
-      }
-      case U_WMR_CREATEPALETTE:
-      case U_WMR_CREATEPATTERNBRUSH:
-      case U_WMR_DIBCREATEPATTERNBRUSH:
-      case U_WMR_CREATEREGION:
-        // Objects not played still take their slot in the table.
-        player.Add(MakeObject(Object::kOther));
-        break;
-      case U_WMR_SELECTOBJECT:
-        player.Select(U16(rec, kParams));
-        break;
-      case U_WMR_DELETEOBJECT:
-        player.Delete(U16(rec, kParams));
-        break;
-      case U_WMR_MOVETO:
-        player.MoveTo(PointYX(rec, kParams));
-        break;
-      case U_WMR_LINETO:
-        player.LineTo(PointYX(rec, kParams));
-        break;
-      case U_WMR_POLYLINE:
-      case U_WMR_POLYGON: {
-        const QPolygonF points = Points(rec, kParams + 2, U16(rec, kParams));
-        if (type == U_WMR_POLYLINE) {
-          player.Polyline(points);
-        } else {
-          player.Polygon(points);
-        }
-        break;
-      }
-      case U_WMR_POLYPOLYGON: {
-        const size_t polygons = U16(rec, kParams);
-        if (polygons > (rec.size() - kParams - 2) / 2) {
-          break;
-        }
-        std::vector<QPolygonF> shapes;
-        size_t next = kParams + 2 + polygons * 2;
-        for (size_t k = 0; k < polygons; ++k) {
-          const size_t n = U16(rec, kParams + 2 + k * 2);
-          QPolygonF shape = Points(rec, next, n);
-          if (static_cast<size_t>(shape.size()) != n) {
-            break;
-          }
-          next += n * 4;
-          shapes.push_back(shape);
-        }
-        player.PolyPolygon(shapes);
-        break;
-      }
-      case U_WMR_RECTANGLE:
-        player.Rectangle(RectBRTL(rec, kParams));
-        break;
-      case U_WMR_ROUNDRECT:
-        player.Rectangle(RectBRTL(rec, kParams + 4),
-                         QSizeF(I16(rec, kParams + 2), I16(rec, kParams)));
-        break;
-      case U_WMR_ELLIPSE:
-        player.Ellipse(RectBRTL(rec, kParams));
-        break;
-      case U_WMR_ARC:
-      case U_WMR_CHORD:
-      case U_WMR_PIE:
-        player.Arc(RectBRTL(rec, kParams + 8), PointYX(rec, kParams + 4), PointYX(rec, kParams),
-                   type == U_WMR_ARC     ? Player::ArcKind::kArc
-                   : type == U_WMR_CHORD ? Player::ArcKind::kChord
-                                         : Player::ArcKind::kPie);
-        break;
-      case U_WMR_TEXTOUT: {
-        const size_t length = U16(rec, kParams);
-        const size_t text_at = kParams + 2;
-        const size_t point_at = text_at + length + (length & 1);
-        if (point_at + 4 <= rec.size()) {
-          player.Text(PointYX(rec, point_at), Latin1At(rec, text_at, length));
-        }
-        break;
-      }
-      case U_WMR_EXTTEXTOUT: {
-        const size_t length = U16(rec, kParams + 4);
-        const std::uint16_t options = U16(rec, kParams + 6);
-        // A clipping or opaquing rectangle comes first when the options say so.
-        const size_t text_at = kParams + 8 + ((options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) ? 8 : 0);
-        player.Text(PointYX(rec, kParams), Latin1At(rec, text_at, length));
-        break;
-      }
-      case U_WMR_STRETCHDIB:
-      case U_WMR_DIBSTRETCHBLT: {
-        // Raster operation (4 bytes), [usage], source h, w, y, x, then the
-        // destination h, w, y, x, then the bitmap.
-        const size_t p = kParams + 4 + (type == U_WMR_STRETCHDIB ? 2 : 0);
-        const size_t dib_at = p + 16;
-        if (dib_at + 40 > rec.size()) {
-          break;  // no bitmap (a pattern operation)
-        }
-        const QRectF source(I16(rec, p + 6), I16(rec, p + 4), I16(rec, p + 2), I16(rec, p));
-        const QRectF dest(I16(rec, p + 14), I16(rec, p + 12), I16(rec, p + 10), I16(rec, p + 8));
-        player.Bitmap(rec.subspan(dib_at), dest, source);
-        break;
-      }
-      default:
-        break;  // not played
+  player.set_viewport(
+      QRectF(0, 0, static_cast<double>(layout.width), static_cast<double>(layout.height)));
+  player.dc().window_org = layout.window.topLeft();
+  player.dc().window_ext = QPointF(layout.window.width(), layout.window.height());
+  RecordReader records(file, layout.first_record, RecordReader::Kind::kWmf);
+  for (Record rec; records.Next(rec);) {
+    if (const Handler play = Find(kWmfHandlers, rec.type)) {
+      play(player, rec.bytes);
     }
   }
   painter.end();
-  if (player.drawn() == 0) {
-    return codec_io::Fail(image, "WMF: nothing to draw");
-  }
-  return FromQImage(canvas.convertToFormat(QImage::Format_RGB888), image);
+  return Finish(player, canvas, image, "WMF: nothing to draw");
 }
 
 bool Render(std::span<const BYTE> file, CxImage& image) {

@@ -226,16 +226,9 @@ bool PasteFromClipboard(const QClipboard& clipboard, CxImage& image) {
   return false;
 }
 
-bool DrawStringEx(CxImage& image, long x, long y, const CXTEXTINFO& text, bool set_alpha) {
-  if (!image.IsValid()) {
-    return false;
-  }
-  const QString content = QString::fromLocal8Bit(
-      text.text, static_cast<qsizetype>(strnlen(text.text, sizeof(text.text))));
-  if (content.isEmpty()) {
-    return false;
-  }
-  const LOGFONT& lf = text.lfont;
+namespace {
+
+QFont FontOf(const LOGFONT& lf) {
   QFont font(QString::fromLocal8Bit(
       lf.lfFaceName, static_cast<qsizetype>(strnlen(lf.lfFaceName, sizeof(lf.lfFaceName)))));
   font.setPixelSize(std::max(1, std::abs(lf.lfHeight != 0 ? lf.lfHeight : 16)));
@@ -246,57 +239,73 @@ bool DrawStringEx(CxImage& image, long x, long y, const CXTEXTINFO& text, bool s
   font.setUnderline(lf.lfUnderline != 0);
   font.setStrikeOut(lf.lfStrikeOut != 0);
   font.setStyleStrategy(lf.lfQuality == 3 ? QFont::NoAntialias : QFont::PreferAntialias);
+  return font;
+}
 
-  // The block: every line measured, aligned within the widest.
+QColor ColorOf(COLORREF c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The text's lines at (x, y), each aligned within the widest.
+struct TextBlock {
+  QStringList lines;
+  int width = 0;
+  int line_height = 0;
+  QRect box;  // with a margin, for the background
+};
+
+TextBlock Measure(const QString& content, const QFont& font, long x, long y) {
   const QFontMetrics metrics(font);
-  const QStringList lines = content.split('\n');
-  int block_width = 0;
-  for (const QString& line : lines) {
-    block_width = std::max(block_width, metrics.horizontalAdvance(QString(line).remove('\r')));
+  TextBlock block;
+  for (const QString& line : content.split('\n')) {
+    block.lines << QString(line).remove('\r');
+    block.width = std::max(block.width, metrics.horizontalAdvance(block.lines.back()));
   }
-  const int line_height = metrics.height();
-  const int block_height = line_height * static_cast<int>(lines.size());
-  const int margin = line_height / 4;
-  const QRect box(static_cast<int>(x) - margin, static_cast<int>(y) - margin,
-                  block_width + 2 * margin, block_height + 2 * margin);
+  block.line_height = metrics.height();
+  const int height = block.line_height * static_cast<int>(block.lines.size());
+  const int margin = block.line_height / 4;
+  block.box = QRect(static_cast<int>(x) - margin, static_cast<int>(y) - margin,
+                    block.width + 2 * margin, height + 2 * margin);
+  return block;
+}
 
-  const QImage before = ToQImage(image, false).convertToFormat(QImage::Format_RGB32);
-  QImage canvas = before;
-  {
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, lf.lfQuality != 3);
-    if (text.opaque != 0) {
-      QColor background(GetRValue(text.bcolor), GetGValue(text.bcolor), GetBValue(text.bcolor));
-      background.setAlphaF(std::clamp(text.b_opacity, 0.0f, 1.0f));
-      const double radius = box.height() * std::min<int>(text.b_round, 50) / 100.0;
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(background);
-      painter.drawRoundedRect(box, radius, radius);
-    }
-    const QColor foreground(GetRValue(text.fcolor), GetGValue(text.fcolor), GetBValue(text.fcolor));
-    QPainterPath path;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      const QString line = QString(lines[i]).remove('\r');
-      const int advance = metrics.horizontalAdvance(line);
-      int left = static_cast<int>(x);
-      if (text.align == 1) {
-        left += (block_width - advance) / 2;
-      } else if (text.align == 2) {
-        left += block_width - advance;
-      }
-      path.addText(left, static_cast<int>(y) + line_height * static_cast<int>(i) + metrics.ascent(),
-                   font, line);
-    }
-    if (text.b_outline > 0) {
-      painter.strokePath(
-          path, QPen(QColor(GetRValue(text.bcolor), GetGValue(text.bcolor), GetBValue(text.bcolor)),
-                     text.b_outline * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
-    painter.fillPath(path, foreground);
+void PaintText(QImage& canvas, const CXTEXTINFO& text, const QFont& font, const TextBlock& block,
+               long x, long y) {
+  QPainter painter(&canvas);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, text.lfont.lfQuality != 3);
+  if (text.opaque != 0) {
+    QColor background = ColorOf(text.bcolor);
+    background.setAlphaF(std::clamp(text.b_opacity, 0.0f, 1.0f));
+    const double radius = block.box.height() * std::min<int>(text.b_round, 50) / 100.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(block.box, radius, radius);
   }
-  // Only the pixels the text changed go back, so palette pictures keep every
-  // other index as it was.
+  const QFontMetrics metrics(font);
+  QPainterPath path;
+  for (qsizetype i = 0; i < block.lines.size(); ++i) {
+    const int advance = metrics.horizontalAdvance(block.lines[i]);
+    int left = static_cast<int>(x);
+    if (text.align == 1) {
+      left += (block.width - advance) / 2;
+    } else if (text.align == 2) {
+      left += block.width - advance;
+    }
+    path.addText(left,
+                 static_cast<int>(y) + block.line_height * static_cast<int>(i) + metrics.ascent(),
+                 font, block.lines[i]);
+  }
+  if (text.b_outline > 0) {
+    painter.strokePath(path, QPen(ColorOf(text.bcolor), text.b_outline * 2.0, Qt::SolidLine,
+                                  Qt::RoundCap, Qt::RoundJoin));
+  }
+  painter.fillPath(path, ColorOf(text.fcolor));
+}
+
+// Only the pixels the text changed go back, so palette pictures keep every
+// other index as it was.
+void CopyChanged(const QImage& before, const QImage& canvas, CxImage& image, bool set_alpha) {
   const int w = canvas.width();
   const int h = canvas.height();
   if (set_alpha && !image.AlphaIsValid()) {
@@ -317,6 +326,25 @@ bool DrawStringEx(CxImage& image, long x, long y, const CXTEXTINFO& text, bool s
                           set_alpha);
     }
   }
+}
+
+}  // namespace
+
+bool DrawStringEx(CxImage& image, long x, long y, const CXTEXTINFO& text, bool set_alpha) {
+  if (!image.IsValid()) {
+    return false;
+  }
+  const QString content = QString::fromLocal8Bit(
+      text.text, static_cast<qsizetype>(strnlen(text.text, sizeof(text.text))));
+  if (content.isEmpty()) {
+    return false;
+  }
+  const QFont font = FontOf(text.lfont);
+  const TextBlock block = Measure(content, font, x, y);
+  const QImage before = ToQImage(image, false).convertToFormat(QImage::Format_RGB32);
+  QImage canvas = before;
+  PaintText(canvas, text, font, block, x, y);
+  CopyChanged(before, canvas, image, set_alpha);
   return true;
 }
 
