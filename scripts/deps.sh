@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   imagemagick libtiff-tools libopenjp2-tools libvips-tools
+  desktop-file-utils
   umockdev libumockdev-dev
 )
 
