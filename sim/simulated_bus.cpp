@@ -149,10 +149,15 @@ std::vector<drivers::UsbDeviceInfo> SimulatedBus::ListDevices() {
   return {Info()};
 }
 
-std::unique_ptr<drivers::UsbConnection> SimulatedBus::Open(const drivers::UsbDeviceInfo& device) {
+std::unique_ptr<drivers::UsbConnection> SimulatedBus::OpenDevice(
+    const drivers::UsbDeviceInfo& device, drivers::OpenError& error) {
   std::lock_guard lock(mutex_);
-  if (!device_ || absent_ || !plugged_ || open_fails_)
+  if (!device_ || absent_ || !plugged_)
     return nullptr;
+  if (open_fails_) {
+    error = drivers::OpenError::kAccessDenied;
+    return nullptr;
+  }
   const drivers::UsbDeviceInfo info = Info();
   if (device.vendor_id != info.vendor_id || device.product_id != info.product_id ||
       device.path != info.path) {

@@ -82,12 +82,12 @@ class SimulatedBus final : public drivers::UsbTransport {
 
   // --- drivers::UsbTransport
   std::vector<drivers::UsbDeviceInfo> ListDevices() override;
-  std::unique_ptr<drivers::UsbConnection> Open(const drivers::UsbDeviceInfo& device) override;
 
   // --- fault knobs
   // The device is not listed (no camera attached).
   void SetAbsent(bool absent);
-  // The device is listed but cannot be opened (held by another program).
+  // The device is listed but cannot be opened: this user lacks permission on
+  // its device node (libusb's LIBUSB_ERROR_ACCESS, OpenError::kAccessDenied).
   void SetOpenFails(bool fails);
   // The device opens but its interface cannot be claimed (no pipe).
   void SetUnclaimable(bool unclaimable);
@@ -113,6 +113,10 @@ class SimulatedBus final : public drivers::UsbTransport {
   // Blocks (real time, up to timeout_ms) until `count` reads have started since
   // the model was selected.
   bool WaitForBulkReads(int count, std::uint64_t timeout_ms);
+
+ protected:
+  std::unique_ptr<drivers::UsbConnection> OpenDevice(const drivers::UsbDeviceInfo& device,
+                                                     drivers::OpenError& error) override;
 
  private:
   class Connection;

@@ -222,7 +222,8 @@ std::vector<UsbDeviceInfo> LibusbTransport::ListDevices() {
   return devices;
 }
 
-std::unique_ptr<UsbConnection> LibusbTransport::Open(const UsbDeviceInfo& wanted) {
+std::unique_ptr<UsbConnection> LibusbTransport::OpenDevice(const UsbDeviceInfo& wanted,
+                                                           OpenError& error) {
   if (context_ == nullptr)
     return nullptr;
   libusb_device** list = nullptr;
@@ -236,8 +237,11 @@ std::unique_ptr<UsbConnection> LibusbTransport::Open(const UsbDeviceInfo& wanted
         info.vendor_id != wanted.vendor_id || info.product_id != wanted.product_id) {
       continue;
     }
-    if (libusb_open(list[i], &handle) != 0)
+    const int opened = libusb_open(list[i], &handle);
+    if (opened != 0) {
       handle = nullptr;
+      error = opened == LIBUSB_ERROR_ACCESS ? OpenError::kAccessDenied : OpenError::kFailed;
+    }
   }
   libusb_free_device_list(list, 1);
   if (handle == nullptr)

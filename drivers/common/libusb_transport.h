@@ -21,7 +21,9 @@ class LibusbTransport final : public UsbTransport {
   LibusbTransport& operator=(const LibusbTransport&) = delete;
 
   std::vector<UsbDeviceInfo> ListDevices() override;
-  std::unique_ptr<UsbConnection> Open(const UsbDeviceInfo& device) override;
+
+ protected:
+  std::unique_ptr<UsbConnection> OpenDevice(const UsbDeviceInfo& device, OpenError& error) override;
 
  private:
   libusb_context* context_ = nullptr;

@@ -10,7 +10,11 @@ namespace {
 class EmptyTransport final : public UsbTransport {
  public:
   std::vector<UsbDeviceInfo> ListDevices() override { return {}; }
-  std::unique_ptr<UsbConnection> Open(const UsbDeviceInfo&) override { return nullptr; }
+
+ protected:
+  std::unique_ptr<UsbConnection> OpenDevice(const UsbDeviceInfo&, OpenError&) override {
+    return nullptr;
+  }
 };
 
 }  // namespace

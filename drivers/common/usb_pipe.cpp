@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "platform/report.h"
 
 namespace drivers {
 namespace {
@@ -16,6 +19,19 @@ constexpr std::uint8_t RequestType(std::uint8_t direction) {
   return static_cast<std::uint8_t>((direction << 7) | (kTypeVendor << 5) | kRecipientDevice);
 }
 static_assert(RequestType(0) == kVendorOut && RequestType(kDirectionIn) == kVendorIn);
+
+// The user sees why the camera stays closed, and what mends it.
+void ReportAccessDenied(const UsbDeviceInfo& device) {
+  char ids[16];
+  std::snprintf(ids, sizeof ids, "%04x:%04x", unsigned{device.vendor_id},
+                unsigned{device.product_id});
+  platform::Report("The camera at " + device.path + " (USB id " + ids +
+                       ") was found, but this user may not open it: permission denied. "
+                       "Install the udev rule " +
+                       CUsbPipe::kCameraAccessRule +
+                       " (scripts/install.sh does), then unplug the camera and plug it in again.",
+                   platform::ReportKind::kMessageBox);
+}
 
 }  // namespace
 
@@ -58,10 +74,13 @@ bool CUsbPipe::OpenDevice() {
       continue;
     device_path_ = device.path;
     std::printf("Attempting to open %s\n", device_path_.c_str());
-    std::unique_ptr<UsbConnection> connection = Transport().Open(device);
+    OpenError error = OpenError::kNone;
+    std::unique_ptr<UsbConnection> connection = Transport().Open(device, &error);
     if (!connection) {
       std::printf("FAILED to open %s\n", device_path_.c_str());
       std::fflush(stdout);
+      if (error == OpenError::kAccessDenied)
+        ReportAccessDenied(device);
       continue;
     }
     std::printf("%s Opened successfully\n", device_path_.c_str());

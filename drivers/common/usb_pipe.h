@@ -33,6 +33,9 @@ class CUsbPipe {
   static constexpr std::size_t kMaxDevicePath = 255;
   // At most this many bytes of a device-to-host request count.
   static constexpr WORD kMaxRequestInLength = 10;
+  // The udev rule that lets the logged-in user open the cameras; an open
+  // refused for lack of permission names it in its message.
+  static constexpr char kCameraAccessRule[] = "70-orvex-cameras.rules";
 
   CUsbPipe(WORD vendor_id, WORD product_id, ReadLength read_length);
   // The transport to use instead of CurrentTransport() (tests).
@@ -42,7 +45,8 @@ class CUsbPipe {
   CUsbPipe& operator=(const CUsbPipe&) = delete;
 
   // Opens the device and its pipe; true when both are open (also when they
-  // already were).
+  // already were). A camera this user may not open is reported (a message
+  // box through platform::Report) with the device and the udev rule.
   bool Open();
   bool IsOpen() const;
   void Close();

@@ -11,6 +11,16 @@ std::atomic<UsbTransport*> installed{nullptr};
 
 }  // namespace
 
+std::unique_ptr<UsbConnection> UsbTransport::Open(const UsbDeviceInfo& device, OpenError* error) {
+  OpenError why = OpenError::kNone;
+  std::unique_ptr<UsbConnection> connection = OpenDevice(device, why);
+  if (!connection && why == OpenError::kNone)
+    why = OpenError::kFailed;
+  if (error != nullptr)
+    *error = connection ? OpenError::kNone : why;
+  return connection;
+}
+
 UsbTransport& CurrentTransport() {
   if (UsbTransport* transport = installed.load())
     return *transport;

@@ -78,14 +78,29 @@ class UsbConnection {
   virtual void CancelTransfers() = 0;
 };
 
+// Why Open gave no connection.
+enum class OpenError {
+  kNone,
+  // The device is there but this user may not open its device node (libusb's
+  // LIBUSB_ERROR_ACCESS): on a desktop, the udev rule is missing.
+  kAccessDenied,
+  kFailed,  // gone, busy, or anything else
+};
+
 class UsbTransport {
  public:
   virtual ~UsbTransport() = default;
 
   // Attached devices, sorted by bus and then port path.
   virtual std::vector<UsbDeviceInfo> ListDevices() = 0;
-  // Opens a listed device; null when it is gone or cannot be opened.
-  virtual std::unique_ptr<UsbConnection> Open(const UsbDeviceInfo& device) = 0;
+  // Opens a listed device; null when it is gone or cannot be opened, with the
+  // reason in *error when one is asked for.
+  std::unique_ptr<UsbConnection> Open(const UsbDeviceInfo& device, OpenError* error = nullptr);
+
+ protected:
+  // What Open does; sets `error` (which starts as kNone) when it returns null.
+  virtual std::unique_ptr<UsbConnection> OpenDevice(const UsbDeviceInfo& device,
+                                                    OpenError& error) = 0;
 };
 
 // The simulator library's entry point for the USB side, an extern "C" function

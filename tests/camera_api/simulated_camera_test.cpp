@@ -4,6 +4,7 @@
 // camera runs on a clock the test drives, so settling takes no real time.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
+#include "platform/report.h"
 #include "sim/simulated_bus.h"
 #include "tests/drivers/scratch_folder.h"
 #include "tests/drivers/sim_clock.h"
@@ -93,6 +95,42 @@ TEST_P(SimulatedCamera, OpensGrabsDecodesAndCloses) {
   width = -5;
   EXPECT_NE(QvVCameraGetImageSize(&width, &height), 1);
   EXPECT_EQ(width, -5);
+}
+
+// A camera that is there but that this user may not open (no udev rule): the
+// user is told which device and which rule, once per attempt, and the camera
+// stays closed. With permission, nothing is said.
+TEST_P(SimulatedCamera, ACameraThisUserMayNotOpenIsReportedWithTheRule) {
+  struct Shown {
+    std::string text;
+    platform::ReportKind kind;
+  };
+  std::vector<Shown> shown;
+  const platform::ReportHook previous =
+      platform::SetReportHook([&](std::string_view text, platform::ReportKind kind) {
+        shown.push_back({std::string(text), kind});
+      });
+  sim::SimulatedBus& bus = sim::SimulatedBus::Instance();
+  const drivers::UsbDeviceInfo device = bus.ListDevices().at(0);
+  bus.SetOpenFails(true);
+  EXPECT_NE(QvVCameraInit(0, nullptr, nullptr), 1);
+  bus.SetOpenFails(false);
+  const std::vector<Shown> refused = shown;
+  shown.clear();
+  EXPECT_EQ(QvVCameraInit(0, nullptr, nullptr), 1);
+  platform::SetReportHook(previous);
+
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].kind, platform::ReportKind::kMessageBox);
+  char ids[16];
+  std::snprintf(ids, sizeof ids, "%04x:%04x", unsigned{device.vendor_id},
+                unsigned{device.product_id});
+  for (const std::string& part : {device.path, std::string(ids), std::string("permission denied"),
+                                  std::string("70-orvex-cameras.rules")}) {
+    EXPECT_NE(refused[0].text.find(part), std::string::npos) << part << " in " << refused[0].text;
+  }
+  for (const Shown& s : shown)
+    EXPECT_NE(s.kind, platform::ReportKind::kMessageBox) << s.text;
 }
 
 // The negative runs inside the driver's Decode: decoding the same raw frame

@@ -63,14 +63,17 @@ class ObservedTransport final : public drivers::UsbTransport {
   explicit ObservedTransport(drivers::UsbTransport& inner) : inner_(inner) {}
 
   std::vector<drivers::UsbDeviceInfo> ListDevices() override { return inner_.ListDevices(); }
-  std::unique_ptr<drivers::UsbConnection> Open(const drivers::UsbDeviceInfo& device) override {
-    auto connection = inner_.Open(device);
+  int Cancels() const { return cancels_.load(); }
+
+ protected:
+  std::unique_ptr<drivers::UsbConnection> OpenDevice(const drivers::UsbDeviceInfo& device,
+                                                     drivers::OpenError& error) override {
+    auto connection = inner_.Open(device, &error);
     if (!connection) {
       return nullptr;
     }
     return std::make_unique<Connection>(std::move(connection), cancels_);
   }
-  int Cancels() const { return cancels_.load(); }
 
  private:
   class Connection final : public drivers::UsbConnection {

@@ -81,7 +81,15 @@ TEST_F(SimulatedBusTest, OpenAndClaimKnobs) {
   const auto device = bus_.ListDevices().at(0);
   bus_.SetOpenFails(true);
   EXPECT_EQ(bus_.Open(device), nullptr);
+  // A refused open is a permission error, as libusb's LIBUSB_ERROR_ACCESS.
+  drivers::OpenError error = drivers::OpenError::kNone;
+  EXPECT_EQ(bus_.Open(device, &error), nullptr);
+  EXPECT_EQ(error, drivers::OpenError::kAccessDenied);
   bus_.SetOpenFails(false);
+  bus_.Unplug();
+  EXPECT_EQ(bus_.Open(device, &error), nullptr);
+  EXPECT_EQ(error, drivers::OpenError::kFailed);
+  bus_.Replug();
   bus_.SetUnclaimable(true);
   auto connection = bus_.Open(device);
   ASSERT_NE(connection, nullptr);
