@@ -43,8 +43,21 @@ while IFS= read -r folder; do
 done < <(printf '%s\n' "${folders[@]}" | sort -u -r)
 
 if [ -z "$destdir" ]; then
-  if command -v update-desktop-database >/dev/null && [ -d "$prefix/share/applications" ]; then
-    $sudo update-desktop-database -q "$prefix/share/applications" || true
+  applications="$prefix/share/applications"
+  if [ -d "$applications" ]; then
+    if ls "$applications"/*.desktop >/dev/null 2>&1; then
+      # Other programs' entries stay: their cache is made again without ours.
+      if command -v update-desktop-database >/dev/null; then
+        $sudo update-desktop-database -q "$applications" || true
+      fi
+    else
+      # Only the cache install.sh had made is left.
+      $sudo rm -f "$applications/mimeinfo.cache"
+      $sudo rmdir "$applications" "$prefix/share" 2>/dev/null || true
+    fi
+  fi
+  if command -v gtk-update-icon-cache >/dev/null && [ -f "$prefix/share/icons/hicolor/index.theme" ]; then
+    $sudo gtk-update-icon-cache -q -t "$prefix/share/icons/hicolor" || true
   fi
   if command -v udevadm >/dev/null && [ -d /run/udev ]; then
     $sudo udevadm control --reload-rules || true
