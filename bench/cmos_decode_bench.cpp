@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "drivers/color_cmos/cmos_auto_exposure.h"
 #include "drivers/color_cmos/cmos_device.h"
-#include "drivers/common/auto_exposure.h"
 #include "drivers/common/image_correction.h"
 #include "drivers/common/usb_transport.h"
 #include "sim/simulated_bus.h"
@@ -114,7 +114,7 @@ BENCHMARK(BM_ApplyFlatField8)->Unit(benchmark::kMillisecond);
 
 void BM_CmosAutoExposureStep(benchmark::State& state) {
   OpenDevice d;
-  drivers::CAutoExposure ae(drivers::ModelKind::kColorCmos);
+  drivers::CCmosAutoExposure ae;
   const auto samples = Bayer();
   for (auto _ : state) {
     ae.Step(*d.device, 100, samples);

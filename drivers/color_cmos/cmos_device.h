@@ -22,6 +22,7 @@
 #include <span>
 
 #include "drivers/color_cmos/cmos_sensor.h"
+#include "drivers/color_cmos/cmos_sensor_controls.h"
 #include "drivers/common/camera_device.h"
 #include "drivers/common/setting_scope.h"
 
@@ -31,7 +32,7 @@ class CImagePipeline;
 class CUsbPipe;
 class UsbTransport;
 
-class CCmosDevice final : public CCameraDevice {
+class CCmosDevice final : public CCameraDevice, public CmosSensorControls {
  public:
   CCmosDevice();
   // On a transport of the caller's (tests).

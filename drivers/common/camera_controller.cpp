@@ -31,9 +31,6 @@ std::unique_ptr<CCameraController> instance;
 constexpr auto kPausedPoll = std::chrono::milliseconds(10);
 constexpr auto kIdlePoll = std::chrono::milliseconds(1);
 
-// The CMOS controller's region of interest for mode 4.
-constexpr int kRoiX = 360, kRoiY = 272, kRoiWidth = 640, kRoiHeight = 480;
-
 }  // namespace
 
 std::unique_ptr<ImageBuffer> ImageBuffer::Allocate(std::size_t size, int unit) {
@@ -72,9 +69,9 @@ void CCameraController::DestroyInstance() {
 }
 
 CCameraController::CCameraController(const DriverModel& model)
-    : model_(model), auto_exposure_(model.kind) {
+    : driver_(model), model_(model.create_model()) {
   // The automatic exposure can report each step's mean for tuning.
-  auto_exposure_.SetDebugLog(std::getenv("ORVEX_DEBUG_AUTO_EXPOSURE") != nullptr);
+  model_->AutoExposure().SetDebugLog(std::getenv("ORVEX_DEBUG_AUTO_EXPOSURE") != nullptr);
 }
 
 CCameraController::~CCameraController() {
@@ -91,11 +88,12 @@ std::size_t CCameraController::RawBufferBytes() const {
 
 std::size_t CCameraController::OutputBufferBytes() const {
   const std::size_t pixels = static_cast<std::size_t>(output_width_) * output_height_;
-  return pixels * 3 * (model_.IsCcd() ? 2 : 1);
+  return pixels * 3 * static_cast<std::size_t>(model_->MaxSampleBytes());
 }
 
 void CCameraController::FreeDeviceAndBuffers() {
-  device_.reset();
+  device_ = nullptr;
+  model_->DestroyDevice();
   grab_buffer_.reset();
   latest_.reset();
   processing_.reset();
@@ -120,25 +118,24 @@ int CCameraController::Init(HWND display, int mode, HWND notify, CameraFrameCall
   FreeDeviceAndBuffers();
 
   try {
-    device_ = model_.create_device();
+    device_ = model_->CreateDevice();
   } catch (const std::bad_alloc&) {
     return kResultOutOfMemory;
   }
   if (!device_)
     return kResultFailed;
-  if (!model_.IsCcd())
-    device_->SetRoi(kRoiX, kRoiY, kRoiWidth, kRoiHeight);
+  model_->PrepareDevice();
   CCameraDevice::FrameCallback user;
   if (callback != nullptr)
     user = [callback](std::uint8_t* frame) { return callback(frame); };
   if (device_->Open(
           std::move(user), [this](std::uint8_t* frame) { return InternalFrameCallback(frame); },
           mode) != 1) {
-    device_.reset();
+    device_ = nullptr;
+    model_->DestroyDevice();
     return kResultFailed;
   }
-  if (model_.IsCcd())
-    last_exposure_rows_ = device_->GetExposure();
+  model_->OnOpened();
   BYTE team = 0;
   GetCurrentParameterTeam(&team);
   current_team_ = team;
@@ -164,8 +161,6 @@ int CCameraController::Init(HWND display, int mode, HWND notify, CameraFrameCall
     latest_fresh_ = false;
   }
   run_state_ = kStopped;
-  if (!model_.IsCcd())
-    dead_pixel_request_ = 1;
   device_->Start();
   // A camera that does not answer as this model (the colour camera's chip
   // version) is not driven.
@@ -232,29 +227,19 @@ void CCameraController::StopThreads() {
 int CCameraController::Stop() {
   if (run_state_ == kStopped)
     return kResultNothingDone;
-  if (!model_.IsCcd() || !device_) {
+  if (!device_) {
     StopThreads();
     return kResultDone;
   }
-  // A long exposure is cut short so that the grab thread's read returns now;
-  // the exposure is put back for the next start.
-  const std::uint32_t rows = device_->GetExposure();
   {
     std::lock_guard lock(buffer_mutex_);
     latest_fresh_ = false;
   }
   run_state_ = kStopped;
-  const double exposure_us = static_cast<double>(last_exposure_rows_) * device_->GetRowTime();
-  const bool long_exposure = exposure_us > 3000000.0 || frame_seen_ == 0;
-  if (long_exposure) {
-    device_->SetExposure(1);
-    device_->AbortExposure();
-  }
+  // The model may end what the grab thread waits for (a long exposure).
+  model_->OnStopping();
   StopThreads();
-  if (long_exposure) {
-    device_->SetExposure(rows);
-    frame_seen_ = 0;
-  }
+  model_->OnStopped();
   return kResultDone;
 }
 
@@ -272,7 +257,7 @@ int CCameraController::Decode(unsigned char* raw, unsigned char* output, int, in
     return kResultFailed;
   if (raw == nullptr || output == nullptr)
     return kResultNothingDone;
-  ImageBuffer raw_view = ImageBuffer::View(raw, RawBufferBytes(), device_->GetDataWidth());
+  ImageBuffer raw_view = ImageBuffer::View(raw, RawBufferBytes(), model_->SampleBytes());
   ImageBuffer output_view = ImageBuffer::View(output, OutputBufferBytes(), 3);
   ProcessFrame(raw_view, output_view, device_->GetRawWidth(), device_->GetRawHeight(), live_steps);
   return kResultDone;
@@ -307,9 +292,7 @@ int CCameraController::GetImageData(unsigned char* buffer) {
     return kResultNothingDone;
   const OutputTurn turn(output_waiters_);
   std::lock_guard lock(output_mutex_);
-  const std::size_t n =
-      model_.IsCcd() ? static_cast<std::size_t>(output_width_) * output_height_ * processing_->unit
-                     : static_cast<std::size_t>(device_->GetRawWidth()) * device_->GetRawHeight();
+  const std::size_t n = model_->ImageDataBytes(output_width_, output_height_, processing_->unit);
   const auto samples = processing_->bytes.subspan(kRawHeaderBytes);
   std::memcpy(buffer, samples.data(), std::min(n, samples.size()));
   return kResultDone;
@@ -341,10 +324,7 @@ void CCameraController::GrabThreadProc() {
         std::this_thread::sleep_for(kIdlePoll);
       continue;
     }
-    if (model_.IsCcd()) {
-      frame_seen_ = 1;
-      last_exposure_rows_ = device_->GetExposure();
-    }
+    model_->OnFrameGrabbed();
     SwapLatest(grab_buffer_, true);
   }
 }
@@ -385,6 +365,9 @@ void CCameraController::ProcessFrame(ImageBuffer& raw, ImageBuffer& output, int 
   ProcessFrameLocked(raw, output, width, height, live_steps);
 }
 
+// The model prepares the samples (binning, byte order, hot pixels), the
+// device converts them, the model finishes the picture, then the levels; a
+// live frame also runs the model's automatic exposure and last step.
 void CCameraController::ProcessFrameLocked(ImageBuffer& raw, ImageBuffer& output, int width,
                                            int height, int live_steps) {
   if (raw.bytes.size() <= kRawHeaderBytes)
@@ -392,73 +375,18 @@ void CCameraController::ProcessFrameLocked(ImageBuffer& raw, ImageBuffer& output
   const std::span<std::uint8_t> samples = raw.bytes.subspan(kRawHeaderBytes);
   const int ow = device_->GetOutputWidth();
   const int oh = device_->GetOutputHeight();
-  if (model_.IsCcd()) {
-    const int b = raw.unit == 2 ? 2 : 1;
-    device_->Bin(samples, b);
-    if (b == 2) {
-      // The camera sends big-endian samples.
-      const std::size_t count =
-          std::min(static_cast<std::size_t>(width) * height, samples.size() / 2);
-      for (std::size_t i = 0; i < count; ++i)
-        std::swap(samples[2 * i], samples[2 * i + 1]);
-    }
-    int unit = 3 * b;
-    device_->RawToRgb(samples, b, output.bytes, unit);
-    output.unit = unit;
-    ApplyLevels(output, ow, oh, 3 * b);
-    if (live_steps != 0) {
-      if (ae_state_ != 0)
-        auto_exposure_.Step(*device_, ae_target_, samples, b);
-      if (b == 2)
-        device_->ReduceTo24Bit(output.bytes, ow, oh);
-    }
-    return;
-  }
-  const int rw = device_->GetRawWidth();
-  const int rh = device_->GetRawHeight();
-  if (dead_pixel_request_ != 0) {
-    // After an overflow the capped list stands until the next request: a
-    // scene that bright would overflow again on every frame.
-    correction_.DetectDeadPixels(rw, rh, samples, dead_pixels_);
-    dead_pixel_request_ = 0;
-  }
-  if (dead_pixels_.Count() > 0)
-    correction_.CorrectDeadPixels(rw, rh, samples, dead_pixels_);
-  int unit = 3;
-  device_->RawToRgb(samples, 1, output.bytes, unit);
+  const int b = raw.unit == 2 ? 2 : 1;
+  model_->PrepareSamples(samples, b, width, height);
+  int unit = 3 * b;
+  device_->RawToRgb(samples, b, output.bytes, unit);
   output.unit = unit;
-  RepairBorders(output, ow, oh);
-  ApplyLevels(output, ow, oh, 3);
-  if (live_steps != 0 && ae_state_ != 0)
-    auto_exposure_.Step(*device_, ae_target_, samples);
-}
-
-// The demosaic leaves the outermost pixels without full neighbourhoods: the
-// three columns at each side and three rows at top and bottom copy their
-// nearest inner neighbour.
-void CCameraController::RepairBorders(ImageBuffer& output, int width, int height) {
-  if (width < 8 || height < 8)
+  model_->FinishOutput(output.bytes, ow, oh);
+  ApplyLevels(output, ow, oh, 3 * b);
+  if (live_steps == 0)
     return;
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  if (output.bytes.size() < row_bytes * height)
-    return;
-  std::uint8_t* frame = output.bytes.data();
-  for (int y = 1; y < height; ++y) {
-    std::uint8_t* row = frame + y * row_bytes;
-    for (int x = 0; x < 3; ++x)
-      std::memcpy(row + x * 3, row + 3 * 3, 3);
-    for (int x = width - 3; x < width; ++x)
-      std::memcpy(row + x * 3, row + (width - 4) * 3, 3);
-  }
-  auto copy_row = [&](int to, int from) {
-    std::memcpy(frame + to * row_bytes, frame + from * row_bytes, row_bytes);
-  };
-  copy_row(2, 3);
-  copy_row(1, 2);
-  copy_row(0, 1);
-  copy_row(height - 3, height - 4);
-  copy_row(height - 2, height - 3);
-  copy_row(height - 1, height - 2);
+  if (ae_state_ != 0)
+    model_->StepAutoExposure(ae_target_, samples, b);
+  model_->FinishLiveFrame(output.bytes, b, ow, oh);
 }
 
 // The levels step counts the histogram that GetLevelsCounts reports and
@@ -491,7 +419,7 @@ void CCameraController::SetDisplayCallback(DisplayCallback callback) {
 int CCameraController::InternalFrameCallback(std::uint8_t* frame) {
   const int w = device_->GetOutputWidth();
   const int h = device_->GetOutputHeight();
-  const int b = model_.IsCcd() ? device_->GetDataWidth() : 1;
+  const int b = model_->SampleBytes();
   const std::size_t samples = static_cast<std::size_t>(w) * h * 3;
   // A requested flat-field calculation is taken on this frame; the request is
   // used up either way.

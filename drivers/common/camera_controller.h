@@ -1,6 +1,7 @@
 // The one object of a model driver library: the export layer forwards every
-// operation to it. It owns the camera device, the frame buffers, the flat-field
-// and levels state and the parameter-team state, and offers two ways to get
+// operation to it. It owns the camera model (which makes the device and keeps
+// what differs between the models: see camera_model.h), the frame buffers, the
+// flat-field and levels state and the parameter-team state, and offers two ways to get
 // frames: the synchronous route (GrabFrame into the caller's buffer, Decode on
 // the caller's thread) and a free-running mode (Play) in which a grab thread
 // and a processing thread hand frames over, draw each one through a display
@@ -28,6 +29,7 @@
 
 #include "drivers/common/auto_exposure.h"
 #include "drivers/common/camera_device.h"
+#include "drivers/common/camera_model.h"
 #include "drivers/common/driver_model.h"
 #include "drivers/common/image_correction.h"
 #include "drivers/common/registry_key.h"
@@ -118,7 +120,7 @@ class CCameraController {
   int GetImageSize(int* width, int* height);
   int GetImageDataRGB24(unsigned char* buffer);
   int GetImageData(unsigned char* buffer);
-  // QwXomII captures in the current mode; QwXav switches to `mode` for it.
+  // Captures in `mode` as the model takes it (a model may keep its live mode).
   int CaptureFile(const char* base_name, int flags, int mode);
 
   // --- exposure and sensor
@@ -158,34 +160,17 @@ class CCameraController {
   int GetAutoLevelsState(int* on);
   int GetLevelsCounts(int* counts);
 
-  // --- QwXomII
-  int SetBlackLevel(int level);
-  int GetBlackLevel(int* level);
-  int SetDataWide(int wide);
-  int GetDataWide(int* wide);
-  int RestartLongExposure(int restart);
-
-  // --- QwXav
-  int SetAWBState(int on);
-  int GetAWBState(int* pending);
-  int GetAWBStateResult(int* pending, int* result);
-  int SetGain(WORD red, WORD green, WORD blue);
-  int GetGain(int* red, int* green, int* blue);
-  int SetSaturation(int saturation);
-  int GetSaturation(BYTE* saturation);
-  int SetColorEnhancement(int on);
-  int GetColorEnhancement(int* on);
-  int SetMonochrome(int on);
-  int GetMonochrome(int* on);
-
   // The hook the device runs on each output frame right after the pipeline.
   int InternalFrameCallback(std::uint8_t* frame);
 
   void SetDisplayCallback(DisplayCallback callback);
   std::uint8_t RunState() const { return run_state_.load(); }
-  const DriverModel& Model() const { return model_; }
-  CCameraDevice* Device() { return device_.get(); }
-  CAutoExposure& AutoExposure() { return auto_exposure_; }
+  const DriverModel& Driver() const { return driver_; }
+  // The model's own operations are reached through it (each library knows its
+  // model's type).
+  CCameraModel& Model() { return *model_; }
+  CCameraDevice* Device() { return device_; }
+  CAutoExposure& AutoExposure() { return model_->AutoExposure(); }
 
  private:
   void FreeDeviceAndBuffers();
@@ -199,16 +184,16 @@ class CCameraController {
   void ProcessFrameLocked(ImageBuffer& raw, ImageBuffer& output, int width, int height,
                           int live_steps);
   void DrawFrame(const ImageBuffer& output);
-  void RepairBorders(ImageBuffer& output, int width, int height);
   void ApplyLevels(ImageBuffer& output, int width, int height, int bytes_per_pixel);
-  int CaptureFileXomII(const char* base_name, int flags);
-  int CaptureFileXav(const char* base_name, int flags, int mode);
+  int CaptureInto(const char* base_name, int flags, ImageBuffer& raw, ImageBuffer& output,
+                  int width, int height);
   int WriteCaptureFiles(const char* base_name, int flags, ImageBuffer& raw, ImageBuffer& output,
-                        int width, int height, int bytes_per_sample);
-  void ApplyPipelineSaturation();
+                        int width, int height);
 
-  const DriverModel& model_;
-  std::unique_ptr<CCameraDevice> device_;
+  const DriverModel& driver_;
+  const std::unique_ptr<CCameraModel> model_;
+  // Made and owned by the model, from Init to UnInit.
+  CCameraDevice* device_ = nullptr;
   std::atomic<std::uint8_t> run_state_{kStopped};
   std::uint8_t mode_ = 0;
   HWND display_window_ = nullptr;
@@ -238,7 +223,7 @@ class CCameraController {
   std::atomic<std::uint8_t> current_team_{0};
   CRegistryKey registry_key_;
 
-  // Image correction (flat field, levels, hot pixels); stateless.
+  // Image correction (flat field, levels); stateless.
   CImageCorrection correction_;
   // Flat field.
   std::atomic<int> flat_field_requested_{0};
@@ -253,24 +238,9 @@ class CCameraController {
   std::atomic<int> auto_levels_{0};
   std::array<int, 256> levels_histogram_{};
 
-  // Automatic exposure.
-  CAutoExposure auto_exposure_;
+  // Automatic exposure (the model runs its own variant).
   std::atomic<int> ae_state_{0};
   std::atomic<std::uint8_t> ae_target_{100};
-
-  // QwXomII.
-  std::atomic<std::uint32_t> last_exposure_rows_{0};
-  std::atomic<int> frame_seen_{0};
-
-  // QwXav.
-  std::atomic<int> color_enhancement_{0};
-  std::atomic<int> monochrome_{0};
-  std::atomic<std::uint8_t> saturation_{128};
-  std::atomic<int> dead_pixel_request_{0};
-  DeadPixelList dead_pixels_;  // guarded by output_mutex_
-  int awb_request_ = 0;
-  int awb_result_ = 0;
-  std::atomic<std::uint8_t> subsample_mode_{1};
 };
 
 }  // namespace drivers

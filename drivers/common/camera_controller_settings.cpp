@@ -1,23 +1,15 @@
 // Setting operations: most forward to the device; these keep the rules that
-// sit above it (speed changes that keep the exposure time, the levels pair,
-// the colour switches of the CMOS model).
+// sit above it (speed changes that keep the exposure time, the levels pair),
+// and ask the model where the models take a setting differently.
 #include <algorithm>
 #include <cstring>
 
 #include "drivers/common/camera_controller.h"
-#include "platform/clock.h"
 
 namespace drivers {
 namespace {
 
-constexpr int kAeReferenceGain = 270;
-constexpr int kAeTargetMin = 40, kAeTargetMax = 200;
-constexpr int kCmosGainOffset = 15;
-constexpr int kNeutralSaturation = 128;
-constexpr double kLongExposureUs = 3000000.0;
-constexpr std::uint64_t kRestartPauseMs = 50;
-constexpr int kWhiteBalanceWaits = 10;
-constexpr std::uint64_t kWhiteBalanceWaitMs = 100;
+constexpr int kAeTargetMin = CAutoExposure::kMinTarget, kAeTargetMax = CAutoExposure::kMaxTarget;
 
 }  // namespace
 
@@ -27,11 +19,8 @@ constexpr std::uint64_t kWhiteBalanceWaitMs = 100;
 
 int CCameraController::SetAeState(int on) {
   REQUIRE_DEVICE();
-  if (model_.IsCcd() && on != 0) {
-    // The automatic exposure folds the gain back to this reference.
-    device_->SetAnalogGain(kAeReferenceGain);
-    auto_exposure_.SetReferenceGain(device_->GetAnalogGain());
-  }
+  if (on != 0)
+    model_->OnAutoExposureOn();
   ae_state_ = on;
   return kResultDone;
 }
@@ -58,12 +47,7 @@ int CCameraController::GetAeTarget(BYTE* target) {
 
 int CCameraController::SetExposureTime(std::uint32_t rows) {
   REQUIRE_DEVICE();
-  if (model_.IsCcd()) {
-    device_->SetExposure(rows);
-    frame_seen_ = 0;
-  } else if (rows != device_->GetExposure()) {
-    device_->SetExposure(rows);
-  }
+  model_->SetExposureRows(rows);
   return kResultDone;
 }
 
@@ -83,20 +67,13 @@ int CCameraController::GetRowTime(float* microseconds) {
 
 int CCameraController::SetAnalogGain(int gain) {
   REQUIRE_DEVICE();
-  if (model_.IsCcd()) {
-    device_->SetAnalogGain(gain & 0xFFFF);
-  } else {
-    device_->SetAnalogGain((gain + kCmosGainOffset) & 0xFF);
-  }
+  device_->SetAnalogGain(model_->GainCode(gain));
   return kResultDone;
 }
 
 int CCameraController::GetAnalogGain(WORD* gain) {
   REQUIRE_DEVICE();
-  const int code = device_->GetAnalogGain();
-  int value = code;
-  if (!model_.IsCcd())
-    value = code > kCmosGainOffset ? code - kCmosGainOffset : 1;
+  const int value = model_->GainFromCode(device_->GetAnalogGain());
   if (gain != nullptr)
     *gain = static_cast<WORD>(value);
   return kResultDone;
@@ -104,7 +81,7 @@ int CCameraController::GetAnalogGain(WORD* gain) {
 
 int CCameraController::SetFrameSpeed(int speed) {
   REQUIRE_DEVICE();
-  if (!model_.IsCcd() && speed == device_->GetFrameSpeed())
+  if (!model_->ResendsSameSpeed() && speed == device_->GetFrameSpeed())
     return kResultDone;
   // The rows are rescaled so that the exposure time stays what it was.
   const double rows = device_->GetExposure();
@@ -253,146 +230,6 @@ int CCameraController::GetLevelsCounts(int* counts) {
     return kResultDone;
   std::lock_guard lock(levels_mutex_);
   std::memcpy(counts, levels_histogram_.data(), sizeof(int) * levels_histogram_.size());
-  return kResultDone;
-}
-
-int CCameraController::SetBlackLevel(int level) {
-  REQUIRE_DEVICE();
-  device_->SetBlackLevel(level);
-  return kResultDone;
-}
-
-int CCameraController::GetBlackLevel(int* level) {
-  REQUIRE_DEVICE();
-  if (level != nullptr)
-    *level = device_->GetBlackLevel();
-  return kResultDone;
-}
-
-int CCameraController::SetDataWide(int wide) {
-  REQUIRE_DEVICE();
-  device_->SetDataWidth(wide != 0 ? 2 : 1);
-  return kResultDone;
-}
-
-int CCameraController::GetDataWide(int* wide) {
-  REQUIRE_DEVICE();
-  if (wide != nullptr)
-    *wide = device_->GetDataWidth() == 2 ? 1 : 0;
-  return kResultDone;
-}
-
-int CCameraController::RestartLongExposure(int restart) {
-  REQUIRE_DEVICE();
-  if (restart == 0 || run_state_ != kPlaying) {
-    device_->AbortExposure();
-    return kResultDone;
-  }
-  const double exposure_us = static_cast<double>(last_exposure_rows_) * device_->GetRowTime();
-  if (exposure_us > kLongExposureUs || frame_seen_ == 0) {
-    Stop();
-    platform::CurrentClock().SleepMs(kRestartPauseMs);
-    Play();
-  }
-  return kResultDone;
-}
-
-int CCameraController::SetAWBState(int on) {
-  REQUIRE_DEVICE();
-  device_->SetWhiteBalanceRequest(on != 0);
-  return kResultDone;
-}
-
-int CCameraController::GetAWBState(int* pending) {
-  REQUIRE_DEVICE();
-  if (pending != nullptr)
-    *pending = device_->GetWhiteBalanceRequest() ? 1 : 0;
-  return kResultDone;
-}
-
-int CCameraController::GetAWBStateResult(int* pending, int* result) {
-  REQUIRE_DEVICE();
-  if (pending != nullptr)
-    *pending = awb_request_;
-  if (result != nullptr)
-    *result = awb_result_;
-  return kResultDone;
-}
-
-int CCameraController::SetGain(WORD red, WORD green, WORD blue) {
-  REQUIRE_DEVICE();
-  device_->SetGains(red, green, blue);
-  return kResultDone;
-}
-
-int CCameraController::GetGain(int* red, int* green, int* blue) {
-  REQUIRE_DEVICE();
-  // A white balance in progress changes the gains: wait a little for it.
-  for (int i = 0; i < kWhiteBalanceWaits && device_->GetWhiteBalanceRequest(); ++i) {
-    platform::CurrentClock().SleepMs(kWhiteBalanceWaitMs);
-  }
-  int r = 0, g = 0, b = 0;
-  device_->GetGains(&r, &g, &b);
-  if (red != nullptr)
-    *red = r;
-  if (green != nullptr)
-    *green = g;
-  if (blue != nullptr)
-    *blue = b;
-  return kResultDone;
-}
-
-void CCameraController::ApplyPipelineSaturation() {
-  if (monochrome_ != 0) {
-    device_->SetPipelineSaturation(0);
-  } else {
-    device_->SetPipelineSaturation(color_enhancement_ != 0 ? saturation_.load()
-                                                           : kNeutralSaturation);
-  }
-}
-
-int CCameraController::SetSaturation(int saturation) {
-  REQUIRE_DEVICE();
-  saturation_ = static_cast<std::uint8_t>(saturation & 0xFF);
-  device_->SetSaturation(saturation_);
-  if (color_enhancement_ != 0 && monochrome_ == 0)
-    device_->SetPipelineSaturation(saturation_);
-  return kResultDone;
-}
-
-int CCameraController::GetSaturation(BYTE* saturation) {
-  REQUIRE_DEVICE();
-  if (saturation != nullptr)
-    *saturation = saturation_;
-  return kResultDone;
-}
-
-int CCameraController::SetColorEnhancement(int on) {
-  REQUIRE_DEVICE();
-  color_enhancement_ = on;
-  if (monochrome_ == 0)
-    ApplyPipelineSaturation();
-  return kResultDone;
-}
-
-int CCameraController::GetColorEnhancement(int* on) {
-  REQUIRE_DEVICE();
-  if (on != nullptr)
-    *on = color_enhancement_;
-  return kResultDone;
-}
-
-int CCameraController::SetMonochrome(int on) {
-  REQUIRE_DEVICE();
-  monochrome_ = on;
-  ApplyPipelineSaturation();
-  return kResultDone;
-}
-
-int CCameraController::GetMonochrome(int* on) {
-  REQUIRE_DEVICE();
-  if (on != nullptr)
-    *on = monochrome_;
   return kResultDone;
 }
 

@@ -1,8 +1,9 @@
 // The camera device as the controller sees it: one object per driver library
 // that owns the USB pipe and the frame pipeline, keeps the camera's settings,
-// reads and checks raw frames and turns them into output frames. The CCD
-// device of QwXomII and the CMOS device of QwXav implement it; operations that
-// only one sensor has default to doing nothing.
+// reads and checks raw frames and turns them into output frames. Every model's
+// device implements all of it; what only one sensor has, its model reaches
+// through the model's own type (mono_ccd/ccd_sensor_controls.h,
+// color_cmos/cmos_sensor_controls.h).
 #pragma once
 
 #include <cstddef>
@@ -43,17 +44,11 @@ class CCameraDevice {
   // bytes_per_sample tells the frame's data width. 1, 0, -3, 8 or 9.
   virtual int GrabFrame(std::span<std::uint8_t> raw, int& bytes_per_sample) = 0;
   // Ends a GrabFrame that waits in its read (free-running mode stopping).
-  virtual void CancelRead() {}
-  // Bins the samples in place for the current mode (sensors that bin in software).
-  virtual void Bin(std::span<std::uint8_t> /*samples*/, int /*bytes_per_sample*/) {}
+  virtual void CancelRead() = 0;
   // Samples -> output frame (output width x height x 3 x bytes per sample, rows
   // bottom-up); output_unit becomes the bytes per pixel.
   virtual void RawToRgb(std::span<const std::uint8_t> samples, int bytes_per_sample,
                         std::span<std::uint8_t> output, int& output_unit) = 0;
-
-  // Reduces a 48-bit output frame (width x height pixels of three 16-bit
-  // samples) to 24 bits in place (16-bit data only).
-  virtual void ReduceTo24Bit(std::span<std::uint8_t> /*output*/, int /*width*/, int /*height*/) {}
 
   virtual int GetOutputWidth() const = 0;
   virtual int GetOutputHeight() const = 0;
@@ -76,30 +71,6 @@ class CCameraDevice {
   virtual bool GetHorizontalMirror() const = 0;
   virtual void SetVerticalMirror(bool on) = 0;
   virtual bool GetVerticalMirror() const = 0;
-
-  // CCD sensor.
-  virtual void SetDataWidth(int /*bytes_per_sample*/) {}
-  virtual int GetDataWidth() const { return 1; }
-  virtual void SetBlackLevel(int /*level*/) {}
-  virtual int GetBlackLevel() const { return 0; }
-  // Ends the exposure in progress so that a waiting read returns.
-  virtual void AbortExposure() {}
-
-  // CMOS sensor.
-  virtual void SetRoi(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
-  virtual void SetSubsample(int /*on*/) {}
-  virtual int GetSubsample() const { return 0; }
-  // Colour channel gains in 1/64 units.
-  virtual void SetGains(int /*red*/, int /*green*/, int /*blue*/) {}
-  virtual void GetGains(int* /*red*/, int* /*green*/, int* /*blue*/) {}
-  // The stored saturation byte (128 neutral) ...
-  virtual void SetSaturation(int /*saturation*/) {}
-  virtual int GetSaturation() const { return 128; }
-  // ... and the one the pipeline applies now (colour enhancement, monochrome).
-  virtual void SetPipelineSaturation(int /*saturation*/) {}
-  // The pipeline's one-shot automatic white balance.
-  virtual void SetWhiteBalanceRequest(bool /*on*/) {}
-  virtual bool GetWhiteBalanceRequest() const { return false; }
 };
 
 }  // namespace drivers

@@ -3,24 +3,24 @@
 // "...\setupb" team 1, ...). The number of the current team is the value
 // "paraTeam" of team 0's key.
 //
-// This file knows the keys, value names, types and order of both models; the
-// controller supplies the values and applies what it reads back. A value
-// that is missing from a stored team reads as empty, so the setting it
-// stands for keeps its current value.
+// This file knows the keys and how a team's values are written and read; each
+// model's team file knows its key, value names, types and order. A value that
+// is missing from a stored team reads as empty, so the setting it stands for
+// keeps its current value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drivers/common/registry_key.h"
 #include "platform/wintypes.h"
 
 namespace drivers {
 
-inline constexpr std::string_view kCcdTeamRoot = "Software\\QUORVEL\\CCDXomII";
-inline constexpr std::string_view kCmosTeamRoot = "Software\\QUORVEL\\CMOSXav";
 inline constexpr const char* kCurrentTeamValue = "paraTeam";
 
 // The key of team (its low byte) below root: "setup" and 'a' + team for teams
@@ -30,65 +30,56 @@ inline constexpr const char* kCurrentTeamValue = "paraTeam";
 // '%' and two hex digits instead.
 std::string ParameterTeamKey(std::string_view root, int team);
 
-// The monochrome CCD model's team, in the order it is written.
-struct CcdTeam {
-  std::optional<int> gamma;  // 20..150
-  std::optional<int> contrast;
-  std::optional<int> horz;         // horizontal mirror, 0 or 1
-  std::optional<int> vert;         // vertical mirror, 0 or 1
-  std::optional<int> analog_gain;  // gain code 1..1023
-  std::optional<int> exposure;     // sensor rows
-  std::optional<int> frame_speed;  // 1..5
-  std::optional<int> data_wide;    // bytes per sample, 1 or 2
-  std::optional<int> black_level;  // 0..255
-  std::optional<int> ae_target;
-  std::optional<int> ae_state;
-};
-
-// The colour CMOS model's team, in the order it is written.
-struct CmosTeam {
-  std::optional<int> r_gain;  // 1/64 units
-  std::optional<int> g_gain;
-  std::optional<int> b_gain;
-  std::optional<int> gamma;
-  std::optional<int> contrast;
-  std::optional<int> saturation;
-  std::optional<int> horz;
-  std::optional<int> vert;
-  std::optional<int> analog_gain;  // the device code (API value + 15)
-  std::optional<int> exposure;     // sensor rows
-  // Microseconds per row when the team was saved, stored as text ("%0.5f"),
-  // so that a team loaded in another mode or speed keeps its exposure time.
-  std::optional<double> row_time;
-  std::optional<int> frame_speed;
-  std::optional<int> ae_target;
-  std::optional<int> ae_state;
-  std::optional<int> mono;
-  std::optional<int> enhance;
-  std::optional<int> mode_subsample;
-};
-
 enum class TeamSaveResult {
   kSaved,
   kNoKey,       // the team's key could neither be opened nor created; nothing written
   kIncomplete,  // the key exists but a value or "paraTeam" could not be written
 };
 
-// Writes the team's values (empty ones are left out) into its key, created
-// when missing, and then "paraTeam" := the team byte when team 0's key exists.
-TeamSaveResult SaveCcdTeam(CRegistryKey& key, int team, const CcdTeam& values);
-TeamSaveResult SaveCmosTeam(CRegistryKey& key, int team, const CmosTeam& values);
+// One value of a team as it is stored: a DWORD, or text when `text` is set.
+struct TeamValue {
+  const char* name;
+  int number = 0;
+  std::optional<std::string> text;
+};
 
-// The stored team, or nothing when its key does not exist.
-std::optional<CcdTeam> ReadCcdTeam(CRegistryKey& key, int team);
-std::optional<CmosTeam> ReadCmosTeam(CRegistryKey& key, int team);
+// A whole-number value of a model's team: its name and where the team keeps it.
+template <typename Team>
+struct TeamField {
+  const char* name;
+  std::optional<int> Team::*member;
+};
+
+// Appends the fields of `team` that hold a value, in the order given.
+template <typename Team, std::size_t N>
+void CollectTeamFields(const Team& team, const TeamField<Team> (&fields)[N],
+                       std::vector<TeamValue>& out) {
+  for (const auto& field : fields) {
+    if (const auto& value = team.*(field.member))
+      out.push_back({field.name, *value, std::nullopt});
+  }
+}
+
+// Fills the fields whose values the open key holds.
+template <typename Team, std::size_t N>
+void ReadTeamFields(CRegistryKey& key, Team& team, const TeamField<Team> (&fields)[N]) {
+  for (const auto& field : fields) {
+    int value = 0;
+    if (key.ReadDword(field.name, &value))
+      team.*(field.member) = value;
+  }
+}
+
+// Writes the values into the team's key below root, created when missing, and
+// then "paraTeam" := the team byte when team 0's key exists.
+TeamSaveResult SaveTeamValues(CRegistryKey& key, std::string_view root, int team,
+                              const std::vector<TeamValue>& values);
+// Opens the team's key below root; false when the team was never saved.
+bool OpenTeam(CRegistryKey& key, std::string_view root, int team);
 
 // The low byte of "paraTeam" under team 0's key of root; 0 when the key or
 // the value does not exist.
 BYTE ReadCurrentParameterTeam(CRegistryKey& key, std::string_view root);
-
-// The row time as the CMOS team stores it.
-std::string FormatRowTime(float row_time_us);
 
 // The number of rows of row_time_now that lasts at least rows x
 // row_time_before: truncate((t1 + t0 x rows - 1) / t1), within 0..2^32-1.

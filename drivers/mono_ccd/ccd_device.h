@@ -21,6 +21,7 @@
 #include "drivers/common/camera_device.h"
 #include "drivers/common/setting_scope.h"
 #include "drivers/mono_ccd/ccd_sensor.h"
+#include "drivers/mono_ccd/ccd_sensor_controls.h"
 
 namespace drivers {
 
@@ -28,7 +29,7 @@ class CImagePipeline;
 class CImagePipeline16;
 class CUsbPipe;
 
-class CCcdDevice final : public CCameraDevice {
+class CCcdDevice final : public CCameraDevice, public CcdSensorControls {
  public:
   CCcdDevice();
   ~CCcdDevice() override;

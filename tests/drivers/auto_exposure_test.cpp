@@ -1,7 +1,8 @@
 // The drivers' automatic exposure: one step of each variant from a measured
 // frame to the new exposure rows (and, for the CCD, the gain), the gain table
 // and the central windows it measures.
-#include "drivers/common/auto_exposure.h"
+#include "drivers/color_cmos/cmos_auto_exposure.h"
+#include "drivers/mono_ccd/ccd_auto_exposure.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 namespace {
 
 using drivers::CAutoExposure;
+using drivers::CCcdAutoExposure;
+using drivers::CCmosAutoExposure;
 using testing_support::FakeCameraDevice;
 
 // The fake device's mode 0 is 16 x 12.
@@ -39,7 +42,7 @@ class AutoExposureTest : public ::testing::Test {
 TEST_F(AutoExposureTest, CcdGainTable) {
   for (const auto& [code, factor] :
        {std::pair{0, 1.9953}, {180, 4.1210}, {270, 5.9293}, {1023, 124.45}}) {
-    EXPECT_NEAR(CAutoExposure::CcdGainFactor(code), factor, 0.0001 * factor) << code;
+    EXPECT_NEAR(CCcdAutoExposure::CcdGainFactor(code), factor, 0.0001 * factor) << code;
   }
 }
 
@@ -65,7 +68,7 @@ TEST_F(AutoExposureTest, CcdStepFoldsTheGainBackAndPauses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CAutoExposure ae(drivers::ModelKind::kMonoCcd);
+    CCcdAutoExposure ae;
     device_.SetExposure(c.rows);
     device_.SetAnalogGain(c.gain);
     const std::uint64_t before = clock_.NowMs();
@@ -97,8 +100,8 @@ TEST_F(AutoExposureTest, CmosStepLimitsEachChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CAutoExposure::CmosNextRows(c.rows, std::max(c.mean, 1), c.target), c.new_rows);
-    CAutoExposure ae(drivers::ModelKind::kColorCmos);
+    EXPECT_EQ(CCmosAutoExposure::CmosNextRows(c.rows, std::max(c.mean, 1), c.target), c.new_rows);
+    CCmosAutoExposure ae;
     device_.SetExposure(c.rows);
     device_.exposure_history_.clear();
     const std::uint64_t before = clock_.NowMs();
@@ -118,7 +121,7 @@ TEST_F(AutoExposureTest, WindowsMeasureTheCentralQuarter) {
       frame[static_cast<std::size_t>(y) * kWidth + x] = 60;
   }
   CAutoExposure::Histogram histogram{};
-  CAutoExposure::MeasureCentre(frame, kWidth, kHeight, 1, histogram);
+  CCcdAutoExposure::MeasureCentre(frame, kWidth, kHeight, 1, histogram);
   EXPECT_EQ(histogram[60], (kWidth / 2) * (kHeight / 2));
   EXPECT_EQ(CAutoExposure::HistogramMean(histogram), 60);
 
@@ -131,7 +134,7 @@ TEST_F(AutoExposureTest, WindowsMeasureTheCentralQuarter) {
       bayer[static_cast<std::size_t>(y) * kBayer + x] = ((x + y) & 1) == 0 ? 40 : 200;
   }
   std::array<CAutoExposure::Histogram, 3> bayer_histograms{};
-  CAutoExposure::MeasureBayerCentre(bayer, kBayer, kBayer, bayer_histograms);
+  CCmosAutoExposure::MeasureBayerCentre(bayer, kBayer, kBayer, bayer_histograms);
   EXPECT_EQ(CAutoExposure::HistogramMean(bayer_histograms[0]), 40);
   EXPECT_EQ(CAutoExposure::HistogramMean(bayer_histograms[1]), 200);
   EXPECT_EQ(CAutoExposure::HistogramMean(bayer_histograms[2]), 200);
@@ -139,7 +142,7 @@ TEST_F(AutoExposureTest, WindowsMeasureTheCentralQuarter) {
   EXPECT_EQ(bayer_histograms[0][40], 2 * 4 * (kBayer / 4));
 
   // A frame shorter than its size measures nothing.
-  CAutoExposure::MeasureCentre(std::span(frame).first(10), kWidth, kHeight, 1, histogram);
+  CCcdAutoExposure::MeasureCentre(std::span(frame).first(10), kWidth, kHeight, 1, histogram);
   EXPECT_EQ(CAutoExposure::HistogramMean(histogram), 0);
 }
 

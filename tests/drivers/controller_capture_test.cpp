@@ -20,6 +20,7 @@ using namespace drivers;
 using testing_support::FakeCameraDevice;
 using testing_support::FakeCcdModel;
 using testing_support::FakeCmosModel;
+using testing_support::IsCcdModel;
 using testing_support::ScopedConfigHome;
 using testing_support::ScratchFolder;
 
@@ -157,7 +158,7 @@ TEST_P(CaptureFailureTest, EveryFileIsTriedAndOneFailureIsReported) {
 INSTANTIATE_TEST_SUITE_P(BothModels, CaptureFailureTest,
                          ::testing::Values(&FakeCcdModel(), &FakeCmosModel()),
                          [](const auto& info) {
-                           return std::string(info.param->IsCcd() ? "XomII" : "Xav");
+                           return std::string(IsCcdModel(*info.param) ? "XomII" : "Xav");
                          });
 
 }  // namespace

@@ -17,6 +17,7 @@ using testing_support::FakeCameraDevice;
 using testing_support::FakeCcdModel;
 using testing_support::FakeCmosModel;
 using testing_support::FileSizeLimit;
+using testing_support::IsCcdModel;
 using testing_support::ScopedConfigHome;
 using testing_support::ScratchFolder;
 
@@ -24,6 +25,10 @@ using Settings = std::map<std::string, int>;
 
 FakeCameraDevice& DeviceOf(CCameraController& controller) {
   return static_cast<FakeCameraDevice&>(*controller.Device());
+}
+
+CColorCmosModel& CmosModelOf(CCameraController& controller) {
+  return static_cast<CColorCmosModel&>(controller.Model());
 }
 
 // Everything a team holds, as the controller and its device have it now.
@@ -42,7 +47,7 @@ Settings TeamSettings(CCameraController& controller) {
              {"frameSpeed", d.GetFrameSpeed()},
              {"aeTarget", target},
              {"aeState", ae}};
-  if (controller.Model().IsCcd()) {
+  if (IsCcdModel(controller.Driver())) {
     s["dataWide"] = d.GetDataWidth();
     s["blackLevel"] = d.GetBlackLevel();
   } else {
@@ -50,9 +55,9 @@ Settings TeamSettings(CCameraController& controller) {
     d.GetGains(&red, &green, &blue);
     BYTE saturation = 0;
     int mono = 0, enhance = 0;
-    controller.GetSaturation(&saturation);
-    controller.GetMonochrome(&mono);
-    controller.GetColorEnhancement(&enhance);
+    CmosModelOf(controller).GetSaturation(&saturation);
+    CmosModelOf(controller).GetMonochrome(&mono);
+    CmosModelOf(controller).GetColorEnhancement(&enhance);
     s["rGain"] = red;
     s["gGain"] = green;
     s["bGain"] = blue;
@@ -77,14 +82,14 @@ void ApplySettings(CCameraController& controller, int k) {
   d.SetAnalogGain(100 + k);
   d.SetExposure(1000 + 17 * k);
   d.SetFrameSpeed(1 + k % 2);
-  if (controller.Model().IsCcd()) {
+  if (IsCcdModel(controller.Driver())) {
     d.SetDataWidth(1 + k % 2);
     d.SetBlackLevel(5 + k);
   } else {
     d.SetGains(60 + k, 70 + k, 80 + k);
-    controller.SetMonochrome(0);
-    controller.SetColorEnhancement(k % 2);
-    controller.SetSaturation(100 + k);
+    CmosModelOf(controller).SetMonochrome(0);
+    CmosModelOf(controller).SetColorEnhancement(k % 2);
+    CmosModelOf(controller).SetSaturation(100 + k);
   }
 }
 
@@ -139,12 +144,12 @@ TEST_P(ControllerTeamsTest, MissingValuesKeepTheirSettings) {
     CRegistryKey key;
     ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, Key(6)));
     ASSERT_TRUE(key.WriteDword("vert", 1));
-    ASSERT_TRUE(key.WriteDword(GetParam()->IsCcd() ? "analogGain" : "bGain", 90));
+    ASSERT_TRUE(key.WriteDword(IsCcdModel(*GetParam()) ? "analogGain" : "bGain", 90));
   }
   ASSERT_EQ(controller_.ReadParameter(6), kResultDone);
   Settings want = before;
   want["vert"] = 1;
-  want[GetParam()->IsCcd() ? "analogGain" : "bGain"] = 90;
+  want[IsCcdModel(*GetParam()) ? "analogGain" : "bGain"] = 90;
   EXPECT_EQ(TeamSettings(controller_), want);
 }
 
@@ -196,7 +201,7 @@ TEST_P(ControllerTeamsTest, StoreFailuresAreReported) {
 INSTANTIATE_TEST_SUITE_P(BothModels, ControllerTeamsTest,
                          ::testing::Values(&FakeCcdModel(), &FakeCmosModel()),
                          [](const auto& info) {
-                           return std::string(info.param->IsCcd() ? "XomII" : "Xav");
+                           return std::string(IsCcdModel(*info.param) ? "XomII" : "Xav");
                          });
 
 class CcdTeamsTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // A camera device that only remembers its settings, for testing the
-// controller's own logic (parameter teams, still captures) without a camera.
+// controller's own logic (parameter teams, still captures) without a camera,
+// under either model: it has both sensors' own controls.
 // Four modes with different sizes and row times; a grab delivers a frame
 // whose samples count up, or fails with a chosen code.
 #pragma once
@@ -10,12 +11,20 @@
 #include <span>
 #include <vector>
 
+#include "drivers/color_cmos/cmos_sensor_controls.h"
+#include "drivers/color_cmos/cmos_team.h"
+#include "drivers/color_cmos/color_cmos_model.h"
 #include "drivers/common/camera_device.h"
 #include "drivers/common/driver_model.h"
+#include "drivers/mono_ccd/ccd_sensor_controls.h"
+#include "drivers/mono_ccd/ccd_team.h"
+#include "drivers/mono_ccd/mono_ccd_model.h"
 
 namespace testing_support {
 
-class FakeCameraDevice final : public drivers::CCameraDevice {
+class FakeCameraDevice final : public drivers::CCameraDevice,
+                               public drivers::CcdSensorControls,
+                               public drivers::CmosSensorControls {
  public:
   struct Mode {
     int width;
@@ -33,6 +42,7 @@ class FakeCameraDevice final : public drivers::CCameraDevice {
   }
   void Start() override {}
   void Close() override {}
+  void CancelRead() override {}
   void SetMode(int mode) override { mode_ = std::min(mode & 0xFF, 3); }
   int GetMode() const override { return mode_; }
 
@@ -91,6 +101,9 @@ class FakeCameraDevice final : public drivers::CCameraDevice {
   int GetDataWidth() const override { return data_width_; }
   void SetBlackLevel(int level) override { black_level_ = level; }
   int GetBlackLevel() const override { return black_level_; }
+  void AbortExposure() override {}
+  void Bin(std::span<std::uint8_t>, int) override {}
+  void ReduceTo24Bit(std::span<std::uint8_t>, int, int) override {}
 
   void SetSubsample(int on) override { subsample_ = on; }
   int GetSubsample() const override { return subsample_; }
@@ -108,6 +121,9 @@ class FakeCameraDevice final : public drivers::CCameraDevice {
   int GetSaturation() const override { return saturation_; }
   void SetPipelineSaturation(int saturation) override { pipeline_saturation_ = saturation; }
   int PipelineSaturation() const { return pipeline_saturation_; }
+  void SetRoi(int, int, int, int) override {}
+  void SetWhiteBalanceRequest(bool) override {}
+  bool GetWhiteBalanceRequest() const override { return false; }
 
   // What the next grabs return.
   int grab_result_ = drivers::kGrabDone;
@@ -134,20 +150,26 @@ class FakeCameraDevice final : public drivers::CCameraDevice {
   int pipeline_saturation_ = 128;
 };
 
-inline std::unique_ptr<drivers::CCameraDevice> CreateFakeDevice() {
-  return std::make_unique<FakeCameraDevice>();
-}
-
 // The two models with the fake device in place of their sensors.
 inline const drivers::DriverModel& FakeCcdModel() {
-  static const drivers::DriverModel model{drivers::ModelKind::kMonoCcd, 0x0547, 0xD006,
-                                          "Software\\QUORVEL\\CCDXomII", CreateFakeDevice};
+  static const drivers::DriverModel model{
+      0x0547, 0xD006, drivers::kCcdTeamRoot, []() -> std::unique_ptr<drivers::CCameraModel> {
+        return std::make_unique<drivers::CMonoCcdModel>(
+            &drivers::CMonoCcdModel::Device::Make<FakeCameraDevice>);
+      }};
   return model;
 }
 inline const drivers::DriverModel& FakeCmosModel() {
-  static const drivers::DriverModel model{drivers::ModelKind::kColorCmos, 0x0547, 0xC004,
-                                          "Software\\QUORVEL\\CMOSXav", CreateFakeDevice};
+  static const drivers::DriverModel model{
+      0x0547, 0xC004, drivers::kCmosTeamRoot, []() -> std::unique_ptr<drivers::CCameraModel> {
+        return std::make_unique<drivers::CColorCmosModel>(
+            &drivers::CColorCmosModel::Device::Make<FakeCameraDevice>);
+      }};
   return model;
+}
+
+inline bool IsCcdModel(const drivers::DriverModel& model) {
+  return &model == &FakeCcdModel();
 }
 
 }  // namespace testing_support

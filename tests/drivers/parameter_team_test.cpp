@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "drivers/color_cmos/cmos_team.h"
+#include "drivers/mono_ccd/ccd_team.h"
 #include "scratch_folder.h"
 
 namespace {
