@@ -1,0 +1,205 @@
+// Image documents and their view, offscreen: opening a picture and painting
+// the view for the first time, painting one frame of a view of a very large
+// picture at several zooms, and what the undo store holds.
+//
+//   build/bench/document_bench --make-files DIR   writes photo.jpg (2592 x 1944)
+//                                                  and huge.png (10000 x 10000)
+//   build/bench/document_bench DIR [benchmark flags]
+//
+// bench/document_compare.py does both and puts libvips and ImageMagick beside
+// the opening figures, and a memcpy of the visible bytes beside each frame.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagekit/ximage.h"
+#include "imaging/qvview_doc.h"
+#include "imaging/qvview_view.h"
+#include "platform/random15.h"
+#include "ui/framework/dialog_service.h"
+#include "ui/framework/scripted_dialog_service.h"
+
+namespace {
+
+constexpr int kViewWidth = 1600;
+constexpr int kViewHeight = 1000;
+
+std::string g_folder;
+
+QString FilePath(const char* name) {
+  return QString::fromStdString(g_folder + "/" + name);
+}
+
+// A picture with the smooth shading and fine noise of a photograph, so that
+// the codecs work as hard as on a real one.
+CxImage PhotoLike(DWORD width, DWORD height) {
+  CxImage image(width, height, 24);
+  platform::Random15 noise(7);
+  for (DWORD y = 0; y < height; ++y) {
+    BYTE* row = image.GetBits(y);
+    for (DWORD x = 0; x < width; ++x) {
+      const int n = noise.Next() % 9 - 4;
+      auto clamp = [](int v) { return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v); };
+      row[x * 3] = clamp(static_cast<int>(x * 255 / width) + n);
+      row[x * 3 + 1] = clamp(static_cast<int>(y * 255 / height) + n);
+      row[x * 3 + 2] = clamp(static_cast<int>((x + y) * 127 / (width + height)) + 64 + n);
+    }
+  }
+  return image;
+}
+
+int MakeFiles(const std::string& folder) {
+  g_folder = folder;
+  CxImage photo = PhotoLike(2592, 1944);
+  if (!photo.Save(QFile::encodeName(FilePath("photo.jpg")).constData(), CXIMAGE_FORMAT_JPG))
+    return 1;
+  CxImage huge = PhotoLike(10000, 10000);
+  if (!huge.Save(QFile::encodeName(FilePath("huge.png")).constData(), CXIMAGE_FORMAT_PNG))
+    return 1;
+  std::printf("%s\n%s\n", FilePath("photo.jpg").toUtf8().constData(),
+              FilePath("huge.png").toUtf8().constData());
+  return 0;
+}
+
+// A document with one view of the benchmark's size.
+struct DocumentWithView {
+  DocumentWithView() : view(new CQvViewView) {
+    doc.AddView(view);
+    view->resize(kViewWidth, kViewHeight);
+    view->OnInitialUpdate();
+  }
+  ~DocumentWithView() { delete view; }
+  DocumentWithView(const DocumentWithView&) = delete;
+  DocumentWithView& operator=(const DocumentWithView&) = delete;
+
+  void Paint(QImage& target) { view->render(&target); }
+
+  CQvViewDoc doc;
+  CQvViewView* view;
+};
+
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// The undo store of the photo after eight steps: bytes per step and the
+// process's peak memory. First of all, so that the peak is this document's.
+void BM_UndoEightSteps(benchmark::State& state) {
+  DocumentWithView shown;
+  if (!shown.doc.OnOpenDocument(FilePath("photo.jpg"))) {
+    state.SkipWithError("photo.jpg did not open");
+    return;
+  }
+  for (auto _ : state) {
+    for (int step = 0; step < imaging::UndoRing::kSlots; ++step)
+      shown.doc.PushUndo();
+  }
+  const imaging::UndoRing& ring = shown.doc.UndoStore();
+  state.counters["bytes_per_step"] = static_cast<double>(ring.Bytes()) / ring.Count();
+  state.counters["picture_bytes"] = static_cast<double>(imaging::ImageBytes(*shown.doc.GetImage()));
+  state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentKb()) / 1024.0;
+}
+BENCHMARK(BM_UndoEightSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenAndFirstPaint(benchmark::State& state, const char* name) {
+  const QString path = FilePath(name);
+  QImage target(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    DocumentWithView shown;
+    if (!shown.doc.OnOpenDocument(path)) {
+      state.SkipWithError("the picture did not open");
+      return;
+    }
+    shown.Paint(target);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK_CAPTURE(BM_OpenAndFirstPaint, photo_jpg, "photo.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenAndFirstPaint, huge_png, "huge.png")->Unit(benchmark::kMillisecond);
+
+// One view of the 10000 x 10000 picture, opened once for every frame benchmark.
+DocumentWithView& HugeView() {
+  static DocumentWithView* shown = [] {
+    auto* made = new DocumentWithView;
+    made->doc.OnOpenDocument(FilePath("huge.png"));
+    return made;
+  }();
+  return *shown;
+}
+
+// args: zoom x 100, smooth
+void BM_PaintFrame(benchmark::State& state) {
+  DocumentWithView& shown = HugeView();
+  if (shown.doc.GetImage() == nullptr) {
+    state.SkipWithError("huge.png did not open");
+    return;
+  }
+  shown.doc.zoom = static_cast<float>(state.range(0)) / 100.0f;
+  shown.doc.smooth = state.range(1) != 0;
+  shown.doc.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  // The middle of the picture, where a user looks after scrolling.
+  const QSize total = shown.view->GetTotalSize();
+  shown.view->ScrollToPosition(
+      QPoint((total.width() - kViewWidth) / 2, (total.height() - kViewHeight) / 2));
+  QImage target(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+  shown.Paint(target);  // the rows this frame shows are converted once
+  for (auto _ : state) {
+    shown.Paint(target);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_PaintFrame)
+    ->ArgsProduct({{25, 100, 370, 1600}, {0, 1}})
+    ->ArgNames({"zoom%", "smooth"})
+    ->Unit(benchmark::kMillisecond);
+
+// What a frame cannot beat: copying the visible bytes once.
+void BM_MemcpyVisible(benchmark::State& state) {
+  const std::size_t bytes = std::size_t{kViewWidth} * kViewHeight * 4;
+  std::vector<char> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyVisible)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--make-files") == 0)
+    return MakeFiles(argv[2]);
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: %s --make-files DIR | %s DIR [benchmark flags]\n", argv[0],
+                 argv[0]);
+    return 2;
+  }
+  g_folder = argv[1];
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt and Google Benchmark each read the flags they know.
+  int qt_argc = 1;
+  QApplication app(qt_argc, argv);
+  ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
+  argv[1] = argv[0];
+  int bench_argc = argc - 1;
+  benchmark::Initialize(&bench_argc, argv + 1);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

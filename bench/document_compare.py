@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Image documents against libvips and ImageMagick, single-threaded, on the
+same files in the same run.
+
+    ninja -C build document_bench
+    python3 bench/document_compare.py build/bench/document_bench [repetitions]
+
+Opening: our document reads the file and paints a 1600 x 1000 view of it for
+the first time; libvips copies the file into its own format
+(vips --vips-concurrency=1 copy FILE /dev/shm/x.v) and ImageMagick reads it
+(/usr/bin/convert -limit thread 1 FILE null:). Goal: ours <= 1.25 x the faster
+of the two.
+
+Painting: one frame of the 1600 x 1000 view of the 10000 x 10000 picture at
+zooms 0.25, 1, 3.7 and 16, smoothing off and on, against one memcpy of the
+view's bytes. Goal: <= 10 x at zoom >= 1, <= 30 x at 0.25.
+
+Every figure is the fastest of the repetitions.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+IM = "/usr/bin/convert"
+VIPS = shutil.which("vips")
+
+
+def fastest(command, repetitions):
+    best = None
+    for _ in range(repetitions):
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elapsed = (time.perf_counter() - start) * 1000.0
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def ours(binary, folder, repetitions):
+    out = subprocess.run(
+        [binary, folder, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}"],
+        check=True, capture_output=True, text=True).stdout
+    times, counters = {}, {}
+    for run in json.loads(out)["benchmarks"]:
+        if run.get("run_type") != "iteration":
+            continue
+        unit = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[run["time_unit"]]
+        ms = run["real_time"] * unit
+        name = run["run_name"]
+        times[name] = min(times.get(name, ms), ms)
+        for key in ("bytes_per_step", "picture_bytes", "peak_rss_MB"):
+            if key in run:
+                counters[key] = run[key]
+    return times, counters
+
+
+def main():
+    binary = sys.argv[1] if len(sys.argv) > 1 else "build/bench/document_bench"
+    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    work = tempfile.mkdtemp(prefix="orvex-doc-", dir=shm)
+    try:
+        subprocess.run([binary, "--make-files", work], check=True, stdout=subprocess.DEVNULL)
+        times, counters = ours(binary, work, repetitions)
+        vips_out = os.path.join(work, "x.v")
+
+        print(f"{'open + first paint':<28}{'ours':>10}{'vips':>10}{'convert':>10}"
+              f"{'ratio':>8}  goal <= 1.25")
+        for name, bench in (("photo.jpg", "BM_OpenAndFirstPaint/photo_jpg"),
+                            ("huge.png", "BM_OpenAndFirstPaint/huge_png")):
+            path = os.path.join(work, name)
+            vips = fastest([VIPS, "--vips-concurrency=1", "copy", path, vips_out],
+                           repetitions) if VIPS else None
+            im = fastest([IM, "-limit", "thread", "1", path, "null:"], repetitions)
+            faster = min(t for t in (vips, im) if t is not None)
+            mine = times[bench]
+            vips_text = f"{vips:10.1f}" if vips is not None else f"{'-':>10}"
+            print(f"{name:<28}{mine:10.1f}{vips_text}{im:10.1f}{mine / faster:8.2f}")
+
+        memcpy = times["BM_MemcpyVisible"]
+        print()
+        print(f"{'paint one frame (1600x1000)':<28}{'ms':>10}{'x memcpy':>10}  goal")
+        print(f"{'memcpy of the view':<28}{memcpy:10.3f}")
+        for zoom in (25, 100, 370, 1600):
+            for smooth in (0, 1):
+                ms = times[f"BM_PaintFrame/zoom%:{zoom}/smooth:{smooth}"]
+                goal = 30 if zoom < 100 else 10
+                label = f"zoom {zoom / 100:g}{' smooth' if smooth else ''}"
+                print(f"{label:<28}{ms:10.3f}{ms / memcpy:10.1f}  <= {goal}")
+
+        print()
+        print(f"undo step of the photo: {counters.get('bytes_per_step', 0) / 1e6:.1f} MB "
+              f"(picture {counters.get('picture_bytes', 0) / 1e6:.1f} MB); "
+              f"peak memory after eight steps {counters.get('peak_rss_MB', 0):.0f} MB")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
