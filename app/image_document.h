@@ -1,6 +1,7 @@
 // What the application and the main frame need of an image document: a new
 // document takes the picture it shows (and owns it), and refreshes its views
-// and the main frame's status bar. The program's image document implements it;
+// and the main frame's status bar; the calibration list reaches the document's
+// measurement object. The program's image document (imaging/) implements it;
 // the first document of a run is the start page, which never has a picture.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include "platform/wintypes.h"
 
+class CQvMeasure;
 class CxImage;
 
 namespace ui {
@@ -28,6 +30,10 @@ class ImageDocument {
 
   virtual bool IsStartPage() const = 0;
   virtual void SetStartPage() = 0;
+
+  // The measurement object the first picture view made; null for the start
+  // page and before a view exists.
+  virtual CQvMeasure* GetMeasure() const = 0;
 };
 
 // The image document behind a framework document, or null.

@@ -150,4 +150,23 @@ int ImageTypeFromFileName(std::string_view name) {
   return 0;
 }
 
+QString GetFileExtension(const QString& path) {
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+int FormatFromExtension(const QString& extension) {
+  static const std::pair<const char*, int> kExtensions[] = {
+      {"bmp", 1},  {"jpg", 3},  {"jpeg", 3}, {"gif", 2},  {"png", 4},  {"ico", 5},
+      {"tiff", 6}, {"tif", 6},  {"tga", 7},  {"pcx", 8},  {"wbmp", 9}, {"wmf", 10},
+      {"emf", 10}, {"jp2", 11}, {"j2k", 11}, {"jpc", 12}, {"j2c", 12}, {"pgx", 13},
+      {"ras", 15}, {"pnm", 14}, {"pgm", 14}, {"ppm", 14},
+  };
+  for (const auto& [text, format] : kExtensions) {
+    if (extension == QLatin1String(text))
+      return format;
+  }
+  return 0;
+}
+
 }  // namespace app

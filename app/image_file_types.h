@@ -42,4 +42,12 @@ QString DefaultExtension(int format);
 // anything else. The name is not split at a dot.
 int ImageTypeFromFileName(std::string_view file_name);
 
+// The text after the last '.' of a path ("" without one); a dot in a folder
+// name counts too.
+QString GetFileExtension(const QString& path);
+// The format of a lower-case extension, exactly as documents open and save by
+// name ("jpg" or "jpeg" 3, "tif" or "tiff" 6 ...); 0 for any other, which lets
+// the kit detect the format when reading.
+int FormatFromExtension(const QString& extension);
+
 }  // namespace app

@@ -1,10 +1,12 @@
-// Orvex: the program's entry. The application object does the start-up; the
-// Qt event loop then runs until the main frame has closed.
+// Orvex: the program's entry. It puts the program together (the image
+// document classes with their command tables) and lets the application object
+// start up; the Qt event loop then runs until the main frame has closed.
 #include <QApplication>
 #include <QStringList>
 #include <cstdlib>
 
 #include "app/qvview_app.h"
+#include "imaging/document_classes.h"
 #include "ui/framework/dialog_service.h"
 
 namespace {
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   ui::InstallReportHook();
 
   CQvViewApp app;
+  app.SetDocumentClasses(imaging::ImageDocumentClasses());
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   if (!app.InitInstance(arguments))

@@ -480,7 +480,8 @@ QWidget* CMainFrame::OnCreateControl(UINT id, QToolBar& bar) {
     zoom->addItem(QString::fromLatin1(entry));
   }
   zoom->setFixedWidth(70);
-  zoom->setEditable(false);
+  // Editable: the active picture view writes its zoom ("150%") into it.
+  zoom->setEditable(true);
   zoom->setCurrentIndex(3);
   return zoom;
 }

@@ -9,8 +9,6 @@
 #include <QUrl>
 
 #include "app/about_dialog.h"
-#include "app/basic_image_document.h"
-#include "app/basic_image_view.h"
 #include "app/camera_start.h"
 #include "app/image_document.h"
 #include "app/image_file_types.h"
@@ -67,22 +65,6 @@ constexpr SampleCommand kSampleCommands[] = {
     {ID_LOAD_TIF, "141", CXIMAGE_FORMAT_TIF, "TIF Resource Image %d"},
 };
 
-// The format of a lower-case extension, as documents open files by name;
-// 0 lets the kit detect the format.
-DWORD FormatFromExtension(const QString& extension) {
-  static const std::pair<const char*, DWORD> kExtensions[] = {
-      {"bmp", 1},  {"jpg", 3},  {"jpeg", 3}, {"gif", 2},  {"png", 4},  {"ico", 5},
-      {"tiff", 6}, {"tif", 6},  {"tga", 7},  {"pcx", 8},  {"wbmp", 9}, {"wmf", 10},
-      {"emf", 10}, {"jp2", 11}, {"j2k", 11}, {"jpc", 12}, {"j2c", 12}, {"pgx", 13},
-      {"ras", 15}, {"pnm", 14}, {"pgm", 14}, {"ppm", 14},
-  };
-  for (const auto& [text, format] : kExtensions) {
-    if (extension == QLatin1String(text))
-      return format;
-  }
-  return CXIMAGE_FORMAT_UNKNOWN;
-}
-
 // Writes a sample file under name into the current folder and says how it went.
 void SaveSampleFile(const QString& name, bool (*write)(const QString& path, std::string& error)) {
   std::string error;
@@ -96,15 +78,8 @@ void SaveSampleFile(const QString& name, bool (*write)(const QString& path, std:
 
 }  // namespace
 
-CQvViewApp::DocumentClasses CQvViewApp::BasicDocumentClasses() {
-  return {[] { return std::make_unique<BasicImageDocument>(); },
-          [] { return std::make_unique<ui::ChildFrame>(); },
-          [] { return std::make_unique<BasicImageView>(); }};
-}
-
 CQvViewApp::CQvViewApp()
-    : document_classes_(BasicDocumentClasses()),
-      cameras_(MakeQvVCameraLibrary()),
+    : cameras_(MakeQvVCameraLibrary()),
       start_page_list_(std::make_unique<StandInStartPageList>()) {
   // The framework builds every caption, menu, bar and message from the
   // program's tables; the first message box may come before the main frame.
@@ -135,6 +110,10 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
     ui::AfxMessageBox(kStrRunning, ui::MB_OK);
     return false;
   }
+  if (!document_classes_.make_document || !document_classes_.make_frame ||
+      !document_classes_.make_view) {
+    return false;
+  }
   const ui::CommandLineInfo command_line = ui::ParseCommandLine(arguments);
   show_splash_ = command_line.show_splash;
   LoadStdProfileSettings(static_cast<int>(ui::res::kRecentFileCount));
@@ -159,9 +138,12 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
   app::ReadAppSettings(GetProfile(), settings_);
 
   main_frame_->showMaximized();
-  // The start page was made while the frame was hidden; it fills the tabs now.
+  // The start page was made while the frame was hidden; it fills the tabs now,
+  // and its view learns that it is the active one (the tabs said nothing while
+  // hidden).
   if (ui::ChildFrame* start_page = main_frame_->MDIGetActive())
     start_page->showMaximized();
+  main_frame_->RefreshActiveChild();
   main_frame_->DragAcceptFiles(true);
   if (command_line.shell_command == ui::CommandLineInfo::Shell::kFileOpen)
     OpenDocumentFile(command_line.file_name);
@@ -340,13 +322,12 @@ bool CQvViewApp::OpenDownloadedFile(const DownloadedFile& file) {
   // query have dots that say nothing about the file.
   const QString path = QUrl(file.url).path();
   const QString last = path.section(QLatin1Char('/'), -1);
-  const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-  const QString extension = dot < 0 ? QString() : last.mid(dot + 1).toLower();
+  const QString extension = app::GetFileExtension(last).toLower();
   if (extension.isEmpty()) {
     ui::AfxMessageBox(QStringLiteral("The address %1 names no file type.").arg(file.url));
     return false;
   }
-  const DWORD format = FormatFromExtension(extension);
+  const auto format = static_cast<DWORD>(app::FormatFromExtension(extension));
   const auto* bytes = reinterpret_cast<const BYTE*>(file.data.constData());
   const auto size = static_cast<DWORD>(file.data.size());
   auto image = std::make_unique<CxImage>();

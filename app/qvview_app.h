@@ -31,14 +31,13 @@ class View;
 
 class CQvViewApp : public ui::Application {
  public:
-  // The classes of the image document template: the program's full image
-  // document and view, or stand-ins.
+  // The classes of the image document template. The program's image document
+  // and view live outside this library; main.cpp (and the tests) hand them in.
   struct DocumentClasses {
     std::function<std::unique_ptr<ui::Document>()> make_document;
     std::function<std::unique_ptr<ui::ChildFrame>()> make_frame;
     std::function<std::unique_ptr<ui::View>()> make_view;
   };
-  static DocumentClasses BasicDocumentClasses();
 
   CQvViewApp();
   ~CQvViewApp() override;
@@ -54,8 +53,9 @@ class CQvViewApp : public ui::Application {
   StartPageList& StartPage() { return *start_page_list_; }
 
   // Starts the program with the command-line arguments (without the program's
-  // name). False when it must end (another instance runs, the main frame could
-  // not be made, the first document could not be made).
+  // name). False when it must end (another instance runs, no document classes
+  // were given, the main frame could not be made, the first document could not
+  // be made).
   bool InitInstance(const QStringList& arguments);
 
   CMainFrame* MainFrame() const;

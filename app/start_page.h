@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 class StartPageList {
  public:
   virtual ~StartPageList() = default;
@@ -19,6 +21,17 @@ class StartPageList {
   virtual void RefreshItems() = 0;
   // Sets the file (or label) of an entry.
   virtual void SetItemFile(int index, const QString& file) = 0;
+
+  // The list's window inside the start page's view, made once by that view,
+  // which sizes it; null for a list without a window (the stand-in).
+  virtual QWidget* CreateWindow(QWidget* parent) {
+    (void)parent;
+    return nullptr;
+  }
+  // Prepares the list once its window exists.
+  virtual void Init() {}
+  // Pairs the list with the main frame's folder tree (null while there is none).
+  virtual void AssociateTree(QWidget* tree) { (void)tree; }
 };
 
 // Remembers what it was told, so the calls can be seen before the real list exists.

@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
+#include "imaging/document_classes.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/doc_template.h"
 #include "ui/framework/document.h"
@@ -65,12 +66,17 @@ class AppTest : public ::testing::Test {
   // Starts the program as main() does; the posted camera start runs too.
   void Start(const QStringList& arguments = {}) {
     app = std::make_unique<CQvViewApp>();
+    app->SetDocumentClasses(DocumentClasses());
     app->SetCameraLibrary(std::make_unique<FakeCameraLibrary>(cameras));
     ConfigureWindows(app->Windows());
     ASSERT_TRUE(app->InitInstance(arguments));
     Pump();
   }
   virtual void ConfigureWindows(ProgramWindows&) {}
+  // The program's image document classes over this test's command tables.
+  virtual CQvViewApp::DocumentClasses DocumentClasses() {
+    return imaging::ImageDocumentClasses(tables);
+  }
 
   // Closes the main frame as the user would, then ends the application.
   void Restart(const QStringList& arguments = {}) {
@@ -91,6 +97,8 @@ class AppTest : public ::testing::Test {
   ui::ScriptedDialogService* dialogs = nullptr;
   std::unique_ptr<ui::ScopedDialogService> scope;
   std::shared_ptr<FakeCameraLibrary::State> cameras = std::make_shared<FakeCameraLibrary::State>();
+  // The image commands' tables the documents use; tests fill them before Start.
+  std::shared_ptr<imaging::DocumentTables> tables = std::make_shared<imaging::DocumentTables>();
   std::unique_ptr<CQvViewApp> app;
 };
 

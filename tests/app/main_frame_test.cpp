@@ -126,7 +126,8 @@ TEST_F(MainFrameTest, TheFrameShowsItsBarsTheFolderPaneTheTabsAndTheStatusBar) {
 
   EXPECT_EQ(main->MdiArea().viewMode(), QMdiArea::TabbedView);
   EXPECT_EQ(main->PaneCount(), 8);
-  EXPECT_TRUE(main->statusBar()->isVisible());
+  // The start page, the active view, keeps the status bar hidden.
+  EXPECT_FALSE(main->statusBar()->isVisible());
 
   // The zoom list of the standard bar.
   auto* zoom = main->StandardBar()->findChild<QComboBox*>(QStringLiteral("ZoomList"));

@@ -1,12 +1,15 @@
 // Starts Orvex on a real X server (Xvfb), saves a picture of the main window
 // as the X server drew it, and checks that the parts of the frame are where
 // they belong: the menu bar, then the toolbars at the top, the "Folder" pane on
-// the left, the start page's tab over the documents, the status bar at the
-// bottom.
+// the left, the start page's tab over the documents; then with a photo named
+// on the command line, the photo in its tab and the status bar at the bottom.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPixmap>
@@ -17,6 +20,8 @@
 
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
+#include "imagekit/ximage.h"
+#include "imaging/document_classes.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/scripted_dialog_service.h"
 
@@ -50,6 +55,7 @@ TEST(Screenshot, TheMainWindowShowsItsPartsWhereTheyBelong) {
       << "run under xvfb-run: this test needs an X server";
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   CQvViewApp app;
+  app.SetDocumentClasses(imaging::ImageDocumentClasses());
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* frame = app.MainFrame();
@@ -67,7 +73,6 @@ TEST(Screenshot, TheMainWindowShowsItsPartsWhereTheyBelong) {
   const QRect measure = InFrame(frame->MeasureBar(), frame);
   const QRect folder = InFrame(frame->FolderPane(), frame);
   const QRect documents = InFrame(&frame->MdiArea(), frame);
-  const QRect status = InFrame(frame->statusBar(), frame);
   auto* tabs = frame->MdiArea().findChild<QTabBar*>();
   ASSERT_NE(tabs, nullptr);
   ASSERT_EQ(tabs->count(), 1);
@@ -81,22 +86,85 @@ TEST(Screenshot, TheMainWindowShowsItsPartsWhereTheyBelong) {
   EXPECT_EQ(measure.top(), standard.top());
   EXPECT_GE(measure.left(), standard.right());
   // The pane on the left under the bars, the documents to its right, the
-  // start page's tab at the top of the documents, the status bar at the bottom.
+  // start page's tab at the top of the documents. The start page keeps the
+  // status bar hidden (a picture's view shows it, see below).
   EXPECT_LE(folder.left(), 2);
   EXPECT_GE(folder.top(), standard.bottom());
   EXPECT_GE(documents.left(), folder.right());
   EXPECT_LE(tab.top() - documents.top(), 2);
   EXPECT_GE(tab.left(), documents.left());
-  EXPECT_EQ(status.bottom(), frame->height() - 1);
-  EXPECT_GE(status.top(), folder.bottom());
-  EXPECT_GE(status.top(), documents.bottom());
+  EXPECT_FALSE(frame->statusBar()->isVisible());
 
   // And the picture shows them: icons, the pane's title and tree, the tab's
-  // text, the status text.
+  // text.
   EXPECT_GT(Colours(image, standard), 8);
   EXPECT_GT(Colours(image, measure), 8);
   EXPECT_GT(Colours(image, folder), 3);
   EXPECT_GT(Colours(image, tab), 3);
+
+  frame->close();
+  ui::test::Pump();
+}
+
+// "Orvex photo.jpg": the photo opens in its own tab at 100 %, the status bar
+// gives its size, format and reading time.
+TEST(Screenshot, APhotoNamedOnTheCommandLineOpensAtOneHundredPercent) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  // A 2592 x 1944 photo like the colour camera's: a smooth ramp with a dark
+  // border of 32 pixels left and top, so the top-left corner is easy to find
+  // on the screen.
+  CxImage photo(2592, 1944, 24);
+  for (long y = 0; y < 1944; ++y) {
+    for (long x = 0; x < 2592; ++x) {
+      const bool border = x < 32 || y >= 1944 - 32;
+      photo.SetPixelColor(
+          x, y,
+          border ? RGBQUAD{20, 20, 20, 0}
+                 : RGBQUAD{static_cast<BYTE>(x / 11), static_cast<BYTE>(y / 8), 200, 0});
+    }
+  }
+  const QString path = QDir::current().filePath(QStringLiteral("photo.jpg"));
+  ASSERT_TRUE(photo.Save(QFile::encodeName(path).constData(), CXIMAGE_FORMAT_JPG));
+
+  ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
+  CQvViewApp app;
+  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetCameraLibrary(std::make_unique<NoCamera>());
+  ASSERT_TRUE(app.InitInstance({path}));
+  CMainFrame* frame = app.MainFrame();
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));
+  ui::test::PumpUntil([] { return false; }, 500);
+
+  auto* tabs = frame->MdiArea().findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("photo.jpg"));
+  auto* zoom = qobject_cast<QComboBox*>(frame->StandardBar()->findChild<QComboBox*>());
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->currentText(), QStringLiteral("100%"));
+  EXPECT_TRUE(frame->statusBar()->isVisible());
+  EXPECT_EQ(frame->GetPaneText(4), QStringLiteral("(2592x1944x24)"));
+  EXPECT_EQ(frame->GetPaneText(3), QStringLiteral("JPG"));
+  EXPECT_TRUE(frame->GetPaneText(2).startsWith(QStringLiteral("Time (s): ")));
+
+  const QPixmap shot = frame->screen()->grabWindow(frame->winId());
+  ASSERT_TRUE(shot.save(QStringLiteral("orvex_photo.png")));
+  const QImage image = shot.toImage();
+  // The photo is larger than its tab: at 100 % its top-left corner sits in
+  // the view's top-left corner, pixel for pixel.
+  ui::View* view = frame->GetActiveView();
+  ASSERT_NE(view, nullptr);
+  const QPoint corner = view->mapTo(frame, QPoint(0, 0));
+  auto near = [](QRgb a, int r, int g, int b) {
+    return std::abs(qRed(a) - r) < 12 && std::abs(qGreen(a) - g) < 12 &&
+           std::abs(qBlue(a) - b) < 12;
+  };
+  EXPECT_TRUE(near(image.pixel(corner + QPoint(12, 12)), 20, 20, 20));
+  // (200, 100) from the top is kit row 1843: blue 200 / 11, green 1843 / 8.
+  EXPECT_TRUE(near(image.pixel(corner + QPoint(200, 100)), 200, 230, 18))
+      << std::hex << image.pixel(corner + QPoint(200, 100));
+  const QRect status = InFrame(frame->statusBar(), frame);
+  EXPECT_EQ(status.bottom(), frame->height() - 1);
   EXPECT_GT(Colours(image, status), 3);
 
   frame->close();

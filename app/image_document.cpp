@@ -1,0 +1,7 @@
+#include "app/image_document.h"
+
+#include "ui/framework/document.h"
+
+ImageDocument* AsImageDocument(ui::Document* document) {
+  return dynamic_cast<ImageDocument*>(document);
+}

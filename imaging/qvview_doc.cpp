@@ -1,0 +1,225 @@
+#include "imaging/qvview_doc.h"
+
+#include <QApplication>
+#include <new>
+
+#include "app/main_frame.h"
+#include "app/qvview_app.h"
+#include "imagekit/ximage.h"
+#include "measure/qv_measure.h"
+#include "ui/framework/command_map.h"
+#include "ui/framework/dialog_service.h"
+#include "ui/framework/view.h"
+#include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
+
+namespace {
+
+// The main frame's status bar panes the document writes.
+constexpr int kTimePane = 2;
+constexpr int kFormatPane = 3;
+constexpr int kSizePane = 4;
+
+ui::FrameWindow* StatusBarFrame() {
+  CQvViewApp* app = CQvViewApp::Instance();
+  return app != nullptr ? app->MainFrame() : nullptr;
+}
+
+}  // namespace
+
+CQvViewDoc::CQvViewDoc(std::shared_ptr<const imaging::DocumentTables> tables)
+    : worker_(std::move(tables)) {}
+
+CQvViewDoc::~CQvViewDoc() {
+  // A running operation is asked to stop; the image and the undo copies go
+  // only once neither thread touches them any more.
+  worker_.Stop();
+  image_.reset();
+  measure_.reset();
+}
+
+void CQvViewDoc::SetImage(std::unique_ptr<CxImage> image) {
+  if (IsBusy())
+    return;
+  image_ = std::move(image);
+  ++generation_;
+}
+
+void CQvViewDoc::SetStartPage() {
+  start_page_ = true;
+  SetTitle(QStringLiteral("Start Page"));
+}
+
+void CQvViewDoc::SetMeasure(std::unique_ptr<CQvMeasure> measure) {
+  measure_ = std::move(measure);
+}
+
+imaging::ImageSummary CQvViewDoc::Summary() const {
+  if (IsBusy())
+    return summary_;
+  imaging::ImageSummary summary;
+  if (image_ && image_->IsValid()) {
+    summary.valid = true;
+    summary.width = static_cast<int>(image_->GetWidth());
+    summary.height = static_cast<int>(image_->GetHeight());
+    summary.bpp = image_->GetBpp();
+    summary.type = image_->GetType();
+  }
+  summary_ = summary;
+  return summary;
+}
+
+void CQvViewDoc::UpdateStatusBar() {
+  const imaging::ImageSummary summary = Summary();
+  ui::FrameWindow* frame = StatusBarFrame();
+  if (!summary.valid || frame == nullptr)
+    return;
+  frame->SetPaneText(kSizePane,
+                     QString::asprintf("(%dx%dx%d)", summary.width, summary.height, summary.bpp));
+  frame->SetPaneText(kFormatPane,
+                     CQvViewApp::GetTypeDescription(static_cast<int>(summary.type)).left(3));
+  frame->SetPaneText(kTimePane, QString::asprintf("Time (s): %.3f", ElapsedSeconds()));
+}
+
+void CQvViewDoc::TimeOperation(int stop) {
+  if (stop == 0)
+    stopwatch_.Start();
+  else
+    stopwatch_.Stop();
+}
+
+bool CQvViewDoc::OnNewDocument() {
+  if (!ui::Document::OnNewDocument())
+    return false;
+  image_.reset();
+  return true;
+}
+
+bool CQvViewDoc::SaveModified() {
+  const CQvViewApp* app = CQvViewApp::Instance();
+  if (!start_page_ || app == nullptr || app->AppClosingFlag != 0)
+    return true;
+  ui::AfxMessageBox(kStrStartPageStays);
+  return false;
+}
+
+void CQvViewDoc::PushUndo() {
+  if (image_)
+    undo_.Push(*image_);
+  ++generation_;
+  undo_count_shown_ = undo_.Count();
+}
+
+bool CQvViewDoc::SafePushUndo() {
+  try {
+    PushUndo();
+  } catch (const std::bad_alloc&) {
+    ui::AfxMessageBox(QStringLiteral(
+        "Not enough memory to keep an undo copy of the picture; the command did not run."));
+    return false;
+  }
+  return true;
+}
+
+void CQvViewDoc::OnEditUndo() {
+  if (!image_ || IsBusy() || !undo_.Undo(image_))
+    return;
+  AfterUndoOrRedo();
+}
+
+void CQvViewDoc::OnEditRedo() {
+  if (!image_ || IsBusy() || !undo_.Redo(image_))
+    return;
+  AfterUndoOrRedo();
+}
+
+void CQvViewDoc::AfterUndoOrRedo() {
+  ++generation_;
+  undo_count_shown_ = undo_.Count();
+  UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  UpdateStatusBar();
+}
+
+void CQvViewDoc::OnUpdateEditUndo(ui::CommandUpdate& update) {
+  // While busy the worker owns the store: the count shown is the last one read.
+  const bool busy = IsBusy();
+  if (!busy)
+    undo_count_shown_ = undo_.Count();
+  update.Enable(image_ != nullptr && !busy && undo_.CanUndo());
+  update.SetText(
+      QStringLiteral("%1 (%2)\tCtrl+Z").arg(ui::res::LoadString(kStrUndo)).arg(undo_count_shown_));
+}
+
+void CQvViewDoc::OnUpdateEditRedo(ui::CommandUpdate& update) {
+  update.Enable(image_ != nullptr && !IsBusy() && undo_.CanRedo());
+}
+
+void CQvViewDoc::OnFileSaveAs() {
+  DoSave({}, true);
+}
+
+void CQvViewDoc::OnUpdateFileSave(ui::CommandUpdate& update) {
+  // Files are written only through Save As.
+  update.Enable(false);
+}
+
+void CQvViewDoc::OnUpdateFileSaveAs(ui::CommandUpdate& update) {
+  update.Enable(image_ != nullptr && !IsBusy());
+}
+
+void CQvViewDoc::OnUpdateOperationCommand(ui::CommandUpdate& update) {
+  update.Enable(CanStartOperation());
+}
+
+bool CQvViewDoc::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
+  static const auto map = ui::CommandMap<CQvViewDoc>()
+                              .On(ui::res::ID_EDIT_UNDO, &CQvViewDoc::OnEditUndo)
+                              .OnUpdate(ui::res::ID_EDIT_UNDO, &CQvViewDoc::OnUpdateEditUndo)
+                              .On(ui::res::ID_EDIT_REDO, &CQvViewDoc::OnEditRedo)
+                              .OnUpdate(ui::res::ID_EDIT_REDO, &CQvViewDoc::OnUpdateEditRedo)
+                              .On(ui::res::ID_FILE_SAVE, &CQvViewDoc::OnFileSave)
+                              .OnUpdate(ui::res::ID_FILE_SAVE, &CQvViewDoc::OnUpdateFileSave)
+                              .On(ui::res::ID_FILE_SAVE_AS, &CQvViewDoc::OnFileSaveAs)
+                              .OnUpdate(ui::res::ID_FILE_SAVE_AS, &CQvViewDoc::OnUpdateFileSaveAs);
+  if (map.Dispatch(*this, id, update))
+    return true;
+  // The worker commands: every command the operation table knows.
+  if (Tables().Operation(id) != nullptr) {
+    if (update == nullptr)
+      RunOperationCommand(id);
+    else if (!update->IsProbe())
+      OnUpdateOperationCommand(*update);
+    return true;
+  }
+  return ui::Document::OnCmdMsg(id, update);
+}
+
+void CQvViewDoc::RefreshFirstView() {
+  ui::View* view = GetFirstView();
+  worker_.SetTarget(view != nullptr ? view->GetSafeHwnd() : nullptr);
+}
+
+bool CQvViewDoc::StartOperation(UINT command, const imaging::OperationParams& params) {
+  if (!CanStartOperation())
+    return false;
+  RefreshFirstView();
+  // While it runs, the undo label shows the count from before.
+  undo_count_shown_ = undo_.Count();
+  return worker_.Start({command, params}, *image_, undo_, stopwatch_);
+}
+
+void CQvViewDoc::RunOperationCommand(UINT command) {
+  // Keys reach here without the update pass: the rule is checked again.
+  if (!CanStartOperation())
+    return;
+  imaging::OperationParams params{};
+  if (const imaging::ParameterDialog* dialog = Tables().Dialog(command)) {
+    ui::View* view = GetFirstView();
+    QWidget* parent = view != nullptr ? static_cast<QWidget*>(view) : QApplication::activeWindow();
+    const std::optional<imaging::OperationParams> answer = (*dialog)(parent, *this);
+    if (!answer || !CanStartOperation())
+      return;
+    params = *answer;
+  }
+  StartOperation(command, params);
+}

@@ -1,0 +1,332 @@
+// The image view: layout and scroll sizes, what it paints (and from what while
+// the document is busy), printing at physical size, and how it keeps the main
+// frame and the rulers in step.
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <condition_variable>
+#include <mutex>
+
+#include "document_fixture.h"
+#include "imaging/qvview_view.h"
+#include "tests/imagekit/test_images.h"
+#include "ui/framework/child_frame.h"
+#include "ui/framework/command_bars.h"
+
+namespace imaging::test {
+namespace {
+
+constexpr QRgb kGround = qRgb(191, 191, 191);
+
+// The colour of a picture pixel counted from the top, as the screen shows it.
+QRgb PixelOf(const CxImage& image, int x, int y) {
+  const RGBQUAD c = image.GetPixelColor(x, long(image.GetHeight()) - 1 - y, false);
+  return qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+}
+
+// A document with one view of a given size, without the rest of the program.
+class LoneView {
+ public:
+  LoneView(QSize size, const CxImage& picture,
+           std::shared_ptr<const DocumentTables> tables = nullptr)
+      : doc(std::move(tables)), view(new CQvViewView) {
+    doc.AddView(view);
+    view->resize(size);
+    view->OnInitialUpdate();
+    doc.SetImage(std::make_unique<CxImage>(picture));
+    doc.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  }
+  ~LoneView() { delete view; }
+  LoneView(const LoneView&) = delete;
+  LoneView& operator=(const LoneView&) = delete;
+
+  void Zoom(float zoom) {
+    doc.zoom = zoom;
+    doc.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  }
+  QImage Shot() const { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  CQvViewDoc doc;
+  CQvViewView* view;
+};
+
+TEST(ImageView, LaysThePictureOutAndSizesTheScrollBars) {
+  LoneView lone(QSize(600, 400), imagekit_test::Pattern(100, 80, 24));
+  EXPECT_EQ(lone.view->ImageRect(), (ImageRect{250, 160, 350, 240}));
+  EXPECT_EQ(lone.view->GetTotalSize(), QSize(100, 80));
+  lone.Zoom(8.0f);
+  EXPECT_EQ(lone.view->ImageRect(), (ImageRect{0, 0, 800, 640}));
+  EXPECT_EQ(lone.view->GetTotalSize(), QSize(800, 640));
+
+  LoneView odd(QSize(600, 400), imagekit_test::Pattern(101, 80, 24));
+  EXPECT_EQ(odd.view->ImageRect().left, 249);
+
+  // Stretched, the picture fills the window and nothing scrolls.
+  lone.doc.stretch = true;
+  lone.doc.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  EXPECT_EQ(lone.view->GetTotalSize(), QSize(0, 0));
+  lone.doc.UpdateAllViews(nullptr, 0);
+  EXPECT_EQ(lone.view->GetTotalSize(), QSize(0, 0));
+  EXPECT_EQ(lone.view->WindowToImage(QPoint(599, 399)), QPoint(99, 79));
+}
+
+TEST(ImageView, AZoomChangeKeepsAWidePicturesScrollPosition) {
+  LoneView lone(QSize(600, 400), imagekit_test::Pattern(20000, 10, 8));
+  lone.Zoom(16.0f);
+  ASSERT_EQ(lone.view->GetTotalSize(), QSize(320000, 160));
+  lone.view->ScrollToPosition(QPoint(160000, 0));
+  ASSERT_EQ(lone.view->GetScrollPosition().x(), 160000);
+  lone.Zoom(8.0f);
+  EXPECT_EQ(lone.view->GetScrollPosition().x(), 80000);
+  EXPECT_EQ(lone.view->WindowToImage(QPoint(0, 0)).x(), 10000);
+}
+
+TEST(ImageView, PaintsThePictureCentredOnGreyAndSharpAtOneToOne) {
+  const CxImage picture = imagekit_test::Pattern(100, 80, 8);
+  LoneView lone(QSize(600, 400), picture);
+  lone.doc.smooth = true;  // ignored at exactly 1:1
+  const QImage shot = lone.Shot();
+  EXPECT_EQ(shot.pixel(249, 160), kGround);
+  EXPECT_EQ(shot.pixel(350, 239), kGround);
+  for (int y : {0, 1, 40, 79}) {
+    for (int x : {0, 1, 2, 57, 99})
+      EXPECT_EQ(shot.pixel(250 + x, 160 + y), PixelOf(picture, x, y)) << x << "," << y;
+  }
+
+  // At 2:1 each pixel is a 2 x 2 block without smoothing, and blends with its
+  // neighbour with it.
+  lone.doc.smooth = false;
+  lone.Zoom(2.0f);
+  const ImageRect at2 = lone.view->ImageRect();
+  const QImage sharp = lone.Shot();
+  for (int d : {0, 1})
+    EXPECT_EQ(sharp.pixel(at2.left + 6 + d, at2.top + 4 + d), PixelOf(picture, 3, 2));
+  lone.doc.smooth = true;
+  lone.doc.UpdateAllViews(nullptr, 0);
+  const QImage smooth = lone.Shot();
+  const QRgb blended = smooth.pixel(at2.left + 7, at2.top + 5);
+  EXPECT_NE(blended, PixelOf(picture, 3, 2));
+  EXPECT_NE(blended, PixelOf(picture, 4, 2));
+}
+
+TEST(ImageView, TransparentPartsShowTheGround) {
+  CxImage picture = imagekit_test::Pattern(10, 10, 24);
+  picture.AlphaCreate();
+  picture.AlphaSet(3, 9, 0);  // (3, 0) from the top
+  LoneView lone(QSize(100, 100), picture);
+  const ImageRect r = lone.view->ImageRect();
+  const QImage shot = lone.Shot();
+  EXPECT_EQ(shot.pixel(r.left + 3, r.top), kGround);
+  EXPECT_EQ(shot.pixel(r.left + 4, r.top), PixelOf(picture, 4, 0));
+}
+
+TEST(ImageView, StretchedThePictureFillsTheWindow) {
+  const CxImage picture = imagekit_test::Pattern(100, 80, 24);
+  LoneView lone(QSize(600, 400), picture);
+  lone.doc.stretch = true;
+  lone.doc.UpdateAllViews(nullptr, 0);
+  const QImage shot = lone.Shot();
+  EXPECT_EQ(shot.pixel(0, 0), PixelOf(picture, 0, 0));
+  EXPECT_EQ(shot.pixel(599, 399), PixelOf(picture, 99, 79));
+  EXPECT_EQ(shot.pixel(303, 203), PixelOf(picture, 50, 40));
+}
+
+TEST(ImageView, WhileBusyItPaintsWhatItHadAndAfterwardsTheResult) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool running = false, released = false;
+  auto tables = std::make_shared<DocumentTables>();
+  tables->AddOperation(1, [&](CxImage& image, const ImageOpRequest&) {
+    {
+      std::lock_guard lock(mutex);
+      running = true;
+    }
+    cv.notify_all();
+    {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return released; });
+    }
+    return image.Negative();
+  });
+  const CxImage picture = imagekit_test::Pattern(40, 30, 24);
+  LoneView lone(QSize(200, 200), picture, tables);
+  const ImageRect r = lone.view->ImageRect();
+  ASSERT_EQ(lone.Shot().pixel(r.left + 5, r.top + 5), PixelOf(picture, 5, 5));
+
+  ASSERT_TRUE(lone.doc.StartOperation(1));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return running; }));
+  }
+  lone.doc.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  EXPECT_EQ(lone.Shot().pixel(r.left + 5, r.top + 5), PixelOf(picture, 5, 5));
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(app::test::PumpUntil([&] { return lone.doc.CanStartOperation(); }));
+  CxImage negative(picture);
+  negative.Negative();
+  EXPECT_EQ(lone.Shot().pixel(r.left + 5, r.top + 5), PixelOf(negative, 5, 5));
+}
+
+TEST(ImageView, PrintsAtPhysicalSizeWithTransparencyWhite) {
+  CxImage picture = imagekit_test::Pattern(960, 10, 8);
+  picture.SetTransIndex(picture.GetPixelIndex(5, 9));  // the index at (5, 0) from the top
+  LoneView lone(QSize(300, 200), picture);
+  QImage paper(6100, 70, QImage::Format_RGB32);
+  const int dots_per_metre = 23622;  // 600 dpi
+  paper.setDotsPerMeterX(dots_per_metre);
+  paper.setDotsPerMeterY(dots_per_metre);
+  paper.fill(Qt::red);
+  {
+    QPainter painter(&paper);
+    lone.view->DrawForPrinting(painter);
+  }
+  EXPECT_NE(paper.pixel(5999, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(paper.pixel(6000, 0), qRgb(255, 0, 0));
+  EXPECT_NE(paper.pixel(0, 61), qRgb(255, 0, 0));
+  EXPECT_EQ(paper.pixel(0, 62), qRgb(255, 0, 0));
+  // Picture pixel 5 covers 31.25 .. 37.5 on paper.
+  EXPECT_EQ(paper.pixel(34, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(paper.pixel(40, 0), PixelOf(picture, 6, 0));
+  // The document keeps its transparency.
+  EXPECT_EQ(lone.doc.GetImage()->GetTransIndex(), picture.GetTransIndex());
+}
+
+// ----- in the program -----
+
+// A child frame with rulers that records what the view tells them.
+class RulerFrame : public ui::ChildFrame, public RulerHost {
+ public:
+  struct Report {
+    int part;
+    QPoint scroll;
+    QPoint mouse;
+    ImageRect rect;
+    float zoom;
+  };
+  void UpdateRulers(int part, int sx, int sy, int mx, int my, int l, int t, int r, int b,
+                    float zoom) override {
+    reports.push_back({part, {sx, sy}, {mx, my}, {l, t, r, b}, zoom});
+  }
+  void ShowRulers() override { ++shown; }
+  std::vector<Report> reports;
+  int shown = 0;
+};
+
+class ImageViewInProgramTest : public DocumentTest {
+ protected:
+  CQvViewView* ViewOf(CQvViewDoc* doc) const {
+    return dynamic_cast<CQvViewView*>(doc->GetFirstView());
+  }
+  std::vector<bool> StandardControls() const {
+    std::vector<bool> shown;
+    for (QAction* action : frame()->Bars().ToolBarControls(ui::res::IDR_MAINFRAME))
+      shown.push_back(action->isVisible());
+    return shown;
+  }
+};
+
+TEST_F(ImageViewInProgramTest, TheStartPageAndPictureViewsSetUpTheFrameTheirWay) {
+  Start();
+  ASSERT_TRUE(Doc(0)->IsStartPage());
+  EXPECT_EQ(Doc(0)->GetMeasure(), nullptr);
+  const std::vector<bool> start_page{false, true,  false, false, false, false, false,
+                                     false, false, false, true,  true,  true};
+  EXPECT_EQ(StandardControls(), start_page);
+  EXPECT_FALSE(frame()->FolderPane()->isHidden());
+  EXPECT_FALSE(frame()->statusBar()->isVisible());
+
+  CQvViewDoc* doc = OpenPicture(imagekit_test::Pattern(30, 20, 24));
+  Pump();
+  EXPECT_NE(doc->GetMeasure(), nullptr);
+  const std::vector<bool> picture{false, true, true, true,  true,  true, true,
+                                  true,  true, true, false, false, true};
+  EXPECT_EQ(StandardControls(), picture);
+  EXPECT_TRUE(frame()->FolderPane()->isHidden());
+  EXPECT_TRUE(frame()->statusBar()->isVisible());
+
+  // Back on the start page, and again on the picture at 150 %.
+  frame()->MDIActivate(Doc(0)->GetFirstView()->GetParentFrame());
+  Pump();
+  EXPECT_EQ(StandardControls(), start_page);
+  EXPECT_FALSE(frame()->FolderPane()->isHidden());
+  doc->zoom = 1.5f;
+  frame()->MDIActivate(doc->GetFirstView()->GetParentFrame());
+  Pump();
+  auto* zoom =
+      qobject_cast<QComboBox*>(frame()->Bars().ToolBarWidget(ui::res::IDR_MAINFRAME, 32993));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->currentText(), QStringLiteral("150%"));
+}
+
+TEST_F(ImageViewInProgramTest, ProgressAndTheEndOfAnOperationReachTheStatusBar) {
+  tables->AddOperation(41001, [](CxImage& image, const ImageOpRequest&) {
+    image.SetLastError("Resample: the size is 0");
+    return false;
+  });
+  Start();
+  CQvViewDoc* doc = OpenPicture(imagekit_test::Pattern(30, 20, 24));
+  CQvViewView* view = ViewOf(doc);
+  SendMessage(view->GetSafeHwnd(), WM_PROCESS_PROGRESS, 40, 0);
+  EXPECT_EQ(frame()->GetPaneText(2), QStringLiteral("40 %"));
+
+  ASSERT_TRUE(doc->ExecuteCommand(41001));
+  ASSERT_TRUE(
+      app::test::PumpUntil([&] { return !MessageTexts().isEmpty() && doc->CanStartOperation(); }));
+  EXPECT_EQ(MessageTexts().back(), QStringLiteral("Resample: the size is 0"));
+  EXPECT_EQ(frame()->GetPaneText(4), QStringLiteral("(30x20x24)"));
+  EXPECT_TRUE(frame()->GetPaneText(2).startsWith(QStringLiteral("Time (s): ")));
+}
+
+class RulerTest : public ImageViewInProgramTest {
+ protected:
+  CQvViewApp::DocumentClasses DocumentClasses() override {
+    CQvViewApp::DocumentClasses classes = DocumentTest::DocumentClasses();
+    classes.make_frame = [] { return std::make_unique<RulerFrame>(); };
+    return classes;
+  }
+};
+
+TEST_F(RulerTest, TheRulersHearOfLayoutScrollingAndTheMouse) {
+  Start();
+  auto* start_frame = dynamic_cast<RulerFrame*>(Doc(0)->GetFirstView()->GetParentFrame());
+  ASSERT_NE(start_frame, nullptr);
+  CQvViewDoc* doc = OpenPicture(imagekit_test::Pattern(3000, 2000, 8));
+  Pump();
+  // The start page has no picture to measure.
+  EXPECT_TRUE(start_frame->reports.empty());
+  CQvViewView* view = ViewOf(doc);
+  auto* rulers = dynamic_cast<RulerFrame*>(view->GetParentFrame());
+  ASSERT_NE(rulers, nullptr);
+  ASSERT_FALSE(rulers->reports.empty());
+  EXPECT_EQ(rulers->reports.back().part, 0);
+  EXPECT_EQ(rulers->reports.back().rect, view->ImageRect());
+  EXPECT_EQ(rulers->reports.back().zoom, 1.0f);
+  EXPECT_GT(rulers->shown, 0);
+
+  for (QScrollBar* bar : view->findChildren<QScrollBar*>()) {
+    rulers->reports.clear();
+    const QPoint before = view->GetScrollPosition();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_FALSE(rulers->reports.empty());
+    EXPECT_EQ(rulers->reports.front().part, bar->orientation() == Qt::Horizontal ? 2 : 1);
+    EXPECT_EQ(rulers->reports.front().scroll, before);
+  }
+  rulers->reports.clear();
+  QMouseEvent move(QEvent::MouseMove, QPointF(17, 23), view->mapToGlobal(QPointF(17, 23)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &move);
+  ASSERT_FALSE(rulers->reports.empty());
+  EXPECT_EQ(rulers->reports.back().part, 3);
+  EXPECT_EQ(rulers->reports.back().mouse, QPoint(17, 23));
+}
+
+}  // namespace
+}  // namespace imaging::test
