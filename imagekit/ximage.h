@@ -466,6 +466,75 @@ class CxImage {
   // pixels.
   std::vector<std::uint32_t> MakeBitmap(bool withTransparency = true) const;
 
+  // The program's own algorithms: colour spaces and channels, colour effects,
+  // the Fourier transform and palette reduction. Defined in imaging/algorithms/
+  // (library orvex_imaging_algorithms), which callers of these link. Colours of
+  // another space ride in an RGBQUAD: first component in rgbRed, second in
+  // rgbGreen, third in rgbBlue (HSL: hue, saturation, lightness, each 0..255,
+  // grey hue 170). Colour spaces by number: 0 RGB, 1 HSL, 2 YUV, 3 YIQ, 4 XYZ.
+  // Operations on a picture without pixels, on null outputs or channels, or on
+  // channel pictures that are not 8 bits return false and change nothing.
+  static RGBQUAD RGBtoHSL(RGBQUAD lRGBColor);
+  static RGBQUAD HSLtoRGB(RGBQUAD lHSLColor);
+  static RGBQUAD HSLtoRGB(COLORREF cHSLColor);  // red byte = hue ...
+  static float HueToRGB(float n1, float n2, float hue);
+  static RGBQUAD RGBtoYUV(RGBQUAD lRGBColor);
+  static RGBQUAD YUVtoRGB(RGBQUAD lYUVColor);
+  static RGBQUAD RGBtoYIQ(RGBQUAD lRGBColor);
+  static RGBQUAD YIQtoRGB(RGBQUAD lYIQColor);
+  static RGBQUAD RGBtoXYZ(RGBQUAD lRGBColor);
+  static RGBQUAD XYZtoRGB(RGBQUAD lXYZColor);
+  // Each non-null output becomes an 8-bit grey-palette channel picture of this
+  // picture's size; false when every output is null.
+  bool SplitRGB(CxImage* r, CxImage* g, CxImage* b);
+  bool SplitYUV(CxImage* y, CxImage* u, CxImage* v);
+  bool SplitHSL(CxImage* h, CxImage* s, CxImage* l);
+  bool SplitYIQ(CxImage* y, CxImage* i, CxImage* q);
+  bool SplitXYZ(CxImage* x, CxImage* y, CxImage* z);
+  // Black is the grey level (601 g + 306 r + 117 b) >> 10.
+  bool SplitCMYK(CxImage* c, CxImage* m, CxImage* y, CxImage* k);
+  // This picture becomes the 24-bit combination of three 8-bit channels (their
+  // indexes) in the colour space; the second and third channels and the alpha
+  // channel are first resized in place (nearest pixel) to the first's size.
+  bool Combine(CxImage* r, CxImage* g, CxImage* b, CxImage* a, long colorspace = 0);
+  // Palette entry j becomes hue truncate(255 / (n - 1) j correction) at
+  // saturation 240, lightness 120.
+  void HuePalette(float correction = 1.0f);
+  // Hue and saturation replaced, lightness kept, blended by blend (0..1) with
+  // the old colour; palette pictures change only their palette.
+  bool Colorize(BYTE hue, BYTE sat, float blend = 1.0f);
+  // Brightness shifts every level, contrast (percent) scales around 128.
+  bool Light(long brightness, long contrast = 0);
+  // Each channel plus a random offset in [-level / 2, level / 2).
+  bool Noise(long level);
+  // Each pixel takes a random neighbour within radius.
+  bool Jitter(long radius = 2);
+  bool Contour();
+  // Smoothing along the level lines, channel by channel in the colour space;
+  // the picture becomes 24 bits.
+  bool Repair(float radius = 0.25f, long niterations = 1, long colorspace = 0);
+  bool RepairChannel(CxImage* ch, float radius);
+  // Radial distortions about the centre: 0 punch, 1 pinch, 2 twirl, 3
+  // cylinder, above 3 bathroom. rmax 0: to the work area's corner.
+  bool CircleTransform(int type, long rmax = 0, float Koeff = 1.0f);
+  // Two-dimensional discrete Fourier transform of 8-bit grey pictures (pixel v
+  // stands for v - 128), forward (1) or inverse (-1); results go to the
+  // destinations, or into the sources when a destination is null. Runs on a
+  // worker: progress, escape (false, nothing written).
+  bool FFT2(CxImage* srcReal, CxImage* srcImag, CxImage* dstReal, CxImage* dstImag,
+            long direction = 1, bool bForceFFT = true, bool bMagnitude = true);
+  // In-place radix-2 transform of 2^m points; forward (1) scales by 1 / 2^m.
+  static bool FFT(int dir, int m, double* x, double* y);
+  // In-place direct transform of m points, x2 and y2 scratch of m entries.
+  static bool DFT(int dir, long m, double* x1, double* y1, double* x2, double* y2);
+  static bool IsPowerof2(long x);
+  // Re-quantises to nbit (1, 4, 8) bits with the palette ppal (null: black and
+  // white, or the standard palettes), searching its first clrimportant entries.
+  bool DecreaseBpp(DWORD nbit, bool errordiffusion, const RGBQUAD* ppal = nullptr,
+                   DWORD clrimportant = 0);
+  // The 16- or 256-entry standard palette for 4- and 8-bit pictures.
+  void SetStdPalette();
+
  protected:
   // Allocates the DIB for a picture; the checks of Create.
   bool Allocate(DWORD width, DWORD height, DWORD bpp);

@@ -1,0 +1,416 @@
+// The mixed-radix transform behind the two-dimensional FFT. Notation of a
+// stage with radix p: `before` (L) is the product of the radices already done,
+// `after` (r) = n / (L p). Going in, entry q L + k (q < p r, k < L) holds the
+// length-L transform of the points q, q + p r, q + 2 p r ... at frequency k;
+// coming out, entry q L p + s L + k (q < r, s < p) holds the length-L p one.
+// Each entry is kLanes values, one per line of the batch.
+#include "imaging/algorithms/fourier_fast.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <numbers>
+
+namespace imaging {
+namespace {
+
+constexpr size_t B = LinePlan::kLanes;
+// How many points ahead the strided walks over a grid ask for memory.
+constexpr std::ptrdiff_t kFetchAhead = 8;
+
+std::vector<size_t> Radices(size_t n) {
+  std::vector<size_t> radices;
+  while (n % 4 == 0) {
+    radices.push_back(4);
+    n /= 4;
+  }
+  if (n % 2 == 0) {
+    radices.push_back(2);
+    n /= 2;
+  }
+  for (size_t p = 3; p * p <= n; p += 2) {
+    while (n % p == 0) {
+      radices.push_back(p);
+      n /= p;
+    }
+  }
+  if (n > 1) {
+    radices.push_back(n);
+  }
+  return radices;
+}
+
+// exp(sign 2 pi i m / n) for 0 <= m < n.
+void Root(size_t m, size_t n, double sign, double& re, double& im) {
+  const double angle = 2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(n);
+  re = std::cos(angle);
+  im = sign * std::sin(angle);
+}
+
+}  // namespace
+
+LinePlan::LinePlan(size_t n, int dir)
+    : n_(n), sign_(dir == 1 ? -1.0 : 1.0), scale_(dir == 1 ? 1.0 / static_cast<double>(n) : 1.0) {
+  size_t before = 1;
+  size_t widest_odd = 0;
+  for (size_t p : Radices(n)) {
+    Stage stage;
+    stage.radix = p;
+    stage.before = before;
+    stage.after = n / (before * p);
+    const size_t span = before * p;
+    stage.twiddle_re.resize(before * (p - 1));
+    stage.twiddle_im.resize(before * (p - 1));
+    for (size_t k = 0; k < before; ++k) {
+      for (size_t t = 1; t < p; ++t) {
+        const size_t at = k * (p - 1) + t - 1;
+        Root(t * k, span, sign_, stage.twiddle_re[at], stage.twiddle_im[at]);
+      }
+    }
+    if (p > 4) {
+      stage.root_re.resize(p);
+      stage.root_im.resize(p);
+      for (size_t m = 0; m < p; ++m) {
+        Root(m, p, sign_, stage.root_re[m], stage.root_im[m]);
+      }
+      widest_odd = std::max(widest_odd, p);
+    }
+    stages_.push_back(std::move(stage));
+    before *= p;
+  }
+  a_.assign(n * 2 * B, 0.0);
+  b_.assign(n * 2 * B, 0.0);
+  odd_.assign(widest_odd * 2 * B * 2, 0.0);
+}
+
+void LinePlan::Gather(const double* re, const double* im, std::ptrdiff_t point_stride,
+                      std::ptrdiff_t lane_stride, size_t lanes) {
+  const auto n = static_cast<std::ptrdiff_t>(n_);
+  const auto lane_count = static_cast<std::ptrdiff_t>(lanes);
+  double* out = a_.data();
+  if (lanes < B) {
+    std::fill(a_.begin(), a_.end(), 0.0);
+  }
+  // Walk the source in the order its memory lies. Across rows each point is
+  // a new page, which the processor does not fetch ahead by itself.
+  if (std::abs(lane_stride) < std::abs(point_stride)) {
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+      if (k + kFetchAhead < n) {
+        __builtin_prefetch(re + (k + kFetchAhead) * point_stride);
+        __builtin_prefetch(im + (k + kFetchAhead) * point_stride);
+      }
+      for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
+        out[k * 2 * B + l] = re[k * point_stride + l * lane_stride];
+        out[k * 2 * B + B + l] = im[k * point_stride + l * lane_stride];
+      }
+    }
+  } else {
+    for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
+      for (std::ptrdiff_t k = 0; k < n; ++k) {
+        out[k * 2 * B + l] = re[k * point_stride + l * lane_stride];
+        out[k * 2 * B + B + l] = im[k * point_stride + l * lane_stride];
+      }
+    }
+  }
+}
+
+void LinePlan::Scatter(double* re, double* im, std::ptrdiff_t point_stride,
+                       std::ptrdiff_t lane_stride, size_t lanes) const {
+  const auto n = static_cast<std::ptrdiff_t>(n_);
+  const auto lane_count = static_cast<std::ptrdiff_t>(lanes);
+  const double* in = result_in_b_ ? b_.data() : a_.data();
+  const double scale = scale_;
+  if (std::abs(lane_stride) < std::abs(point_stride)) {
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+      if (k + kFetchAhead < n) {
+        __builtin_prefetch(re + (k + kFetchAhead) * point_stride, 1);
+        __builtin_prefetch(im + (k + kFetchAhead) * point_stride, 1);
+      }
+      for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
+        re[k * point_stride + l * lane_stride] = in[k * 2 * B + l] * scale;
+        im[k * point_stride + l * lane_stride] = in[k * 2 * B + B + l] * scale;
+      }
+    }
+  } else {
+    for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
+      for (std::ptrdiff_t k = 0; k < n; ++k) {
+        re[k * point_stride + l * lane_stride] = in[k * 2 * B + l] * scale;
+        im[k * point_stride + l * lane_stride] = in[k * 2 * B + B + l] * scale;
+      }
+    }
+  }
+}
+
+namespace {
+
+struct StageData {
+  size_t before;
+  size_t after;
+  const double* twiddle_re;
+  const double* twiddle_im;
+};
+
+// The lane helpers are always inlined, so no vector ever crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One value per line of the batch. The butterflies are written on whole lane
+// vectors so they compile to vector instructions on every target; where the
+// processor has AVX2 the stages run a copy built for it (same IEEE operations,
+// same results, no fused multiply-adds).
+typedef double Lanes __attribute__((vector_size(B * sizeof(double)), aligned(sizeof(double))));
+
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define ORVEX_STAGE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVEX_STAGE_CLONES
+#endif
+
+#define ORVEX_LANES_INLINE inline __attribute__((always_inline))
+
+ORVEX_LANES_INLINE Lanes Load(const double* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+ORVEX_LANES_INLINE void Store(double* p, Lanes v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+struct Complex {
+  Lanes re;
+  Lanes im;
+};
+
+// Entry e of a buffer: its real lanes, then its imaginary lanes.
+ORVEX_LANES_INLINE Complex LoadAt(const double* buffer, size_t e) {
+  return {Load(buffer + e * 2 * B), Load(buffer + e * 2 * B + B)};
+}
+
+ORVEX_LANES_INLINE void StoreAt(double* buffer, size_t e, Complex v) {
+  Store(buffer + e * 2 * B, v.re);
+  Store(buffer + e * 2 * B + B, v.im);
+}
+
+ORVEX_LANES_INLINE Complex Twiddled(Complex a, double wr, double wi) {
+  return {a.re * wr - a.im * wi, a.re * wi + a.im * wr};
+}
+
+ORVEX_LANES_INLINE Complex operator+(Complex a, Complex b) {
+  return {a.re + b.re, a.im + b.im};
+}
+
+ORVEX_LANES_INLINE Complex operator-(Complex a, Complex b) {
+  return {a.re - b.re, a.im - b.im};
+}
+
+ORVEX_STAGE_CLONES
+void Radix2(const StageData& s, const double* in, double* out) {
+  const size_t L = s.before;
+  const size_t r = s.after;
+  for (size_t q = 0; q < r; ++q) {
+    for (size_t k = 0; k < L; ++k) {
+      const Complex a = LoadAt(in, q * L + k);
+      const Complex b = Twiddled(LoadAt(in, (q + r) * L + k), s.twiddle_re[k], s.twiddle_im[k]);
+      const size_t o0 = q * L * 2 + k;
+      StoreAt(out, o0, a + b);
+      StoreAt(out, o0 + L, a - b);
+    }
+  }
+}
+
+ORVEX_STAGE_CLONES
+void Radix3(const StageData& s, double sign, const double* in, double* out) {
+  const size_t L = s.before;
+  const size_t r = s.after;
+  const double c = sign * std::sqrt(3.0) / 2.0;
+  for (size_t q = 0; q < r; ++q) {
+    for (size_t k = 0; k < L; ++k) {
+      const Complex a0 = LoadAt(in, q * L + k);
+      const Complex a1 =
+          Twiddled(LoadAt(in, (q + r) * L + k), s.twiddle_re[k * 2], s.twiddle_im[k * 2]);
+      const Complex a2 = Twiddled(LoadAt(in, (q + 2 * r) * L + k), s.twiddle_re[k * 2 + 1],
+                                  s.twiddle_im[k * 2 + 1]);
+      const Complex u = a1 + a2;
+      const Complex v = a1 - a2;
+      const Complex m{a0.re - 0.5 * u.re, a0.im - 0.5 * u.im};
+      // m plus and minus (sign i sqrt(3) / 2) v.
+      const Complex turn{-c * v.im, c * v.re};
+      const size_t o0 = q * L * 3 + k;
+      StoreAt(out, o0, a0 + u);
+      StoreAt(out, o0 + L, m + turn);
+      StoreAt(out, o0 + 2 * L, m - turn);
+    }
+  }
+}
+
+ORVEX_STAGE_CLONES
+void Radix4(const StageData& s, double sign, const double* in, double* out) {
+  const size_t L = s.before;
+  const size_t r = s.after;
+  for (size_t q = 0; q < r; ++q) {
+    for (size_t k = 0; k < L; ++k) {
+      const double* w_re = s.twiddle_re + k * 3;
+      const double* w_im = s.twiddle_im + k * 3;
+      const Complex a0 = LoadAt(in, q * L + k);
+      const Complex a1 = Twiddled(LoadAt(in, (q + r) * L + k), w_re[0], w_im[0]);
+      const Complex a2 = Twiddled(LoadAt(in, (q + 2 * r) * L + k), w_re[1], w_im[1]);
+      const Complex a3 = Twiddled(LoadAt(in, (q + 3 * r) * L + k), w_re[2], w_im[2]);
+      const Complex t0 = a0 + a2;
+      const Complex t1 = a0 - a2;
+      const Complex t2 = a1 + a3;
+      const Complex t3 = a1 - a3;
+      // (a0 - a2) plus and minus (sign i) (a1 - a3).
+      const Complex turn{-sign * t3.im, sign * t3.re};
+      const size_t o0 = q * L * 4 + k;
+      StoreAt(out, o0, t0 + t2);
+      StoreAt(out, o0 + L, t1 + turn);
+      StoreAt(out, o0 + 2 * L, t0 - t2);
+      StoreAt(out, o0 + 3 * L, t1 - turn);
+    }
+  }
+}
+
+// An odd prime radix p: the outputs s and p - s share the sums and
+// differences of the inputs t and p - t.
+ORVEX_STAGE_CLONES
+void RadixOdd(const StageData& s, size_t p, const double* root_re, const double* root_im,
+              double* work, const double* in, double* out) {
+  const size_t L = s.before;
+  const size_t r = s.after;
+  const size_t half = p / 2;
+  double* a = work;                     // the twiddled inputs, p entries
+  double* sums = work + p * 2 * B;      // of inputs t and p - t, half entries
+  double* diffs = sums + half * 2 * B;  // likewise their differences
+  for (size_t q = 0; q < r; ++q) {
+    for (size_t k = 0; k < L; ++k) {
+      const Complex a0 = LoadAt(in, q * L + k);
+      for (size_t t = 1; t < p; ++t) {
+        const size_t w = k * (p - 1) + t - 1;
+        StoreAt(a, t, Twiddled(LoadAt(in, (q + t * r) * L + k), s.twiddle_re[w], s.twiddle_im[w]));
+      }
+      Complex sum = a0;
+      for (size_t t = 1; t <= half; ++t) {
+        const Complex x = LoadAt(a, t);
+        const Complex y = LoadAt(a, p - t);
+        StoreAt(sums, t - 1, x + y);
+        StoreAt(diffs, t - 1, x - y);
+        sum = sum + (x + y);
+      }
+      const size_t out0 = q * L * p + k;
+      StoreAt(out, out0, sum);
+      for (size_t m = 1; m <= half; ++m) {
+        Complex even = a0;
+        Complex odd{Lanes{}, Lanes{}};
+        for (size_t t = 1; t <= half; ++t) {
+          const size_t at = (t * m) % p;
+          const double c = root_re[at];
+          const double sn = root_im[at];
+          const Complex u = LoadAt(sums, t - 1);
+          const Complex v = LoadAt(diffs, t - 1);
+          even.re += c * u.re;
+          even.im += c * u.im;
+          odd.re -= sn * v.im;
+          odd.im += sn * v.re;
+        }
+        StoreAt(out, out0 + m * L, even + odd);
+        StoreAt(out, out0 + (p - m) * L, even - odd);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void LinePlan::RunStage(const Stage& stage, const double* in, double* out) {
+  const StageData data{stage.before, stage.after, stage.twiddle_re.data(), stage.twiddle_im.data()};
+  switch (stage.radix) {
+    case 2:
+      Radix2(data, in, out);
+      break;
+    case 3:
+      Radix3(data, sign_, in, out);
+      break;
+    case 4:
+      Radix4(data, sign_, in, out);
+      break;
+    default:
+      RadixOdd(data, stage.radix, stage.root_re.data(), stage.root_im.data(), odd_.data(), in, out);
+      break;
+  }
+}
+
+void LinePlan::Transform(double* re, double* im, std::ptrdiff_t point_stride,
+                         std::ptrdiff_t lane_stride, size_t lanes) {
+  Gather(re, im, point_stride, lane_stride, lanes);
+  bool in_b = false;
+  for (const Stage& stage : stages_) {
+    if (in_b) {
+      RunStage(stage, b_.data(), a_.data());
+    } else {
+      RunStage(stage, a_.data(), b_.data());
+    }
+    in_b = !in_b;
+  }
+  result_in_b_ = in_b;
+  Scatter(re, im, point_stride, lane_stride, lanes);
+}
+
+GridBuffer::GridBuffer(size_t count) : count_(count) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  const size_t bytes = std::max<size_t>(count * sizeof(double), 1);
+  const size_t alignment = bytes >= kHugePage ? kHugePage : 64;
+  const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+  auto* p = static_cast<double*>(std::aligned_alloc(alignment, rounded));
+  if (p == nullptr) {
+    throw std::bad_alloc();
+  }
+#ifdef __linux__
+  if (alignment == kHugePage) {
+    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: no huge pages is fine too
+  }
+#endif
+  std::memset(p, 0, rounded);
+  data_.reset(p);
+}
+
+void GridBuffer::Free::operator()(double* p) const {
+  std::free(p);
+}
+
+size_t PaddedStride(size_t w) {
+  // Rows whose length is a multiple of a large power of two would put the
+  // points of a column in the same cache sets.
+  constexpr size_t kAlias = 32;
+  return w >= 2 * kAlias && w % kAlias == 0 ? w + LinePlan::kLanes : w;
+}
+
+bool TransformRowsAndColumns(double* re, double* im, size_t w, size_t h, size_t stride, int dir,
+                             const GridProgress& progress) {
+  LinePlan rows(w, dir);
+  const auto row_stride = static_cast<std::ptrdiff_t>(stride);
+  for (size_t y = 0; y < h; y += LinePlan::kLanes) {
+    const size_t lanes = std::min(LinePlan::kLanes, h - y);
+    rows.Transform(re + y * stride, im + y * stride, 1, row_stride, lanes);
+    if (progress && !progress(GridPass::kRows, y + lanes, h)) {
+      return false;
+    }
+  }
+  LinePlan columns(h, dir);
+  for (size_t x = 0; x < w; x += LinePlan::kLanes) {
+    const size_t lanes = std::min(LinePlan::kLanes, w - x);
+    columns.Transform(re + x, im + x, row_stride, 1, lanes);
+    if (progress && !progress(GridPass::kColumns, x + lanes, w)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace imaging

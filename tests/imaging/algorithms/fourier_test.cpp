@@ -1,0 +1,271 @@
+// The Fourier transforms: the one-dimensional reference transforms, FFT2's
+// preparation, gain and pictures, and the fast transform FFT2 runs, checked
+// against FFT2 on the reference transforms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "algorithm_pictures.h"
+#include "imagekit/ximage.h"
+#include "imaging/algorithms/fourier_2d.h"
+
+namespace {
+
+using algorithms_test::Levels;
+using algorithms_test::LevelsOf;
+using algorithms_test::SamePicture;
+
+TEST(OneDimensional, LengthFourByHand) {
+  // Forward: exp(-2 pi i jk / 4), divided by 4.
+  double x[4] = {1, 2, 3, 4};
+  double y[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(CxImage::FFT(1, 2, x, y));
+  const double want_x[4] = {2.5, -0.5, -0.5, -0.5};
+  const double want_y[4] = {0.0, 0.5, 0.0, -0.5};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(x[i], want_x[i], 1e-12) << i;
+    EXPECT_NEAR(y[i], want_y[i], 1e-12) << i;
+  }
+  // The inverse carries no factor.
+  ASSERT_TRUE(CxImage::FFT(-1, 2, x, y));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(x[i], i + 1.0, 1e-12);
+    EXPECT_NEAR(y[i], 0.0, 1e-12);
+  }
+}
+
+TEST(OneDimensional, RadixTwoEqualsTheDirectSum) {
+  // The direct sum's angles use 2 pi in single precision: the two agree to
+  // about 1e-6 of the size of the result.
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> value(-128.0, 127.0);
+  for (int dir : {1, -1}) {
+    double fx[8], fy[8], dx[8], dy[8], sx[8], sy[8];
+    double size = 0.0;
+    for (int i = 0; i < 8; ++i) {
+      fx[i] = dx[i] = value(gen);
+      fy[i] = dy[i] = value(gen);
+      size += std::abs(fx[i]) + std::abs(fy[i]);
+    }
+    if (dir == 1) {
+      size /= 8;
+    }
+    CxImage::FFT(dir, 3, fx, fy);
+    CxImage::DFT(dir, 8, dx, dy, sx, sy);
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_NEAR(fx[i], dx[i], 1e-6 * size) << dir << " " << i;
+      EXPECT_NEAR(fy[i], dy[i], 1e-6 * size) << dir << " " << i;
+    }
+  }
+}
+
+TEST(OneDimensional, PowersOfTwo) {
+  for (long n : {1L, 2L, 256L, 1L << 31}) {
+    EXPECT_TRUE(CxImage::IsPowerof2(n)) << n;
+  }
+  for (long n : {0L, 3L, 640L, -4L, (1L << 31) + 1}) {
+    EXPECT_FALSE(CxImage::IsPowerof2(n)) << n;
+  }
+}
+
+CxImage Grey(long w, long h, int level) {
+  return Levels(w, h, std::vector<int>(static_cast<size_t>(w * h), level), 8);
+}
+
+// A picture with shading and noise, 8-bit grey.
+CxImage Photo(long w, long h, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::vector<int> levels(static_cast<size_t>(w * h));
+  for (long y = 0; y < h; ++y) {
+    for (long x = 0; x < w; ++x) {
+      const double shade = 128 + 60 * std::sin(x * 0.3) * std::cos(y * 0.2) + 30.0 * x / w;
+      levels[static_cast<size_t>(y * w + x)] =
+          std::clamp(static_cast<int>(shade) + static_cast<int>(gen() % 21) - 10, 0, 255);
+    }
+  }
+  return Levels(w, h, levels, 8);
+}
+
+TEST(Fft2, UniformMiddleGreyIsZero) {
+  // Forced from 3 x 3 to 4 x 4: an 8-bit grey picture stays 8-bit grey when
+  // resampled, and the missing imaginary part is the number 0 too.
+  CxImage owner;
+  CxImage real = Grey(3, 3, 128);
+  ASSERT_TRUE(owner.FFT2(&real, nullptr, nullptr, nullptr, 1, true, false));
+  ASSERT_EQ(real.GetWidth(), 4u);
+  EXPECT_EQ(real.GetBpp(), 8);
+  EXPECT_EQ(LevelsOf(real, true), std::vector<int>(16, 128));
+
+  CxImage magnitude = Grey(6, 5, 128);
+  CxImage phase = Grey(6, 5, 128);
+  ASSERT_TRUE(owner.FFT2(&magnitude, &phase, nullptr, nullptr, 1, false, true));
+  EXPECT_EQ(LevelsOf(magnitude, true), std::vector<int>(30, 0));
+  EXPECT_EQ(LevelsOf(phase, true), std::vector<int>(30, 128));
+}
+
+TEST(Fft2, ForcedSizesAreRaisedToPowersOfTwo) {
+  CxImage owner;
+  CxImage real = Photo(640, 480, 1);
+  CxImage imag = Grey(640, 480, 128);
+  ASSERT_TRUE(owner.FFT2(&real, &imag, nullptr, nullptr, 1, true, true));
+  EXPECT_EQ(real.GetWidth(), 1024u);
+  EXPECT_EQ(real.GetHeight(), 512u);
+  EXPECT_EQ(imag.GetWidth(), 1024u);
+  EXPECT_EQ(owner.GetProgress(), 100);
+}
+
+TEST(Fft2, ForwardThenInverseGivesTheInputBack) {
+  // Two points of +-64: every coefficient (and gain 0.25 of a 4 x 4 picture)
+  // is a whole number, so the 8-bit pictures lose nothing on the way.
+  std::vector<int> levels(16, 128);
+  levels[0] = 192;
+  levels[6] = 64;
+  CxImage real = Levels(4, 4, levels, 8);
+  CxImage imag = Grey(4, 4, 128);
+  CxImage owner;
+  ASSERT_TRUE(owner.FFT2(&real, &imag, nullptr, nullptr, 1, false, false));
+  EXPECT_NE(LevelsOf(real, true), levels);
+  ASSERT_TRUE(owner.FFT2(&real, &imag, nullptr, nullptr, -1, false, false));
+  EXPECT_EQ(LevelsOf(real, true), levels);
+  EXPECT_EQ(LevelsOf(imag, true), std::vector<int>(16, 128));
+}
+
+TEST(Fft2, GainAndMagnitudePictures) {
+  // 32 x 32 gives gain 2; with magnitude 8. A single point of +10 in the
+  // middle has modulus 10 / 1024 everywhere.
+  std::vector<int> levels(32 * 32, 128);
+  levels[0] = 138;
+  CxImage plain = Levels(32, 32, levels, 8);
+  CxImage owner;
+  ASSERT_TRUE(owner.FFT2(&plain, nullptr, nullptr, nullptr, 1, false, false));
+  const double z = 10.0 / 1024;
+  EXPECT_EQ(plain.GetPixelIndex(0, 0), static_cast<int>(128 + 2 * z));
+  CxImage magnitude = Levels(32, 32, levels, 8);
+  CxImage phase = Grey(32, 32, 128);
+  ASSERT_TRUE(owner.FFT2(&magnitude, &phase, nullptr, nullptr, 1, false, true));
+  const int expected = std::clamp(static_cast<int>(8 * (3 + std::log(z))), 0, 255);
+  EXPECT_EQ(magnitude.GetPixelIndex(5, 7), expected);
+  EXPECT_EQ(phase.GetPixelIndex(0, 0), 128);
+}
+
+TEST(Fft2, DestinationsAndSources) {
+  const CxImage source = Photo(8, 8, 2);
+  CxImage real(source);
+  const CxImage blank = Grey(8, 8, 128);
+  CxImage imag(blank);
+  CxImage dst_real = Grey(1, 1, 0), dst_imag;
+  CxImage owner;
+  ASSERT_TRUE(owner.FFT2(&real, &imag, &dst_real, &dst_imag, 1, false, false));
+  EXPECT_TRUE(SamePicture(real, source));
+  EXPECT_TRUE(SamePicture(imag, blank));
+  EXPECT_EQ(dst_real.GetWidth(), 8u);
+  EXPECT_EQ(dst_imag.GetWidth(), 8u);
+  // A colour source is taken by its grey levels.
+  CxImage colour(source);
+  ASSERT_TRUE(colour.IncreaseBpp(24));
+  CxImage from_colour;
+  ASSERT_TRUE(owner.FFT2(&colour, nullptr, &from_colour, nullptr, 1, false, false));
+  EXPECT_TRUE(SamePicture(from_colour, dst_real));
+  // A destination without its source is transformed from its own pixels; an
+  // empty one has none to give.
+  CxImage imag_only(source);
+  CxImage real_out(source);
+  ASSERT_TRUE(owner.FFT2(nullptr, &imag_only, &real_out, nullptr, 1, false, false));
+  EXPECT_EQ(real_out.GetWidth(), 8u);
+  CxImage empty_out;
+  EXPECT_FALSE(owner.FFT2(nullptr, &imag_only, &empty_out, nullptr, 1, false, false));
+}
+
+TEST(Fft2, RefusalsChangeNothing) {
+  CxImage owner;
+  CxImage real = Photo(16, 16, 3);
+  const CxImage before(real);
+  EXPECT_FALSE(owner.FFT2(nullptr, nullptr, &real, nullptr, 1, true, true));
+  CxImage empty;
+  EXPECT_FALSE(owner.FFT2(&empty, &real, nullptr, nullptr, 1, true, true));
+  EXPECT_FALSE(owner.FFT2(&real, &empty, nullptr, nullptr, 1, true, true));
+  EXPECT_TRUE(SamePicture(real, before));
+  // A grid beyond the memory the owner allows.
+  owner.SetMaxMemory(16 * 16 * 16 - 1);
+  EXPECT_FALSE(owner.FFT2(&real, nullptr, nullptr, nullptr, 1, true, true));
+  EXPECT_NE(std::string(owner.GetLastError()), "");
+  EXPECT_TRUE(SamePicture(real, before));
+  // Escape set before the first line: no result.
+  CxImage stopped;
+  stopped.SetEscape(1);
+  EXPECT_FALSE(stopped.FFT2(&real, nullptr, nullptr, nullptr, 1, true, true));
+  EXPECT_TRUE(SamePicture(real, before));
+}
+
+// FFT2 on the fast transform against FFT2 on the radix-2 and direct
+// transforms: every pixel within one level; the phase only where the
+// reference's real part is not negligible (elsewhere the angle is noise).
+// Every size runs forced and not, in both directions; the magnitude pictures
+// alternate, so that each of those four runs sees both kinds over the sizes.
+struct Outputs {
+  std::vector<int> real;
+  std::vector<int> imag;
+  std::vector<std::complex<double>> grid;
+};
+
+Outputs Transform(const CxImage& a, const CxImage* b, long dir, bool force, bool magnitude,
+                  imaging::LineTransform how) {
+  CxImage real(a);
+  CxImage imag = b != nullptr
+                     ? *b
+                     : Grey(static_cast<long>(a.GetWidth()), static_cast<long>(a.GetHeight()), 128);
+  CxImage owner;
+  Outputs run;
+  auto inspect = [&run](size_t w, size_t h, const auto& at) {
+    for (size_t y = 0; y < h; ++y) {
+      for (size_t x = 0; x < w; ++x) {
+        run.grid.push_back(at(x, y));
+      }
+    }
+  };
+  EXPECT_TRUE(imaging::FourierTransform2D(owner, &real, &imag, nullptr, nullptr, dir, force,
+                                          magnitude, how, inspect));
+  run.real = LevelsOf(real, true);
+  run.imag = LevelsOf(imag, true);
+  return run;
+}
+
+TEST(Fft2Agreement, FastTransformMatchesTheReferenceWithinOneLevel) {
+  const std::pair<long, long> sizes[] = {{1, 1},   {2, 3},   {5, 7},    {13, 17},
+                                         {31, 29}, {64, 48}, {97, 101}, {256, 256}};
+  unsigned seed = 1;
+  for (auto [w, h] : sizes) {
+    const CxImage a = Photo(w, h, seed++);
+    const CxImage b = Photo(w, h, seed++);
+    for (bool force : {false, true}) {
+      for (long dir : {1L, -1L}) {
+        {
+          const bool magnitude = (seed / 2 + force + (dir == 1)) % 2 == 0;
+          const CxImage* imag = (w + h + dir) % 2 == 0 ? &b : nullptr;
+          const Outputs ref =
+              Transform(a, imag, dir, force, magnitude, imaging::LineTransform::kReference);
+          const Outputs fast =
+              Transform(a, imag, dir, force, magnitude, imaging::LineTransform::kFast);
+          ASSERT_EQ(ref.real.size(), fast.real.size());
+          const std::string label = std::to_string(w) + "x" + std::to_string(h) +
+                                    (force ? " forced" : "") + " dir " + std::to_string(dir) +
+                                    (magnitude ? " magnitude" : "");
+          for (size_t i = 0; i < ref.real.size(); ++i) {
+            ASSERT_LE(std::abs(ref.real[i] - fast.real[i]), 1) << label << " real at " << i;
+            const std::complex<double> z = ref.grid[i];
+            if (magnitude && !(std::abs(z.real()) > 1e-9 * std::abs(z))) {
+              continue;
+            }
+            ASSERT_LE(std::abs(ref.imag[i] - fast.imag[i]), 1) << label << " imag at " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
