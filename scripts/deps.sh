@@ -18,6 +18,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   imagemagick libtiff-tools libopenjp2-tools libvips-tools
   desktop-file-utils
+  libfftw3-dev
   umockdev libumockdev-dev
 )
 
