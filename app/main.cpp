@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QStringList>
 #include <cstdlib>
+#include <memory>
 
 #include "app/qvview_app.h"
+#include "imaging/algorithm_commands.h"
 #include "imaging/document_classes.h"
 #include "ui/framework/dialog_service.h"
 
@@ -31,7 +33,10 @@ int main(int argc, char** argv) {
   ui::InstallReportHook();
 
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  // The operations the documents' worker runs, by command id.
+  auto tables = std::make_shared<imaging::DocumentTables>();
+  imaging::AddAlgorithmOperations(*tables);
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   if (!app.InitInstance(arguments))

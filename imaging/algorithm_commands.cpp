@@ -1,0 +1,186 @@
+#include "imaging/algorithm_commands.h"
+
+#include <array>
+#include <span>
+
+#include "imaging/algorithms/octree_quantizer.h"
+
+namespace imaging {
+namespace {
+
+namespace cmd = algorithm_command;
+
+constexpr BYTE kZeroLevel = 128;  // an FFT picture's number 0
+constexpr long kStepLight = 20;
+constexpr long kStepContrast = 25;
+
+// An operation that ignores its parameters.
+ImageOperation Simple(bool (*run)(CxImage&)) {
+  return [run](CxImage& image, const ImageOpRequest&) { return run(image); };
+}
+
+bool ColorizeOperation(CxImage& image, const ImageOpRequest& request) {
+  const OperationParams& p = request.param;
+  if ((p[0] & 0xFF) != 0) {
+    return image.Colorize(static_cast<BYTE>(p[1]), static_cast<BYTE>(p[2]),
+                          static_cast<float>(p[3] * 0.01));
+  }
+  return image.ShiftRGB(p[1], p[2], p[3]);
+}
+
+bool LightContrastGammaOperation(CxImage& image, const ImageOpRequest& request) {
+  const OperationParams& p = request.param;
+  return image.Light(p[0], p[1]) && image.Gamma(static_cast<float>(p[2] * 0.001));
+}
+
+// The blank part of an FFT: the number 0 everywhere.
+CxImage ZeroPart(const CxImage& like) {
+  CxImage blank(like.GetWidth(), like.GetHeight(), 8);
+  blank.SetGrayPalette();
+  blank.Clear(kZeroLevel);
+  return blank;
+}
+
+}  // namespace
+
+void AddAlgorithmOperations(DocumentTables& tables) {
+  tables.AddOperation(cmd::kLighten, Simple([](CxImage& i) { return i.Light(kStepLight, 0); }));
+  tables.AddOperation(cmd::kDarken, Simple([](CxImage& i) { return i.Light(-kStepLight, 0); }));
+  // The contrast steps keep the light parameter (0) in param1.
+  tables.AddOperation(cmd::kMoreContrast, [](CxImage& i, const ImageOpRequest& r) {
+    return i.Light(r.param[0], kStepContrast);
+  });
+  tables.AddOperation(cmd::kLessContrast, [](CxImage& i, const ImageOpRequest& r) {
+    return i.Light(r.param[0], -kStepContrast);
+  });
+  tables.AddOperation(cmd::kAddNoise, Simple([](CxImage& i) { return i.Noise(50); }));
+  tables.AddOperation(cmd::kJitter, Simple([](CxImage& i) { return i.Jitter(2); }));
+  tables.AddOperation(cmd::kContour, Simple([](CxImage& i) { return i.Contour(); }));
+  tables.AddOperation(cmd::kPinch,
+                      Simple([](CxImage& i) { return i.CircleTransform(1, 0, 100.0f); }));
+  tables.AddOperation(cmd::kPunch,
+                      Simple([](CxImage& i) { return i.CircleTransform(0, 0, 100.0f); }));
+  tables.AddOperation(cmd::kTwirl,
+                      Simple([](CxImage& i) { return i.CircleTransform(2, 0, 100.0f); }));
+  tables.AddOperation(cmd::kCylinder,
+                      Simple([](CxImage& i) { return i.CircleTransform(3, 0, 100.0f); }));
+  tables.AddOperation(cmd::kBathroom,
+                      Simple([](CxImage& i) { return i.CircleTransform(4, 0, 1.0f); }));
+}
+
+void AddAlgorithmDialogOperations(DocumentTables& tables) {
+  tables.AddOperation(cmd::kDecreaseBpp, [](CxImage& image, const ImageOpRequest& request) {
+    return DecreaseBppOperation(image, request.param);
+  });
+  tables.AddOperation(cmd::kColorize, ColorizeOperation);
+  tables.AddOperation(cmd::kLightContrastGamma, LightContrastGammaOperation);
+}
+
+bool DecreaseBppOperation(CxImage& image, const OperationParams& param) {
+  const auto bits = static_cast<DWORD>(param[0]);
+  const bool optimised = param[1] == 1;
+  const bool diffusion = param[2] != 0;
+  const auto colours = static_cast<DWORD>(param[3]);
+  std::array<RGBQUAD, 256> palette{};
+  const RGBQUAD* chosen = nullptr;
+  if (optimised && (bits == 4 || bits == 8)) {
+    const int colour_bits = bits == 8 && colours > 16 ? 7 : 8;
+    COctreeQuantizer quantizer(colours, colour_bits);
+    if (!quantizer.AddImage(std::span<const BYTE>(image.GetDIB(), image.GetSize()))) {
+      image.SetLastError("Decrease Bpp: the picture's colours cannot be gathered");
+      return false;
+    }
+    // The palette written never passes the target's own size, whatever the
+    // maximum asked for.
+    quantizer.BuildPalette(std::span<RGBQUAD>(palette.data(), bits == 4 ? 16 : 256));
+    chosen = palette.data();
+  }
+  const bool done = image.DecreaseBpp(bits, diffusion, chosen, optimised ? colours : 0);
+  if (!image.AlphaPaletteIsValid()) {
+    image.AlphaPaletteEnable(false);
+  }
+  return done;
+}
+
+bool PseudoColors(CxImage& image) {
+  if (!image.IsValid()) {
+    return false;
+  }
+  if (!image.IsGrayScale() && !image.GrayScale()) {
+    return false;
+  }
+  image.HuePalette(1.0f);
+  return true;
+}
+
+std::vector<CxImage> SplitChannels(UINT command, CxImage& source) {
+  std::vector<CxImage> channels(command == cmd::kSplitCmyk ? 4 : 3);
+  CxImage* c = channels.data();
+  bool split = false;
+  switch (command) {
+    case cmd::kSplitRgb:
+      split = source.SplitRGB(&c[0], &c[1], &c[2]);
+      break;
+    case cmd::kSplitYuv:
+      split = source.SplitYUV(&c[0], &c[1], &c[2]);
+      break;
+    case cmd::kSplitHsl:
+      split = source.SplitHSL(&c[0], &c[1], &c[2]);
+      break;
+    case cmd::kSplitYiq:
+      split = source.SplitYIQ(&c[0], &c[1], &c[2]);
+      break;
+    case cmd::kSplitXyz:
+      split = source.SplitXYZ(&c[0], &c[1], &c[2]);
+      break;
+    case cmd::kSplitCmyk:
+      split = source.SplitCMYK(&c[0], &c[1], &c[2], &c[3]);
+      break;
+    default:
+      break;
+  }
+  if (!split) {
+    channels.clear();
+  }
+  return channels;
+}
+
+CxImage CombineSource(const CxImage& source, int choice) {
+  CxImage channel;
+  if (choice == 0) {
+    channel.Copy(source, true, false, false);
+    if (!channel.GrayScale()) {
+      channel.Destroy();
+    }
+    return channel;
+  }
+  if (choice < 1 || choice > 3) {
+    return channel;
+  }
+  CxImage copy(source, true, false, false);
+  copy.SplitRGB(choice == 1 ? &channel : nullptr, choice == 2 ? &channel : nullptr,
+                choice == 3 ? &channel : nullptr);
+  return channel;
+}
+
+bool FourierParts(CxImage& owner, const CxImage* realSource, const CxImage* imagSource,
+                  long direction, bool forceFFT, bool magnitude, CxImage& real, CxImage& imag) {
+  if (realSource == nullptr && imagSource == nullptr) {
+    return false;
+  }
+  if (realSource != nullptr) {
+    real.Copy(*realSource, true, false, false);
+  }
+  if (imagSource != nullptr) {
+    imag.Copy(*imagSource, true, false, false);
+  }
+  if (realSource == nullptr) {
+    real = ZeroPart(imag);
+  }
+  if (imagSource == nullptr) {
+    imag = ZeroPart(real);
+  }
+  return owner.FFT2(&real, &imag, nullptr, nullptr, direction, forceFFT, magnitude);
+}
+
+}  // namespace imaging
