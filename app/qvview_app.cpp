@@ -13,6 +13,7 @@
 #include "app/image_document.h"
 #include "app/image_file_types.h"
 #include "app/main_frame.h"
+#include "app/measure_hooks.h"
 #include "app/sample_images.h"
 #include "imagekit/ximage.h"
 #include "measure/qv_measure.h"
@@ -148,6 +149,7 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
   if (command_line.shell_command == ui::CommandLineInfo::Shell::kFileOpen)
     OpenDocumentFile(command_line.file_name);
 
+  InstallMeasureDialogHooks();
   CQvMeasure::CreateCursor();
   PostMessage(main_frame_->GetSafeHwnd(), WM_OPEN_CAMERA, 0, 0);
   return true;

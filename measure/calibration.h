@@ -1,9 +1,9 @@
-// A calibration: what one image pixel measures in a unit of length. The list
-// of a measurement object always starts with "Pixel" (one pixel per pixel),
-// which cannot be removed.
+// A calibration: what one image pixel measures in a unit of length. Every
+// list starts with "Pixel" (one pixel per pixel), which cannot be removed.
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 // What the library shows to the program; the rest stays inside.
 #define QVVMEASURE_EXPORT __attribute__((visibility("default")))
@@ -14,6 +14,8 @@ struct Calibration {
   QString name;                  // shown in the calibration lists
   QString unit;                  // the unit's short name ("px", "um")
   double units_per_pixel = 1.0;  // > 0
+  // Tells a calibration apart while names change; not stored, 0 for "Pixel".
+  std::uint64_t id = 0;
 };
 
 // The calibration every list starts with.

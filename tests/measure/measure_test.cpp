@@ -7,6 +7,7 @@
 
 #include "measure/calibration.h"
 #include "measure/qv_measure.h"
+#include "measure_fixture.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int LineLength(const QImage& image, int row) {
   return first < 0 ? 0 : last - first + 1;
 }
 
-TEST(Measure, ANewObjectListsThePixelCalibrationFirstAndKeepsTheIndexInRange) {
+TEST_F(MeasureTest, ANewObjectListsThePixelCalibrationFirstAndKeepsTheIndexInRange) {
   CQvMeasure::CreateCursor();
   CQvMeasure measure(nullptr);
   ASSERT_NE(measure.GetActiveCalibrateList(), nullptr);
@@ -56,8 +57,11 @@ TEST(Measure, ANewObjectListsThePixelCalibrationFirstAndKeepsTheIndexInRange) {
   EXPECT_EQ(measure.ActiveCalibration().unit, QStringLiteral("px"));
 }
 
-TEST(Measure, MenuItemsStartTheirToolsAndActionsWaitForTheirWindows) {
+TEST_F(MeasureTest, MenuItemsStartTheirToolsAndActions) {
   CQvMeasure measure(nullptr);
+  // The dialogs of the actions are closed at once.
+  for (int i = 0; i < 3; ++i)
+    dialogs_->AnswerModal(ui::IDCANCEL);
   const struct {
     unsigned code;
     int started;
@@ -78,16 +82,29 @@ TEST(Measure, MenuItemsStartTheirToolsAndActionsWaitForTheirWindows) {
       {kMeasureConcentricCircle, 1, kToolConcentricCircle},
       {kMeasurePerpendicular, 1, kToolPerpendicular},
       {kMeasureSelect, 1, kToolSelect},
-      // Actions leave the tool as it was.
-      {kMeasureCalibrate, 0, kToolSelect},
-      {kMeasureTable, 0, kToolSelect},
-      {99, 0, kToolSelect},
+      // Calibrating reports a tool no menu item checks.
+      {kMeasureCalibrate, 1, kToolCalibrate},
+      {kMeasureLine, 1, kToolLine},
+      // Actions start and leave the tool as it was.
+      {kMeasureCalibrateTable, 1, kToolLine},
+      {kMeasureTable, 1, kToolLine},
+      {kMeasurePrecision, 1, kToolLine},
+      {kMeasureKeepCurrent, 1, kToolLine},
+      {kMeasureKeepCurrent, 1, kToolLine},
+      // Codes without a tool or action.
+      {11, 0, kToolLine},
+      {12, 0, kToolLine},
+      {16, 0, kToolLine},
+      {17, 0, kToolLine},
+      {99, 0, kToolLine},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CQvMeasure::MenuItemEvent(c.code, &measure), c.started) << c.code;
     EXPECT_EQ(CQvMeasure::GetCurSelItem(), c.tool) << c.code;
   }
   EXPECT_EQ(CQvMeasure::MenuItemEvent(kMeasureLine, nullptr), 0);
+  EXPECT_EQ(CQvMeasure::MenuItemEvent(kMeasureTable, nullptr), 0);
+  EXPECT_TRUE(dialogs_->AllAnswersUsed());
 }
 
 TEST(Measure, ScaleLengthsAreRoundNumbersThatFitTheirRoom) {
@@ -105,7 +122,7 @@ TEST(Measure, ScaleLengthsAreRoundNumbersThatFitTheirRoom) {
   EXPECT_EQ(measure::ScaleLabel(0.5, QStringLiteral("um")), QStringLiteral("0.5 um"));
 }
 
-TEST(Measure, TheScaleLineIsDrawnOnlyWhenShownAtTheImageCornerAndFollowsTheZoom) {
+TEST_F(MeasureTest, TheScaleLineIsDrawnOnlyWhenShownAtTheImageCornerAndFollowsTheZoom) {
   CQvMeasure measure(nullptr);
   measure.ScaleLine(0);
   EXPECT_EQ(ChangedPixels(Draw(measure, 1.0f, QSize(0, 0)), QRect(0, 0, 400, 300)), 0);
@@ -128,7 +145,7 @@ TEST(Measure, TheScaleLineIsDrawnOnlyWhenShownAtTheImageCornerAndFollowsTheZoom)
   EXPECT_NEAR(LineLength(Draw(measure, 0.0f, QSize(0, 0)), 26), 100, 3);
 }
 
-TEST(Measure, BurningInDrawsAtTheImageOriginAndGrowsWithTheFactor) {
+TEST_F(MeasureTest, BurningInDrawsAtTheImageOriginAndGrowsWithTheFactor) {
   CQvMeasure measure(nullptr);
   measure.ScaleLine(1);
   measure.SetInfoFrmZoom(1, 2.0f);
