@@ -54,6 +54,9 @@ bool DecodePng(png_structp png, png_infop info, ReadContext& ctx, CxImage& image
 
   // The picture the kit keeps: 1, 4 or 8 bits for palette and grey, else 24.
   const DWORD bpp = indexed ? (bit_depth == 1 ? 1 : bit_depth <= 4 ? 4 : 8) : 24;
+  // Opaque colour and 8-bit indexes come out of libpng as the bitmap keeps
+  // its rows: they are decoded straight into them, without a second buffer.
+  const bool direct = indexed ? bpp == 8 : !alpha;
   if (bit_depth == 16) {
     png_set_strip_16(png);
   }
@@ -66,7 +69,7 @@ bool DecodePng(png_structp png, png_infop info, ReadContext& ctx, CxImage& image
     if (has_trns) {
       png_set_tRNS_to_alpha(png);
     }
-    if (!alpha) {
+    if (!alpha && !direct) {
       png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     }
     png_set_bgr(png);
@@ -75,18 +78,24 @@ bool DecodePng(png_structp png, png_infop info, ReadContext& ctx, CxImage& image
   png_read_update_info(png, info);
   const size_t row_bytes = png_get_rowbytes(png, info);
   const std::uint64_t total = static_cast<std::uint64_t>(row_bytes) * height;
-  if (total > image.GetMaxMemory() || (!indexed && row_bytes != size_t{width} * 4) ||
-      (indexed && row_bytes != width)) {
+  const size_t pixel_bytes = indexed ? 1 : direct ? 3 : 4;
+  if (total > image.GetMaxMemory() || row_bytes != size_t{width} * pixel_bytes) {
     image.SetLastError(cximage_error::kTooLarge);
     return false;
   }
   if (image.Create(width, height, bpp, CXIMAGE_FORMAT_PNG) == nullptr) {
     return false;
   }
-  pixels.resize(static_cast<size_t>(total));
   rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    rows[y] = pixels.data() + row_bytes * y;
+  if (direct) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      rows[y] = image.GetBits(height - 1 - y);  // the bitmap's rows run bottom-up
+    }
+  } else {
+    pixels.resize(static_cast<size_t>(total));
+    for (png_uint_32 y = 0; y < height; ++y) {
+      rows[y] = pixels.data() + row_bytes * y;
+    }
   }
   png_read_image(png, rows.data());
   png_read_end(png, info);
@@ -132,7 +141,7 @@ bool DecodePng(png_structp png, png_infop info, ReadContext& ctx, CxImage& image
     }
   }
   const long w = static_cast<long>(width);
-  for (png_uint_32 r = 0; r < height; ++r) {
+  for (png_uint_32 r = 0; r < height && !direct; ++r) {
     const long y = static_cast<long>(height - 1 - r);
     const BYTE* src = rows[r];
     if (indexed) {
