@@ -15,10 +15,13 @@ Painting: one frame of the 1600 x 1000 view of the 10000 x 10000 picture at
 zooms 0.25, 1, 3.7 and 16, smoothing off and on, against one memcpy of the
 view's bytes. Goal: <= 10 x at zoom >= 1, <= 30 x at 0.25.
 
-Every figure is the fastest of the repetitions.
+Every figure is the fastest of the repetitions. Opening is given in wall time
+and in processor time (user + system): on a busy machine the second is the
+steadier comparison, and all three programs run on one thread.
 """
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -30,31 +33,38 @@ VIPS = shutil.which("vips")
 
 
 def fastest(command, repetitions):
-    best = None
+    """The fastest wall time and the fastest processor time, in ms."""
+    best_wall = best_cpu = None
     for _ in range(repetitions):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = (time.perf_counter() - start) * 1000.0
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+        wall = (time.perf_counter() - start) * 1000.0
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000.0
+        best_wall = wall if best_wall is None else min(best_wall, wall)
+        best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
+    return best_wall, best_cpu
 
 
 def ours(binary, folder, repetitions):
     out = subprocess.run(
         [binary, folder, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}"],
         check=True, capture_output=True, text=True).stdout
-    times, counters = {}, {}
+    times, cpu_times, counters = {}, {}, {}
     for run in json.loads(out)["benchmarks"]:
         if run.get("run_type") != "iteration":
             continue
         unit = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[run["time_unit"]]
         ms = run["real_time"] * unit
+        cpu = run["cpu_time"] * unit
         name = run["run_name"]
         times[name] = min(times.get(name, ms), ms)
+        cpu_times[name] = min(cpu_times.get(name, cpu), cpu)
         for key in ("bytes_per_step", "picture_bytes", "peak_rss_MB"):
             if key in run:
                 counters[key] = run[key]
-    return times, counters
+    return times, cpu_times, counters
 
 
 def main():
@@ -64,21 +74,22 @@ def main():
     work = tempfile.mkdtemp(prefix="orvex-doc-", dir=shm)
     try:
         subprocess.run([binary, "--make-files", work], check=True, stdout=subprocess.DEVNULL)
-        times, counters = ours(binary, work, repetitions)
+        times, cpu_times, counters = ours(binary, work, repetitions)
         vips_out = os.path.join(work, "x.v")
 
-        print(f"{'open + first paint':<28}{'ours':>10}{'vips':>10}{'convert':>10}"
-              f"{'ratio':>8}  goal <= 1.25")
+        print(f"{'open + first paint (ms)':<26}{'':6}{'ours':>9}{'vips':>9}{'convert':>9}"
+              f"{'ratio':>7}  goal <= 1.25")
         for name, bench in (("photo.jpg", "BM_OpenAndFirstPaint/photo_jpg"),
                             ("huge.png", "BM_OpenAndFirstPaint/huge_png")):
             path = os.path.join(work, name)
             vips = fastest([VIPS, "--vips-concurrency=1", "copy", path, vips_out],
                            repetitions) if VIPS else None
             im = fastest([IM, "-limit", "thread", "1", path, "null:"], repetitions)
-            faster = min(t for t in (vips, im) if t is not None)
-            mine = times[bench]
-            vips_text = f"{vips:10.1f}" if vips is not None else f"{'-':>10}"
-            print(f"{name:<28}{mine:10.1f}{vips_text}{im:10.1f}{mine / faster:8.2f}")
+            for kind, index, mine in (("wall", 0, times[bench]), ("cpu", 1, cpu_times[bench])):
+                others = [t[index] for t in (vips, im) if t is not None]
+                vips_text = f"{vips[index]:9.1f}" if vips is not None else f"{'-':>9}"
+                print(f"{name:<26}{kind:<6}{mine:9.1f}{vips_text}{im[index]:9.1f}"
+                      f"{mine / min(others):7.2f}")
 
         memcpy = times["BM_MemcpyVisible"]
         print()
