@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "imagekit/codecs/bmp_codec.h"
+#include "imagekit/codecs/sample_scale.h"
 
 namespace {
 
 constexpr WORD kBmpMagic = 0x4D42;  // "BM"
+constexpr std::uint64_t kRlePixelsPerByte = 128;
 
 bool Fail(CxImage& image, const char* text) {
   image.SetLastError(text);
@@ -28,7 +30,7 @@ BYTE MaskedChannel(DWORD pixel, DWORD mask) {
   const int shift = std::countr_zero(mask);
   const DWORD bits = mask >> shift;
   const DWORD value = (pixel & mask) >> shift;
-  return static_cast<BYTE>(value * 255 / bits);
+  return codec_io::ScaleSample(value, bits);
 }
 
 // Expands RLE8/RLE4 data into the picture's index rows (bottom-up). Stops at
@@ -227,6 +229,12 @@ bool CheckPixelData(CxFile& in, CxImage& image, BmpHeader& h) {
   if (!h.rle4 && !h.rle8 && h.row_bytes * h.height > h.available) {
     return Fail(image, cximage_error::kTruncated);
   }
+  // A run of two bytes gives at most 255 pixels: compressed data must be able
+  // to cover the picture before it is made.
+  if ((h.rle4 || h.rle8) &&
+      static_cast<std::uint64_t>(h.width) * h.height > h.available * kRlePixelsPerByte) {
+    return Fail(image, cximage_error::kTruncated);
+  }
   return true;
 }
 
@@ -238,6 +246,7 @@ bool ReadRlePixels(CxFile& in, CxImage& image, const BmpHeader& h) {
   const size_t got = in.Read(data.data(), 1, data.size());
   data.resize(got);
   DecodeRle(data, image, h.rle4);
+  image.SetNumFrames(1);
   return true;
 }
 

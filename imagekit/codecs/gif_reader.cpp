@@ -1,6 +1,7 @@
 // Reads GIF files with giflib, one frame at a time.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace {
 // Counting frames stops here; a file with more is read as if it had this many.
 constexpr long kMaxFrames = 100000;
 constexpr size_t kMaxComment = 65536;
+constexpr std::uint64_t kLzwPixelsPerByte = 2731;
 
 int ReadBytes(GifFileType* gif, GifByteType* buffer, int length) {
   auto* file = static_cast<CxFile*>(gif->UserData);
@@ -49,6 +51,14 @@ bool DecodeFrame(GifFileType* gif, const FrameControl& control, CxImage& image) 
   const DWORD bpp = colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
   const DWORD width = static_cast<DWORD>(desc.Width);
   const DWORD height = static_cast<DWORD>(desc.Height);
+  // A code of 12 bits gives at most 4096 pixels: the data left must be able
+  // to cover the frame before it is made.
+  const std::int64_t left = static_cast<CxFile*>(gif->UserData)->Remaining();
+  if (std::uint64_t{width} * height >
+      static_cast<std::uint64_t>(std::max<std::int64_t>(left, 0)) * kLzwPixelsPerByte + 4096) {
+    image.SetLastError(cximage_error::kTruncated);
+    return false;
+  }
   if (image.Create(width, height, bpp, CXIMAGE_FORMAT_GIF) == nullptr) {
     return false;
   }

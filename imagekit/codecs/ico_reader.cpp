@@ -144,6 +144,9 @@ bool IcoReader::Read(CxFile& in, CxImage& image) {
   if (frame >= count) {
     return Fail(image, "ICO: no such picture");
   }
+  if (file_size < 0 || kEntrySize * count > static_cast<std::uint64_t>(file_size) - sizeof(dir)) {
+    return Fail(image, cximage_error::kTruncated);
+  }
   std::vector<BYTE> entries(kEntrySize * count);
   if (!in.ReadExact(entries.data(), entries.size())) {
     return Fail(image, cximage_error::kTruncated);

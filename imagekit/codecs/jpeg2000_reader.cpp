@@ -6,6 +6,7 @@
 #include "imagekit/codecs/byte_cursor.h"
 #include "imagekit/codecs/jpeg2000_codec.h"
 #include "imagekit/codecs/jpeg2000_stream.h"
+#include "imagekit/codecs/sample_scale.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ BYTE Level(const opj_image_comp_t& comp, OPJ_INT32 value) {
   }
   const std::int64_t max = (std::int64_t{1} << prec) - 1;
   v = std::clamp<std::int64_t>(v, 0, max);
-  return static_cast<BYTE>(prec >= 8 ? v >> (prec - 8) : v * 255 / max);
+  return codec_io::ScaleSample(static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(max));
 }
 
 // The sample of comp at the full-size position (x, y), allowing for
@@ -55,6 +56,64 @@ bool IsJ2k(std::span<const BYTE> head) {
 
 namespace {
 
+// OpenJPEG sets up every tile of the grid while it reads the header: each
+// costs it a few kilobytes before any data is looked at.
+constexpr std::uint64_t kBytesPerTile = 8192;
+constexpr std::uint64_t kMaxTiles = 65535;  // a tile's index has 16 bits
+
+// The code stream inside a JP2 file: the contents of its first jp2c box.
+std::span<const BYTE> CodeStream(std::span<const BYTE> file) {
+  codec_io::Cursor c(file);
+  while (c.remaining() >= 8) {
+    const size_t start = c.pos();
+    std::uint64_t length = c.U32BE();
+    const DWORD type = c.U32BE();
+    if (length == 1) {  // a 64-bit length follows
+      length = (std::uint64_t{c.U32BE()} << 32) | c.U32BE();
+    } else if (length == 0) {  // the box runs to the end of the file
+      length = file.size() - start;
+    }
+    const size_t header = c.pos() - start;
+    if (!c.ok() || length < header || length > file.size() - start) {
+      return {};
+    }
+    if (type == 0x6A703263) {  // "jp2c"
+      return file.subspan(c.pos(), static_cast<size_t>(length - header));
+    }
+    c.Seek(start + static_cast<size_t>(length));
+  }
+  return {};
+}
+
+// The picture and tile grid the SIZ marker declares must fit the memory
+// limit before OpenJPEG reads the header and sets the grid up.
+bool CheckSiz(std::span<const BYTE> file, bool jp2, CxImage& image) {
+  codec_io::Cursor c(jp2 ? CodeStream(file) : file);
+  if (c.U16BE() != 0xFF4F || c.U16BE() != 0xFF51) {
+    return true;  // not where OpenJPEG expects it either: it says what is wrong
+  }
+  c.U16BE();  // Lsiz
+  c.U16BE();  // Rsiz
+  const std::uint64_t x1 = c.U32BE(), y1 = c.U32BE(), x0 = c.U32BE(), y0 = c.U32BE();
+  const std::uint64_t tile_w = c.U32BE(), tile_h = c.U32BE(), tile_x0 = c.U32BE(),
+                      tile_y0 = c.U32BE();
+  const std::uint64_t components = std::min<std::uint64_t>(c.U16BE(), 4);
+  if (!c.ok() || x1 <= x0 || y1 <= y0 || tile_w == 0 || tile_h == 0 || tile_x0 > x0 ||
+      tile_y0 > y0 || components == 0) {
+    return true;
+  }
+  const std::uint64_t width = x1 - x0;
+  const std::uint64_t height = y1 - y0;
+  const std::uint64_t tiles =
+      ((x1 - tile_x0 + tile_w - 1) / tile_w) * ((y1 - tile_y0 + tile_h - 1) / tile_h);
+  if (!codec_io::SizeAllowed(image, width, height, components >= 3 ? 24 : 8) ||
+      width * height * components * 4 > image.GetMaxMemory() || tiles > kMaxTiles ||
+      tiles * kBytesPerTile > image.GetMaxMemory()) {
+    return Fail(image, cximage_error::kTooLarge);
+  }
+  return true;
+}
+
 // The decoder, its stream over the file's bytes and the header it read.
 struct Decoder {
   std::string errors;
@@ -72,6 +131,9 @@ bool ReadHeader(std::span<const BYTE> file, Decoder& d, CxImage& image) {
   const bool jp2 = IsJp2(file);
   if (!jp2 && !IsJ2k(file)) {
     return Fail(image, cximage_error::kUnknownFormat);
+  }
+  if (!CheckSiz(file, jp2, image)) {
+    return false;
   }
   d.codec.reset(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   if (!d.codec) {

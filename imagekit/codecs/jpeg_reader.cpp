@@ -14,6 +14,8 @@ constexpr size_t kInputBufferSize = 16384;
 // Progressive files can carry any number of scans; a file with more than this
 // is refused instead of being decoded for minutes.
 constexpr int kMaxScans = 1000;
+// Far above what Huffman-coded data can give per byte (about 256 pixels).
+constexpr std::uint64_t kPixelsPerByte = 4096;
 
 struct SourceManager {
   jpeg_source_mgr pub;
@@ -86,6 +88,19 @@ void AttachSource(DecodeState& s, CxFile& in) {
   s.cinfo.progress = &s.progress;
 }
 
+// With Huffman coding a block costs at least two bits (its DC difference and
+// the end of its coefficients), so a byte covers at most a few hundred
+// pixels: the data left must be able to cover the picture before it is made.
+// Arithmetic coding has no such bound.
+bool DataCanCover(DecodeState& s, DWORD width, DWORD height) {
+  if (s.cinfo.arith_code) {
+    return true;
+  }
+  const std::int64_t left = std::max<std::int64_t>(s.src.file->Remaining(), 0);
+  const std::uint64_t bytes = static_cast<std::uint64_t>(left) + s.src.pub.bytes_in_buffer;
+  return std::uint64_t{width} * height <= bytes * kPixelsPerByte + 65536;
+}
+
 // CMYK (inverted in Adobe's files) to the kit's blue, green, red.
 void CmykToBgr(const BYTE* row, DWORD width, bool adobe_inverted, BYTE* dst) {
   for (DWORD x = 0; x < width; ++x) {
@@ -148,6 +163,11 @@ bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& r
   if (width == 0 || height == 0 || width > CXIMAGE_MAX_DIMENSION ||
       height > CXIMAGE_MAX_DIMENSION || need > image.GetMaxMemory()) {
     image.SetLastError(cximage_error::kTooLarge);
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  if (!DataCanCover(s, width, height)) {
+    image.SetLastError(cximage_error::kTruncated);
     jpeg_destroy_decompress(cinfo);
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "imagekit/codecs/byte_cursor.h"
 #include "imagekit/codecs/pgx_codec.h"
+#include "imagekit/codecs/sample_scale.h"
 
 namespace {
 
@@ -81,7 +82,6 @@ bool PgxReader::Read(CxFile& in, CxImage& image) {
   }
   const DWORD bits = *depth;
   const DWORD mask = (1u << bits) - 1;
-  const DWORD shift = bits > 8 ? bits - 8 : 0;
   for (DWORD row = 0; row < *height; ++row) {
     const long y = static_cast<long>(*height - 1 - row);
     for (DWORD x = 0; x < *width; ++x) {
@@ -90,10 +90,7 @@ bool PgxReader::Read(CxFile& in, CxImage& image) {
       if (is_signed) {  // two's complement: move the range to start at 0
         v = (v ^ (1u << (bits - 1))) & mask;
       }
-      // Scale to 8 bits: deeper samples drop their low bits, shallower ones
-      // stretch over the full range.
-      const BYTE level = static_cast<BYTE>(bits >= 8 ? v >> shift : v * 255 / mask);
-      image.BlindSetPixelIndex(static_cast<long>(x), y, level);
+      image.BlindSetPixelIndex(static_cast<long>(x), y, codec_io::ScaleSample(v, mask));
     }
   }
   image.SetNumFrames(1);

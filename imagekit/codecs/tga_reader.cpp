@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "imagekit/codecs/byte_cursor.h"
+#include "imagekit/codecs/sample_scale.h"
 #include "imagekit/codecs/tga_codec.h"
 
 namespace {
@@ -78,7 +79,7 @@ bool Plausible(const Header& h) {
 RGBQUAD Color(const BYTE* p, int bytes) {
   if (bytes == 2) {
     const unsigned v = p[0] | (p[1] << 8);
-    auto five = [](unsigned c) { return static_cast<BYTE>((c << 3) | (c >> 2)); };
+    auto five = [](unsigned c) { return codec_io::ScaleSample(c, 31); };
     return RGBQUAD{five(v & 31), five((v >> 5) & 31), five((v >> 10) & 31), 255};
   }
   return RGBQUAD{p[0], p[1], p[2], static_cast<BYTE>(bytes == 4 ? p[3] : 255)};

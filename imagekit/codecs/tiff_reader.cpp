@@ -1,13 +1,23 @@
 // Reads TIFF pages with libtiff.
+//
+// Palette and grey pages of one sample are read as indexes; RGB and grey
+// pages of 8 or 16 bits, with or without alpha, in strips or tiles, one plane
+// or several, are read sample by sample and each sample is converted once
+// (libtiff's RGBA reader would go through premultiplied 8-bit values); the
+// rest goes through libtiff's RGBA reader. Before a picture is made, the
+// file's strips or tiles must be able to hold it.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "imagekit/codecs/sample_scale.h"
 #include "imagekit/codecs/tiff_codec.h"
 #include "imagekit/codecs/tiff_stream.h"
 
 namespace {
+
+using codec_io::Narrow16;
 
 constexpr int kMaxPages = 65535;
 
@@ -32,19 +42,100 @@ void SetResolution(TIFF* tif, CxImage& image) {
   }
 }
 
-// Palette and grey pages of 1, 4, 8 and 16 bits in one plane of strips.
-bool ReadIndexed(TIFF* tif, CxImage& image, DWORD width, DWORD height, uint16_t bps,
-                 uint16_t photometric, std::string& errors) {
-  const DWORD bpp = bps == 16 ? 8 : bps;
-  const std::uint64_t row_bytes = (static_cast<std::uint64_t>(width) * bps + 7) / 8;
-  if (TIFFScanlineSize64(tif) != row_bytes) {
-    return Fail(image, errors, "TIFF: unexpected row size");
+// What the directory says about the page.
+struct Page {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint16_t bps = 1;
+  uint16_t spp = 1;
+  uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t compression = COMPRESSION_NONE;
+  uint16_t sample_format = SAMPLEFORMAT_UINT;
+  uint16_t extra = 0;
+  const uint16_t* extra_types = nullptr;
+  bool tiled = false;
+};
+
+bool ReadPage(TIFF* tif, Page& p, CxImage& image) {
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &p.bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &p.spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &p.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &p.compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &p.sample_format);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &p.photometric)) {
+    p.photometric = p.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   }
-  if (image.Create(width, height, bpp, CXIMAGE_FORMAT_TIF) == nullptr) {
-    return false;
+  uint16_t* types = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &p.extra, &types)) {
+    p.extra_types = types;
   }
-  const DWORD colors = 1u << bpp;
-  if (photometric == PHOTOMETRIC_PALETTE) {
+  p.tiled = TIFFIsTiled(tif) != 0;
+  if (p.width == 0 || p.height == 0 || p.width > CXIMAGE_MAX_DIMENSION ||
+      p.height > CXIMAGE_MAX_DIMENSION) {
+    return Fail(image, "", "TIFF: invalid image size");
+  }
+  return true;
+}
+
+bool IsGrey(const Page& p) {
+  return p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE;
+}
+
+// The most bytes one byte of the page's compressed data can give; 0 where the
+// method has no useful bound.
+std::uint64_t Expansion(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return 1;
+    case COMPRESSION_PACKBITS:
+      return 64;  // two bytes give at most 128
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+      return 1032;
+    case COMPRESSION_LZW:
+      return 2731;  // a code of 12 bits gives at most 4096 bytes
+    default:
+      return 0;
+  }
+}
+
+// The page's strips or tiles, as far as the file holds them, must be able to
+// give the picture's samples before anything is allocated for it.
+bool DataCanHold(TIFF* tif, const Page& p, CxFile& in, CxImage& image) {
+  const std::uint64_t ratio = Expansion(p.compression);
+  if (ratio == 0) {
+    return true;
+  }
+  const std::int64_t size = in.Size();
+  const std::uint64_t file_size = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  const uint32_t blocks = p.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const std::uint64_t needed = (std::uint64_t{p.width} * p.bps * p.spp + 7) / 8 * p.height / ratio;
+  std::uint64_t present = 0;
+  for (uint32_t i = 0; i < blocks && present < needed; ++i) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+    const std::uint64_t count = TIFFGetStrileByteCount(tif, i);
+    present += offset < file_size ? std::min(count, file_size - offset) : 0;
+  }
+  if (present < needed) {
+    return Fail(image, "", cximage_error::kTruncated);
+  }
+  return true;
+}
+
+// ----- palette and grey pages of one sample -----
+
+bool IsIndexed(const Page& p) {
+  return !p.tiled && p.planar == PLANARCONFIG_CONTIG && p.spp == 1 &&
+         ((p.photometric == PHOTOMETRIC_PALETTE && (p.bps == 1 || p.bps == 4 || p.bps == 8)) ||
+          (IsGrey(p) && (p.bps == 1 || p.bps == 4 || p.bps == 8 || p.bps == 16)));
+}
+
+bool SetIndexedPalette(TIFF* tif, const Page& p, CxImage& image, std::string& errors) {
+  const DWORD colors = image.GetNumColors();
+  if (p.photometric == PHOTOMETRIC_PALETTE) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) {
       return Fail(image, errors, "TIFF: palette missing");
@@ -54,106 +145,296 @@ bool ReadIndexed(TIFF* tif, CxImage& image, DWORD width, DWORD height, uint16_t 
     for (DWORD i = 0; i < colors; ++i) {
       eight_bit = eight_bit && r[i] < 256 && g[i] < 256 && b[i] < 256;
     }
-    const int shift = eight_bit ? 0 : 8;
+    auto level = [eight_bit](uint16_t v) { return eight_bit ? static_cast<BYTE>(v) : Narrow16(v); };
     for (DWORD i = 0; i < colors; ++i) {
-      image.SetPaletteColor(static_cast<BYTE>(i), static_cast<BYTE>(r[i] >> shift),
-                            static_cast<BYTE>(g[i] >> shift), static_cast<BYTE>(b[i] >> shift));
+      image.SetPaletteColor(static_cast<BYTE>(i), level(r[i]), level(g[i]), level(b[i]));
     }
-  } else {
-    for (DWORD i = 0; i < colors; ++i) {
-      BYTE v = static_cast<BYTE>(i * 255 / (colors - 1));
-      if (photometric == PHOTOMETRIC_MINISWHITE) {
-        v = static_cast<BYTE>(255 - v);
-      }
-      image.SetPaletteColor(static_cast<BYTE>(i), v, v, v);
-    }
+    return true;
   }
-  std::vector<BYTE> row(static_cast<size_t>(row_bytes));
-  for (DWORD r = 0; r < height; ++r) {
-    if (TIFFReadScanline(tif, row.data(), r, 0) < 0) {
-      return Fail(image, errors, "TIFF: read error");
+  for (DWORD i = 0; i < colors; ++i) {
+    BYTE v = static_cast<BYTE>(i * 255 / (colors - 1));
+    if (p.photometric == PHOTOMETRIC_MINISWHITE) {
+      v = static_cast<BYTE>(255 - v);
     }
-    BYTE* dst = image.GetBits(height - 1 - r);
-    if (bps == 16) {
-      const auto* samples = reinterpret_cast<const uint16_t*>(row.data());
-      for (DWORD x = 0; x < width; ++x) {
-        uint16_t v;
-        std::memcpy(&v, samples + x, 2);
-        dst[x] = static_cast<BYTE>(v >> 8);
-      }
-    } else {
-      std::memcpy(dst, row.data(), row.size());
-    }
+    image.SetPaletteColor(static_cast<BYTE>(i), v, v, v);
   }
   return true;
 }
 
-// 8-bit RGB and RGBA in one plane of strips, read as stored (libtiff's RGBA
-// reader would premultiply unassociated alpha).
-bool ReadRgbStrips(TIFF* tif, CxImage& image, DWORD width, DWORD height, uint16_t spp,
-                   std::string& errors) {
-  const std::uint64_t row_bytes = static_cast<std::uint64_t>(width) * spp;
+bool ReadIndexed(TIFF* tif, const Page& p, CxImage& image, std::string& errors) {
+  const DWORD bpp = p.bps == 16 ? 8 : p.bps;
+  const std::uint64_t row_bytes = (static_cast<std::uint64_t>(p.width) * p.bps + 7) / 8;
   if (TIFFScanlineSize64(tif) != row_bytes) {
     return Fail(image, errors, "TIFF: unexpected row size");
   }
-  if (image.Create(width, height, 24, CXIMAGE_FORMAT_TIF) == nullptr) {
+  if (image.Create(p.width, p.height, bpp, CXIMAGE_FORMAT_TIF) == nullptr ||
+      !SetIndexedPalette(tif, p, image, errors)) {
     return false;
   }
-  if (spp == 4) {
-    image.AlphaCreate();
-  }
   std::vector<BYTE> row(static_cast<size_t>(row_bytes));
-  for (DWORD r = 0; r < height; ++r) {
+  for (DWORD r = 0; r < p.height; ++r) {
     if (TIFFReadScanline(tif, row.data(), r, 0) < 0) {
       return Fail(image, errors, "TIFF: read error");
     }
-    const DWORD y = height - 1 - r;
-    BYTE* dst = image.GetBits(y);
-    BYTE* alpha = spp == 4 ? image.AlphaGetPointer(0, static_cast<long>(y)) : nullptr;
-    for (DWORD x = 0; x < width; ++x) {
-      const BYTE* p = row.data() + static_cast<size_t>(x) * spp;
-      dst[x * 3] = p[2];
-      dst[x * 3 + 1] = p[1];
-      dst[x * 3 + 2] = p[0];
-      if (alpha != nullptr) {
-        alpha[x] = p[3];
-      }
+    BYTE* dst = image.GetBits(p.height - 1 - r);
+    if (p.bps != 16) {
+      std::memcpy(dst, row.data(), row.size());
+      continue;
+    }
+    for (DWORD x = 0; x < p.width; ++x) {
+      uint16_t v;
+      std::memcpy(&v, row.data() + x * 2, 2);
+      dst[x] = Narrow16(v);
     }
   }
   return true;
 }
 
-// Everything else through libtiff's RGBA reader.
-bool ReadRgba(TIFF* tif, CxImage& image, DWORD width, DWORD height, std::string& errors) {
+// ----- RGB and grey pages, sample by sample -----
+
+bool IsSampled(const Page& p) {
+  const bool rgb = p.photometric == PHOTOMETRIC_RGB && p.spp >= 3;
+  return (rgb || (IsGrey(p) && p.spp >= 1)) && (p.bps == 8 || p.bps == 16) &&
+         p.sample_format == SAMPLEFORMAT_UINT && p.compression != COMPRESSION_OJPEG &&
+         (p.planar == PLANARCONFIG_CONTIG || p.planar == PLANARCONFIG_SEPARATE);
+}
+
+// Where each pixel's channels are among its samples: colour first, then the
+// first extra sample as alpha.
+struct Channels {
+  int colour;     // 1 grey, 3 RGB
+  int count;      // colour, and alpha when there is one
+  bool assoc;     // alpha premultiplied into the colour
+  bool inverted;  // grey with 0 as white
+};
+
+Channels ChannelsOf(const Page& p) {
+  Channels c{};
+  c.colour = IsGrey(p) ? 1 : 3;
+  const bool alpha = p.extra > 0 && p.spp > c.colour;
+  c.count = c.colour + (alpha ? 1 : 0);
+  c.assoc = alpha && p.extra_types != nullptr && p.extra_types[0] == EXTRASAMPLE_ASSOCALPHA;
+  c.inverted = p.photometric == PHOTOMETRIC_MINISWHITE;
+  return c;
+}
+
+template <class T>
+BYTE To8(std::uint32_t v) {
+  if constexpr (sizeof(T) == 1) {
+    return static_cast<BYTE>(v);
+  } else {
+    return Narrow16(v);
+  }
+}
+
+// Rows of interleaved samples (stride per pixel, pitch per row) into the
+// picture from row y0 (counted from the top), for one kind of pixel.
+template <class T, bool kRgb, bool kAlpha, bool kAssoc>
+void StoreRowsOf(const T* src, size_t stride, size_t pitch, uint32_t rows, uint32_t y0,
+                 bool inverted, CxImage& image) {
+  constexpr std::uint32_t kMax = sizeof(T) == 1 ? 255 : 65535;
+  constexpr size_t kAlphaAt = kRgb ? 3 : 1;
+  const DWORD width = image.GetWidth();
+  for (uint32_t r = 0; r < rows; ++r) {
+    const long y = static_cast<long>(image.GetHeight() - 1 - (y0 + r));
+    BYTE* dst = image.GetBits(static_cast<DWORD>(y));
+    BYTE* alpha = kAlpha ? image.AlphaGetPointer(0, y) : nullptr;
+    const T* px = src + r * pitch;
+    for (DWORD x = 0; x < width; ++x, px += stride) {
+      std::uint32_t red, green, blue;
+      if constexpr (kRgb) {
+        red = px[0], green = px[1], blue = px[2];
+      } else {
+        red = green = blue = inverted ? kMax - px[0] : px[0];
+      }
+      if constexpr (kAlpha) {
+        const std::uint32_t a = px[kAlphaAt];
+        if (kAssoc && a > 0) {
+          red = std::min(kMax, (red * kMax + a / 2) / a);
+          green = std::min(kMax, (green * kMax + a / 2) / a);
+          blue = std::min(kMax, (blue * kMax + a / 2) / a);
+        }
+        alpha[x] = To8<T>(a);
+      }
+      dst[x * 3] = To8<T>(blue);
+      dst[x * 3 + 1] = To8<T>(green);
+      dst[x * 3 + 2] = To8<T>(red);
+    }
+  }
+}
+
+template <class T>
+void StoreRows(const T* src, size_t stride, size_t pitch, uint32_t rows, uint32_t y0,
+               const Channels& ch, CxImage& image) {
+  const bool rgb = ch.colour == 3;
+  const bool alpha = ch.count > ch.colour;
+  using Store = void (*)(const T*, size_t, size_t, uint32_t, uint32_t, bool, CxImage&);
+  static constexpr Store kStores[2][3] = {
+      {StoreRowsOf<T, false, false, false>, StoreRowsOf<T, false, true, false>,
+       StoreRowsOf<T, false, true, true>},
+      {StoreRowsOf<T, true, false, false>, StoreRowsOf<T, true, true, false>,
+       StoreRowsOf<T, true, true, true>}};
+  kStores[rgb][alpha ? (ch.assoc ? 2 : 1) : 0](src, stride, pitch, rows, y0, ch.inverted, image);
+}
+
+// Reads the page's strips or tiles band by band: a band is the rows of one
+// strip or one row of tiles. Strips of one plane are converted as they are;
+// planes and tiles are first gathered into one band of interleaved samples.
+template <class T>
+class SampleReader {
+ public:
+  SampleReader(TIFF* tif, const Page& p, const Channels& ch) : tif_(tif), p_(p), ch_(ch) {}
+
+  bool Read(CxImage& image) {
+    uint32_t band = 0;
+    if (p_.tiled) {
+      TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tile_width_);
+      TIFFGetField(tif_, TIFFTAG_TILELENGTH, &band);
+    } else {
+      TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &band);
+    }
+    band = std::min(band, p_.height);
+    if (band == 0 || (p_.tiled && tile_width_ == 0) || !CheckBlockSize()) {
+      return false;
+    }
+    block_.resize(static_cast<size_t>(BlockBytes() / sizeof(T)));
+    const bool direct = !p_.tiled && contiguous();
+    if (!direct) {
+      gathered_.resize(size_t{p_.width} * band * ch_.count);
+    }
+    for (uint32_t y0 = 0; y0 < p_.height; y0 += band) {
+      const uint32_t rows = std::min(band, p_.height - y0);
+      if (direct) {
+        if (!ReadBlock(TIFFComputeStrip(tif_, y0, 0))) {
+          return false;
+        }
+        StoreRows(block_.data(), p_.spp, size_t{p_.width} * p_.spp, rows, y0, ch_, image);
+      } else if (Gather(y0, rows)) {
+        StoreRows(gathered_.data(), ch_.count, size_t{p_.width} * ch_.count, rows, y0, ch_, image);
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool contiguous() const { return p_.planar == PLANARCONFIG_CONTIG; }
+  // Samples per pixel in one strip or tile.
+  size_t samples() const { return contiguous() ? p_.spp : 1; }
+  std::uint64_t BlockBytes() const {
+    return p_.tiled ? TIFFTileSize64(tif_) : TIFFStripSize64(tif_);
+  }
+  // A strip's or tile's rows hold exactly their pixels' samples.
+  bool CheckBlockSize() const {
+    const std::uint64_t pixels = p_.tiled ? tile_width_ : p_.width;
+    const std::uint64_t row = p_.tiled ? TIFFTileRowSize64(tif_) : TIFFScanlineSize64(tif_);
+    return row == pixels * samples() * sizeof(T) && BlockBytes() >= row;
+  }
+
+  // A strip or tile; what a short one leaves out reads as 0.
+  bool ReadBlock(uint32_t index) {
+    const tmsize_t bytes = static_cast<tmsize_t>(block_.size() * sizeof(T));
+    const tmsize_t got = p_.tiled ? TIFFReadEncodedTile(tif_, index, block_.data(), bytes)
+                                  : TIFFReadEncodedStrip(tif_, index, block_.data(), bytes);
+    if (got < 0) {
+      return false;
+    }
+    std::memset(reinterpret_cast<BYTE*>(block_.data()) + got, 0, static_cast<size_t>(bytes - got));
+    return true;
+  }
+
+  // The plane (or the offset within a contiguous pixel) of channel k.
+  uint16_t SampleOf(int k) const { return static_cast<uint16_t>(k < ch_.colour ? k : ch_.colour); }
+
+  bool Gather(uint32_t y0, uint32_t rows) {
+    const uint32_t step = p_.tiled ? tile_width_ : p_.width;
+    const int passes = contiguous() ? 1 : ch_.count;
+    for (uint32_t x0 = 0; x0 < p_.width; x0 += step) {
+      for (int k = 0; k < passes; ++k) {
+        const uint16_t plane = contiguous() ? 0 : SampleOf(k);
+        const uint32_t index =
+            p_.tiled ? TIFFComputeTile(tif_, x0, y0, 0, plane) : TIFFComputeStrip(tif_, y0, plane);
+        if (!ReadBlock(index)) {
+          return false;
+        }
+        Spread(x0, std::min(step, p_.width - x0), rows, contiguous() ? -1 : k);
+      }
+    }
+    return true;
+  }
+
+  // Copies a block's columns into the band: every channel of a contiguous
+  // block, or channel k of a plane's block.
+  void Spread(uint32_t x0, uint32_t columns, uint32_t rows, int k) {
+    const size_t block_pitch = size_t{p_.tiled ? tile_width_ : p_.width} * samples();
+    for (uint32_t r = 0; r < rows; ++r) {
+      const T* src = block_.data() + r * block_pitch;
+      T* dst = gathered_.data() + (size_t{r} * p_.width + x0) * ch_.count;
+      for (uint32_t x = 0; x < columns; ++x) {
+        for (int c = 0; c < ch_.count; ++c) {
+          if (k < 0) {
+            dst[x * ch_.count + c] = src[x * samples() + SampleOf(c)];
+          } else if (c == k) {
+            dst[x * ch_.count + c] = src[x];
+          }
+        }
+      }
+    }
+  }
+
+  TIFF* tif_;
+  const Page& p_;
+  const Channels& ch_;
+  uint32_t tile_width_ = 0;
+  std::vector<T> block_;
+  std::vector<T> gathered_;
+};
+
+bool ReadSamples(TIFF* tif, const Page& p, CxImage& image, std::string& errors) {
+  const Channels ch = ChannelsOf(p);
+  if (image.Create(p.width, p.height, 24, CXIMAGE_FORMAT_TIF) == nullptr) {
+    return false;
+  }
+  if (ch.count > ch.colour && !image.AlphaCreate()) {
+    return Fail(image, "", cximage_error::kTooLarge);
+  }
+  const bool ok = p.bps == 8 ? SampleReader<std::uint8_t>(tif, p, ch).Read(image)
+                             : SampleReader<std::uint16_t>(tif, p, ch).Read(image);
+  return ok || Fail(image, errors, "TIFF: read error");
+}
+
+// ----- everything else -----
+
+// Through libtiff's RGBA reader, which premultiplies unassociated alpha of
+// colour pages: that is undone.
+bool ReadRgba(TIFF* tif, const Page& p, CxImage& image, std::string& errors) {
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) {
     return Fail(image, errors.empty() ? std::string("TIFF: ") + message : errors, "TIFF");
   }
-  const std::uint64_t bytes = static_cast<std::uint64_t>(width) * height * 4;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(p.width) * p.height * 4;
   if (bytes > image.GetMaxMemory()) {
     return Fail(image, "", cximage_error::kTooLarge);
   }
-  if (image.Create(width, height, 24, CXIMAGE_FORMAT_TIF) == nullptr) {
+  if (image.Create(p.width, p.height, 24, CXIMAGE_FORMAT_TIF) == nullptr) {
     return false;
   }
-  std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
-  if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_BOTLEFT, 0)) {
+  std::vector<uint32_t> raster(static_cast<size_t>(p.width) * p.height);
+  if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 0)) {
     return Fail(image, errors, "TIFF: read error");
   }
-  uint16_t extra = 0;
-  uint16_t* extra_types = nullptr;
-  const bool alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extra_types) && extra > 0;
-  // The RGBA reader premultiplies unassociated alpha: undo it.
+  const bool alpha = p.extra > 0;
   const bool unpremultiply =
-      alpha && extra_types != nullptr && extra_types[0] == EXTRASAMPLE_UNASSALPHA;
+      alpha && !IsGrey(p) && p.extra_types != nullptr && p.extra_types[0] == EXTRASAMPLE_UNASSALPHA;
   if (alpha) {
     image.AlphaCreate();
   }
-  for (DWORD y = 0; y < height; ++y) {
+  for (DWORD y = 0; y < p.height; ++y) {
     BYTE* dst = image.GetBits(y);
     BYTE* a = alpha ? image.AlphaGetPointer(0, static_cast<long>(y)) : nullptr;
-    const uint32_t* src = raster.data() + static_cast<size_t>(y) * width;
-    for (DWORD x = 0; x < width; ++x) {
+    const uint32_t* src = raster.data() + static_cast<size_t>(y) * p.width;
+    for (DWORD x = 0; x < p.width; ++x) {
       const unsigned av = TIFFGetA(src[x]);
       auto channel = [&](unsigned c) {
         return static_cast<BYTE>(unpremultiply && av > 0 ? std::min(255u, (c * 255 + av / 2) / av)
@@ -167,6 +448,19 @@ bool ReadRgba(TIFF* tif, CxImage& image, DWORD width, DWORD height, std::string&
       }
     }
   }
+  return true;
+}
+
+// The page that is wanted: counts the pages and goes to it.
+bool FindPage(TIFF* tif, long page, int& pages, CxImage& image, std::string& errors) {
+  pages = 0;
+  do {
+    ++pages;
+  } while (pages < kMaxPages && TIFFReadDirectory(tif));
+  if (page >= pages || !TIFFSetDirectory(tif, static_cast<tdir_t>(page))) {
+    return Fail(image, errors, "TIFF: no such page");
+  }
+  errors.clear();
   return true;
 }
 
@@ -187,44 +481,14 @@ bool TiffReader::Read(CxFile& in, CxImage& image) {
   }
   const long page = image.GetFrame();
   int pages = 0;
-  do {
-    ++pages;
-  } while (pages < kMaxPages && TIFFReadDirectory(tif.get()));
-  if (page >= pages || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page))) {
-    return Fail(image, errors, "TIFF: no such page");
+  Page p;
+  if (!FindPage(tif.get(), page, pages, image, errors) || !ReadPage(tif.get(), p, image) ||
+      !DataCanHold(tif.get(), p, in, image)) {
+    return false;
   }
-  errors.clear();
-  uint32_t width = 0, height = 0;
-  uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
-  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-  if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) {
-    photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-  }
-  if (width == 0 || height == 0 || width > CXIMAGE_MAX_DIMENSION ||
-      height > CXIMAGE_MAX_DIMENSION) {
-    return Fail(image, "", "TIFF: invalid image size");
-  }
-  const bool indexed =
-      !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp == 1 &&
-      ((photometric == PHOTOMETRIC_PALETTE && (bps == 1 || bps == 4 || bps == 8)) ||
-       ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-        (bps == 1 || bps == 4 || bps == 8 || bps == 16)));
-  uint16_t compression = COMPRESSION_NONE;
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
-  uint16_t extra = 0;
-  uint16_t* extra_types = nullptr;
-  TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extra_types);
-  const bool rgb_strips = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && bps == 8 &&
-                          photometric == PHOTOMETRIC_RGB && compression != COMPRESSION_OJPEG &&
-                          (spp == 3 || (spp == 4 && extra == 1 && extra_types != nullptr &&
-                                        extra_types[0] == EXTRASAMPLE_UNASSALPHA));
-  const bool ok = indexed ? ReadIndexed(tif.get(), image, width, height, bps, photometric, errors)
-                  : rgb_strips ? ReadRgbStrips(tif.get(), image, width, height, spp, errors)
-                               : ReadRgba(tif.get(), image, width, height, errors);
+  const bool ok = IsIndexed(p)   ? ReadIndexed(tif.get(), p, image, errors)
+                  : IsSampled(p) ? ReadSamples(tif.get(), p, image, errors)
+                                 : ReadRgba(tif.get(), p, image, errors);
   if (!ok) {
     return false;
   }

@@ -70,16 +70,19 @@ TEST(BmpCodec, ReadsImageMagickFixtures) {
     const char* name;
     const char* options;
     int tolerance;
+    // ImageMagick widens 5 and 6-bit fields by repeating their bits; the kit
+    // rounds (as for every format), which differs by one level at most.
+    int im_tolerance;
   };
   const Case cases[] = {
-      {"rgb24.bmp", "-type TrueColor BMP3:", 0},
-      {"rgb32.bmp", "-type TrueColorAlpha -define bmp:format=bmp4 BMP:", 0},
-      {"pal8.bmp", "-colors 200 -type Palette BMP3:", 255},
-      {"pal8rle.bmp", "-colors 200 -type Palette -compress RLE BMP3:", 255},
-      {"pal4.bmp", "-colors 12 -type Palette -define bmp:format=bmp3 BMP3:", 255},
-      {"rgb16.bmp", "-define bmp:subtype=RGB565 BMP:", 255},
-      {"grey1.bmp", "-monochrome BMP3:", 255},
-      {"os2.bmp", "-type TrueColor BMP2:", 0},
+      {"rgb24.bmp", "-type TrueColor BMP3:", 0, 0},
+      {"rgb32.bmp", "-type TrueColorAlpha -define bmp:format=bmp4 BMP:", 0, 0},
+      {"pal8.bmp", "-colors 200 -type Palette BMP3:", 255, 0},
+      {"pal8rle.bmp", "-colors 200 -type Palette -compress RLE BMP3:", 255, 0},
+      {"pal4.bmp", "-colors 12 -type Palette -define bmp:format=bmp3 BMP3:", 255, 0},
+      {"rgb16.bmp", "-define bmp:subtype=RGB565 BMP:", 255, 1},
+      {"grey1.bmp", "-monochrome BMP3:", 255, 0},
+      {"os2.bmp", "-type TrueColor BMP2:", 0, 0},
   };
   for (const Case& c : cases) {
     const std::string path = (dir / c.name).string();
@@ -96,7 +99,8 @@ TEST(BmpCodec, ReadsImageMagickFixtures) {
     CxImage decoded_by_im;
     ASSERT_TRUE(Convert(path + " -type TrueColor BMP3:" + ppm + ".bmp")) << c.name;
     ASSERT_TRUE(decoded_by_im.Load((ppm + ".bmp").c_str(), CXIMAGE_FORMAT_BMP));
-    EXPECT_EQ(MaxDifference(decoded_by_im, image), 0) << c.name;
+    EXPECT_LE(MaxDifference(decoded_by_im, image), c.im_tolerance) << c.name;
+    EXPECT_GE(MaxDifference(decoded_by_im, image), 0) << c.name;
   }
 }
 
