@@ -12,9 +12,11 @@
 
 namespace {
 
-// Keeps each run fast and within the fuzzer's memory limit; the kit's own
-// limit is far larger.
-constexpr std::uint64_t kFuzzMemory = 16u << 20;
+// The kit's memory limit for the pictures decoded here, far below its own
+// limit of 1 GB: run_fuzzer.sh gives libFuzzer a malloc limit a little above
+// it, so any allocation that escapes this limit (a decoder allocating for
+// data the file does not hold) is a finding.
+constexpr std::uint64_t kFuzzMemory = 64u << 20;
 
 void DecodeFrame(const std::uint8_t* data, size_t size, long frame, bool encode) {
   CxImage image;

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora: small files of every format made by the
-// kit's encoders at each depth and option (the round-trip cases of the tests).
+// kit's encoders at each depth and option (the round-trip cases of the tests),
+// and the hostile files of the kit's tests as regressions.
 // usage: imagekit_fuzz_seeds OUTPUT_DIR
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "imagekit/ximage.h"
 #include "imagekit/xmemfile.h"
+#include "tests/imagekit/hostile_files.h"
 
 namespace {
 
@@ -95,6 +97,14 @@ int main(int argc, char** argv) {
     file.Open();
     if (CxImage::Encode(&file, frames, format.id)) {
       written += WriteSeed(out / format.name, "frames", file.Detach());
+    }
+  }
+  // Regressions: headers that declare far more than their files hold.
+  for (const hostile_files::HostileFile& file : hostile_files::All()) {
+    for (const Format& format : formats) {
+      if (format.id == file.format) {
+        written += WriteSeed(out / format.name, "regression_" + file.name, file.bytes);
+      }
     }
   }
   // Metafiles are read only: two small hand-made ones, a placeable WMF and an
