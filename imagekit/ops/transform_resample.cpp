@@ -294,8 +294,10 @@ AxisWeights BuildWeights(long n, long count, InterpolationMethod method, Overflo
 
 // One row through the horizontal weights: nc interleaved channels in, floats
 // out.
+// Kept out of line: inlined into the row ring, the vectoriser made slower
+// code of its channel loop.
 template <int nc>
-void FilterRow(const AxisWeights& wx, const BYTE* pixels, const float* bgc, long newx, float* dst) {
+[[gnu::noinline]] void FilterRow(const AxisWeights& wx, const BYTE* pixels, const float* bgc, long newx, float* dst) {
   const long* first = wx.first.data();
   const long* count = wx.count.data();
   const long* index = wx.index.data();
@@ -364,13 +366,14 @@ class HorizontalRows {
   const BYTE* Interleave(const BYTE* pixels, long r) {
     const long w = static_cast<long>(src_.GetWidth());
     const BYTE* a = alpha_ != nullptr ? alpha_ + static_cast<size_t>(r) * w : nullptr;
+    BYTE* out = interleaved_.data();  // a local pointer: the stores cannot move it
     for (long x = 0; x < w; ++x) {
-      interleaved_[static_cast<size_t>(x) * 4] = pixels[x * 3];
-      interleaved_[static_cast<size_t>(x) * 4 + 1] = pixels[x * 3 + 1];
-      interleaved_[static_cast<size_t>(x) * 4 + 2] = pixels[x * 3 + 2];
-      interleaved_[static_cast<size_t>(x) * 4 + 3] = a != nullptr ? a[x] : 255;
+      out[x * 4] = pixels[x * 3];
+      out[x * 4 + 1] = pixels[x * 3 + 1];
+      out[x * 4 + 2] = pixels[x * 3 + 2];
+      out[x * 4 + 3] = a != nullptr ? a[x] : 255;
     }
-    return interleaved_.data();
+    return out;
   }
 
   const CxImage& src_;
@@ -386,23 +389,31 @@ class HorizontalRows {
   std::vector<BYTE> interleaved_;
 };
 
-// An output row's sums start with the background's share.
-void StartRow(std::vector<float>& acc, float bgw, const float* bgc, int nc) {
+// An output row's sums start with the background's share. (Raw pointers:
+// the byte stores of these loops could otherwise alias a vector's insides,
+// and the loops would not be vectorised.)
+void StartRow(float* acc, size_t n, float bgw, const float* bgc, int nc) {
   if (bgw == 0.0f) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
+    std::fill(acc, acc + n, 0.0f);
     return;
   }
-  for (size_t i = 0; i < acc.size(); i += static_cast<size_t>(nc)) {
+  for (size_t i = 0; i < n; i += static_cast<size_t>(nc)) {
     for (int c = 0; c < nc; ++c) {
       acc[i + static_cast<size_t>(c)] = bgw * bgc[c];
     }
   }
 }
 
-void StoreRow(const std::vector<float>& acc, bool alpha, long newx, CxImage& out, long y) {
+void AddRow(float* acc, size_t n, const float* row, float weight) {
+  for (size_t i = 0; i < n; ++i) {
+    acc[i] += row[i] * weight;
+  }
+}
+
+void StoreRow(const float* acc, size_t n, bool alpha, long newx, CxImage& out, long y) {
   BYTE* dst = out.GetBits(static_cast<DWORD>(y));
   if (!alpha) {
-    for (size_t i = 0; i < acc.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       dst[i] = RoundClamped(acc[i]);
     }
     return;
@@ -472,15 +483,12 @@ bool CxImage::Resample2(long newx, long newy, InterpolationMethod method, Overfl
     }
     const size_t first = static_cast<size_t>(wy.first[static_cast<size_t>(y)]);
     const long count = wy.count[static_cast<size_t>(y)];
-    StartRow(acc, wy.background[static_cast<size_t>(y)], bgc, nc);
+    StartRow(acc.data(), acc.size(), wy.background[static_cast<size_t>(y)], bgc, nc);
     for (long t = 0; t < count; ++t) {
-      const float* row = rows.Row(wy.index[first + static_cast<size_t>(t)]);
-      const float wv = wy.weight[first + static_cast<size_t>(t)];
-      for (size_t i = 0; i < acc.size(); ++i) {
-        acc[i] += row[i] * wv;
-      }
+      AddRow(acc.data(), acc.size(), rows.Row(wy.index[first + static_cast<size_t>(t)]),
+             wy.weight[first + static_cast<size_t>(t)]);
     }
-    StoreRow(acc, alpha, newx, out, y);
+    StoreRow(acc.data(), acc.size(), alpha, newx, out, y);
   }
   (iDst != nullptr ? *iDst : *this).Transfer(out);
   return true;
