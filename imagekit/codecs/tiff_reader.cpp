@@ -285,6 +285,9 @@ class SampleReader {
  public:
   SampleReader(TIFF* tif, const Page& p, const Channels& ch) : tif_(tif), p_(p), ch_(ch) {}
 
+  // Why Read refused the page before reading it, or nullptr.
+  const char* refused() const { return refused_; }
+
   bool Read(CxImage& image) {
     uint32_t band = 0;
     if (p_.tiled) {
@@ -293,15 +296,22 @@ class SampleReader {
     } else {
       TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &band);
     }
+    if (p_.tiled && (tile_width_ > TileLimit(p_.width) || band > TileLimit(p_.height))) {
+      refused_ = "TIFF: tiles larger than the picture";
+      return false;
+    }
     band = std::min(band, p_.height);
     if (band == 0 || (p_.tiled && tile_width_ == 0) || !CheckBlockSize()) {
       return false;
     }
-    block_.resize(static_cast<size_t>(BlockBytes() / sizeof(T)));
     const bool direct = !p_.tiled && contiguous();
-    if (!direct) {
-      gathered_.resize(size_t{p_.width} * band * ch_.count);
+    const std::uint64_t gathered = direct ? 0 : std::uint64_t{p_.width} * band * ch_.count;
+    if (BlockBytes() > image.GetMaxMemory() || gathered * sizeof(T) > image.GetMaxMemory()) {
+      refused_ = cximage_error::kTooLarge;
+      return false;
     }
+    block_.resize(static_cast<size_t>(BlockBytes() / sizeof(T)));
+    gathered_.resize(static_cast<size_t>(gathered));
     for (uint32_t y0 = 0; y0 < p_.height; y0 += band) {
       const uint32_t rows = std::min(band, p_.height - y0);
       if (direct) {
@@ -383,9 +393,16 @@ class SampleReader {
     }
   }
 
+  // Tiles are multiples of 16 and may overhang the picture, as far as a
+  // common tile size of up to 1024 does.
+  static uint32_t TileLimit(uint32_t extent) {
+    return std::max<uint32_t>((extent + 15) / 16 * 16, 1024);
+  }
+
   TIFF* tif_;
   const Page& p_;
   const Channels& ch_;
+  const char* refused_ = nullptr;
   uint32_t tile_width_ = 0;
   std::vector<T> block_;
   std::vector<T> gathered_;
@@ -399,9 +416,23 @@ bool ReadSamples(TIFF* tif, const Page& p, CxImage& image, std::string& errors) 
   if (ch.count > ch.colour && !image.AlphaCreate()) {
     return Fail(image, "", cximage_error::kTooLarge);
   }
-  const bool ok = p.bps == 8 ? SampleReader<std::uint8_t>(tif, p, ch).Read(image)
-                             : SampleReader<std::uint16_t>(tif, p, ch).Read(image);
-  return ok || Fail(image, errors, "TIFF: read error");
+  const char* refused = nullptr;
+  bool ok = false;
+  if (p.bps == 8) {
+    SampleReader<std::uint8_t> reader(tif, p, ch);
+    ok = reader.Read(image);
+    refused = reader.refused();
+  } else {
+    SampleReader<std::uint16_t> reader(tif, p, ch);
+    ok = reader.Read(image);
+    refused = reader.refused();
+  }
+  if (!ok) {
+    image.Destroy();
+    return Fail(image, refused != nullptr ? "" : errors,
+                refused != nullptr ? refused : "TIFF: read error");
+  }
+  return true;
 }
 
 // ----- everything else -----

@@ -85,7 +85,8 @@ inline std::vector<BYTE> StoredZeros(unsigned n) {
 
 // A classic TIFF of one 8-bit grey page (one strip) whose strip is declared
 // far longer than the file.
-inline std::vector<BYTE> TiffGrey(std::uint32_t width, std::uint32_t height, bool tiled) {
+inline std::vector<BYTE> TiffGrey(std::uint32_t width, std::uint32_t height, bool tiled,
+                                  std::uint32_t tile_side = 0, std::uint16_t compression = 1) {
   std::vector<BYTE> b = {'I', 'I', 42, 0};
   Le32(b, 8);
   const std::uint16_t entries = tiled ? 9 : 8;
@@ -100,11 +101,11 @@ inline std::vector<BYTE> TiffGrey(std::uint32_t width, std::uint32_t height, boo
   entry(256, 4, width);
   entry(257, 4, height);
   entry(258, 3, 8);
-  entry(259, 3, 1);  // no compression
+  entry(259, 3, compression);
   entry(262, 3, 1);  // min-is-black
   if (tiled) {
-    entry(322, 4, width);  // one tile as large as the picture
-    entry(323, 4, height);
+    entry(322, 4, tile_side != 0 ? tile_side : width);  // one tile as large as the picture
+    entry(323, 4, tile_side != 0 ? tile_side : height);
     entry(324, 4, data_at);
     entry(325, 4, width * height);
   } else {
@@ -203,6 +204,9 @@ inline std::vector<HostileFile> All() {
   files.push_back({"bmp_rle_declared_size", CXIMAGE_FORMAT_BMP, BmpRle8(30000, 30000)});
   files.push_back({"tiff_strip_declared_size", CXIMAGE_FORMAT_TIF, TiffGrey(20000, 20000, false)});
   files.push_back({"tiff_tile_declared_size", CXIMAGE_FORMAT_TIF, TiffGrey(20000, 20000, true)});
+  // A small picture in one tile of 20000 x 20000, with a compression method
+  // that bounds nothing (found by the fuzzer).
+  files.push_back({"tiff_huge_tile", CXIMAGE_FORMAT_TIF, TiffGrey(2000, 100, true, 20000, 161)});
   files.push_back({"gif_declared_size", CXIMAGE_FORMAT_GIF, Gif(30000, 30000)});
   {  // ICO: 65535 directory entries in a file of 22 bytes
     std::vector<BYTE> b = {0, 0, 1, 0, 0xFF, 0xFF, 16, 16, 0, 0, 1, 0, 32, 0};
