@@ -100,8 +100,10 @@ constexpr UINT kKitFails = 5;
 class ImageWorkerTest : public ::testing::Test {
  protected:
   ImageWorkerTest() {
-    tables->AddOperation(kQuick, [](CxImage& image, const ImageOpRequest& request) {
+    // Takes 10 ms of the clock.
+    tables->AddOperation(kQuick, [this](CxImage& image, const ImageOpRequest& request) {
       image.SetPixelIndex(0, 0, static_cast<BYTE>(request.param[0]));
+      clock.Advance(10);
       return true;
     });
     tables->AddOperation(kBlocking, [this](CxImage& image, const ImageOpRequest&) {
@@ -195,7 +197,7 @@ class ImageWorkerTest : public ::testing::Test {
   std::atomic<bool> saw_escape{false};
 };
 
-TEST_F(ImageWorkerTest, AQuickOperationEndsWithProgress100AndDone111MsLater) {
+TEST_F(ImageWorkerTest, A10MsOperationEndsWithProgress100AndDone111MsLater) {
   ASSERT_TRUE(worker.Start({kQuick, {77}}, image, undo, stopwatch));
   const int delay = AdvanceToDoneDelay();
   ASSERT_GE(delay, 0);
