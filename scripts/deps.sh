@@ -13,7 +13,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libxcb1-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libturbojpeg0-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   imagemagick libtiff-tools libopenjp2-tools libvips-tools

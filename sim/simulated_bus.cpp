@@ -26,6 +26,8 @@ CameraModel ParseModelName(std::string_view name) {
     return CameraModel::kXav;
   if (lower == "xomii")
     return CameraModel::kXomII;
+  if (lower == "v4l2")
+    return CameraModel::kV4l2;
   return CameraModel::kNone;
 }
 

@@ -2,8 +2,10 @@
 // model's vendor and product ids and serves its vendor requests and bulk reads
 // from a DeviceModel, on the platform clock seam (platform::CurrentClock()).
 //
-// It is selected with the environment variable ORVEX_SIMULATE_CAMERA=xav or
-// =xomii (drivers::CurrentTransport() then answers with this bus), and tests can
+// It is selected with the environment variable ORVEX_SIMULATE_CAMERA=xav,
+// =xomii or =v4l2 (drivers::CurrentTransport() then answers with this bus; for
+// v4l2 it lists the video-class webcam whose pictures the simulated V4L2 nodes
+// of simulated_v4l2.h deliver), and tests can
 // select a model or install their own. Tests also get the fault knobs (absent
 // device, a device that cannot be opened or claimed, faulty reads, unplugging)
 // and a log of every vendor request the host sent.
@@ -23,7 +25,7 @@
 
 namespace sim {
 
-enum class CameraModel { kNone, kXomII, kXav };
+enum class CameraModel { kNone, kXomII, kXav, kV4l2 };
 
 // USB ids of the two models the drivers of this system serve.
 constexpr std::uint16_t kQuorvelVendorId = 0x0547;
@@ -34,7 +36,7 @@ constexpr std::uint16_t kXavProductId = 0xC004;
 constexpr std::uint8_t kSimulatedBusNumber = 1;
 constexpr std::uint8_t kSimulatedPort = 1;
 
-// "xav" or "xomii" (any case); kNone for anything else.
+// "xav", "xomii" or "v4l2" (any case); kNone for anything else.
 CameraModel ParseModelName(std::string_view name);
 // The model ORVEX_SIMULATE_CAMERA names; kNone when unset or unknown.
 CameraModel ModelFromEnvironment();
