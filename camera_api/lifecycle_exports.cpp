@@ -1,11 +1,16 @@
 // The exports that open and close the current camera, read, decode and capture
 // its frames, save frames the host holds, and switch negative images. Each
 // reads the current id once and calls that id's driver in the form its model
-// takes; ids without a model answer 0 and call nothing.
+// takes; ids without a model answer 0 and call nothing. Id 0 (any video
+// capture device) is driven by the video-device back end for Init, UnInit,
+// Play, Stop and CaptureFile.
 #include <cstddef>
+#include <utility>
 
 #include "camera_api/camera_id_set.h"
+#include "camera_api/camera_type_table.h"
 #include "camera_api/current_camera_id.h"
+#include "camera_api/directshow_backend.h"
 #include "camera_api/driver_loader.h"
 #include "camera_api/export_guard.h"
 #include "camera_api/frame_callback.h"
@@ -19,6 +24,7 @@ using camera_api::DriverBinding;
 using camera_api::DriverFor;
 using camera_api::GuardedExport;
 using camera_api::kModelIds;
+using camera_api::kVideoDeviceCameraId;
 
 namespace {
 
@@ -52,6 +58,13 @@ constexpr CameraIdSet kImageDataRgb24{32, 33, 37};
 constexpr int kWideFrameCameraId = 36;
 constexpr std::size_t kNarrowPixelBytes = 3;
 constexpr std::size_t kWidePixelBytes = 6;
+
+// Id 0 is served inside this library by the video-device back end, guarded
+// like every other export.
+template <typename Body>
+int OnVideoDevice(Body&& body) noexcept {
+  return GuardedExport(camera_api::kNotServed, std::forward<Body>(body));
+}
 
 }  // namespace
 
@@ -91,6 +104,11 @@ int InvertFrameCallback(unsigned char* frame) noexcept {
 using camera_api::InvertFrameCallback;
 
 ORVEX_EXPORT int QvVCameraInit(BYTE mode, HWND display, HWND notify) {
+  // The video-device back end numbers its devices after "Support Camera",
+  // entry 0 of the resolution list: mode 0 becomes index 255, no device.
+  if (CurrentCameraId == kVideoDeviceCameraId)
+    return OnVideoDevice(
+        [&] { return camera_api::DirectShowInit(display, static_cast<BYTE>(mode - 1), notify); });
   return Dispatch(kModelIds, [&](const DriverBinding& driver, int id) {
     if (kInitWithFlag1.Contains(id))
       return driver.InitWithFlag(&InvertFrameCallback, mode, display, notify, 1);
@@ -107,10 +125,14 @@ ORVEX_EXPORT int QvVCameraInit(BYTE mode, HWND display, HWND notify) {
 }
 
 ORVEX_EXPORT int QvVCameraUnInit() {
+  if (CurrentCameraId == kVideoDeviceCameraId)
+    return OnVideoDevice(&camera_api::DirectShowUnInit);
   return Dispatch(kModelIds, [](const DriverBinding& driver) { return driver.UnInit(); });
 }
 
 ORVEX_EXPORT int QvVCameraPlay() {
+  if (CurrentCameraId == kVideoDeviceCameraId)
+    return OnVideoDevice(&camera_api::DirectShowPlay);
   return Dispatch(kModelIds, [](const DriverBinding& driver, int id) {
     if (id == kLongExposureCameraId)
       driver.SetLongExpPower(1);
@@ -119,6 +141,8 @@ ORVEX_EXPORT int QvVCameraPlay() {
 }
 
 ORVEX_EXPORT int QvVCameraStop() {
+  if (CurrentCameraId == kVideoDeviceCameraId)
+    return OnVideoDevice(&camera_api::DirectShowStop);
   return Dispatch(kModelIds, [](const DriverBinding& driver) { return driver.Stop(); });
 }
 
@@ -135,6 +159,9 @@ ORVEX_EXPORT int QvVCameraDecode(unsigned char* raw, unsigned char* rgb24, int w
 }
 
 ORVEX_EXPORT int QvVCameraCaptureFile(const char* base_name, int flags, int resolution) {
+  // Id 0 writes one BMP of the next frame, whatever the flags and index ask.
+  if (CurrentCameraId == kVideoDeviceCameraId)
+    return OnVideoDevice([&] { return camera_api::DirectShowCaptureFile(base_name); });
   return Dispatch(kModelIds, [&](const DriverBinding& driver, int id) {
     if (kCaptureWithMode.Contains(id))
       return driver.CaptureFile(base_name, flags, resolution);

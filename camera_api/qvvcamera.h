@@ -32,10 +32,29 @@ ORVEX_EXPORT int QvVCameraFlip();
 
 // ---- Lifecycle and images -------------------------------------------------
 // Every export below reads the current camera id once and calls that id's
-// model driver; an id without a model (-1, 0 until the video-device back end
-// exists, ids without a driver, anything outside 0..37) answers 0 and leaves
-// its out-parameters alone. A model whose driver library or operation is
-// missing answers -1. Other results are the driver's own.
+// model driver; an id without a model (-1, ids without a driver, anything
+// outside 0..37) answers 0 and leaves its out-parameters alone. A model whose
+// driver library or operation is missing answers -1. Other results are the
+// driver's own.
+//
+// Id 0 is any video capture device (a webcam, through V4L2), driven by the
+// library itself: Init opens device mode - 1 of the list that
+// QvVCamera_Registerpixel shows after "Support Camera" (mode 0 opens nothing)
+// and shows failures to the user; Play and Stop start and stop streaming;
+// while it streams, every frame is posted to the `notify` window as
+// QVV_WM_VIDEO_FRAME (one waiting at most); CaptureFile writes the next frame
+// as base_name + ".bmp"; UnInit closes the device. The frame exports answer 0.
+
+// The message that carries a frame of camera id 0 to its window: lParam
+// points at a QvVideoFrame that lives until the message has been handled.
+constexpr UINT QVV_WM_VIDEO_FRAME = 0x8105;
+
+struct QvVideoFrame {
+  int width;
+  int height;
+  int stride;                 // bytes from one row to the next (a multiple of 4)
+  const unsigned char* bits;  // bottom-up blue-green-red rows
+};
 
 // Opens the camera in resolution `mode` (the index into its resolution list);
 // frames are announced to `display`, events to `notify`. 1 = ready.

@@ -1,6 +1,7 @@
 #include "camera_api/resolution_combo.h"
 
 #include "camera_api/camera_type_table.h"
+#include "camera_api/directshow_backend.h"
 
 namespace camera_api {
 namespace {
@@ -18,10 +19,8 @@ void FillResolutionCombo(HWND combo_box, int camera_id, VideoInputDevices& devic
     return;
   for (const char* entry : row->resolutions)
     AddString(combo_box, entry);
-  if (camera_id == kVideoDeviceCameraId) {
-    for (const std::string& name : devices.FriendlyNames())
-      AddString(combo_box, name.c_str());
-  }
+  if (camera_id == kVideoDeviceCameraId)
+    DirectShowListDevices(combo_box, devices);
   if (row->selected_resolution != kNoSelection) {
     SendMessage(combo_box, CB_SETCURSEL, static_cast<WPARAM>(row->selected_resolution), 0);
   }

@@ -12,12 +12,15 @@ namespace camera_api {
 class VideoInputDevices {
  public:
   virtual ~VideoInputDevices() = default;
+  // Whether there is a video-device layer to ask.
+  virtual bool Available() { return true; }
   // Friendly names in device-index order; devices without a readable name are
   // left out.
   virtual std::vector<std::string> FriendlyNames() = 0;
 };
 
-// The machine's V4L2 capture devices.
+// The machine's V4L2 capture devices (or the simulated ones), in the order
+// of the video-device list both camera libraries bind by.
 std::unique_ptr<VideoInputDevices> MakeSystemVideoInputDevices();
 
 }  // namespace camera_api

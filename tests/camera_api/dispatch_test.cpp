@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
@@ -222,8 +223,11 @@ TEST_F(DispatchTest, EachExportReachesADriverExactlyForTheIdsItServes) {
         EXPECT_EQ(answer.result, 1);
       } else {
         // Nothing is called and nothing written; Play answers 0 like the rest.
+        // Id 0 goes to the video-device back end instead, whose UnInit
+        // answers 1 whether or not it had a device open.
+        const bool back_end_uninit = id == 0 && std::string_view(c.name) == "UnInit";
         EXPECT_EQ(Recorded().calls, std::vector<std::string>{});
-        EXPECT_EQ(answer, (Answer{0, kUntouched}));
+        EXPECT_EQ(answer, (Answer{back_end_uninit ? 1 : 0, kUntouched}));
       }
     }
   }

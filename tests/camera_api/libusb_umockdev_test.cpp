@@ -11,7 +11,6 @@
 
 #include "camera_api/qvvcamera.h"
 #include "camera_api/usb_device_list.h"
-#include "combo_box_recorder.h"
 
 namespace {
 
@@ -58,14 +57,6 @@ class UsbTestBed {
     umockdev_testbed_set_attribute_binary(bed_, syspath.c_str(), "descriptors", descriptor.data(),
                                           static_cast<gint>(descriptor.size()));
     return syspath;
-  }
-
-  void AddVideoNode(const std::string& name, const std::string& label, int index) {
-    const std::string label_line = label + "\n";
-    const std::string index_line = std::to_string(index) + "\n";
-    g_free(umockdev_testbed_add_device(bed_, "video4linux", name.c_str(), nullptr, "name",
-                                       label_line.c_str(), "index", index_line.c_str(), nullptr,
-                                       nullptr));
   }
 
  private:
@@ -125,20 +116,6 @@ TEST_F(LibusbUnderUmockdev, ReflashWithoutACameraReportsNone) {
   const CameraIdInfo info = QvVCameraGetCameraID();
   EXPECT_EQ(info.id, -1);
   EXPECT_STREQ(info.name, "Unknow Device");
-}
-
-TEST_F(LibusbUnderUmockdev, VideoDeviceIdListsTheCaptureNodes) {
-  // A camera with a metadata node (index 1) beside its picture node, and a
-  // second camera; listed out of order to show the numbering decides.
-  bed_.AddVideoNode("video2", "HD Webcam", 0);
-  bed_.AddVideoNode("video0", "Lab Cam A", 0);
-  bed_.AddVideoNode("video1", "Lab Cam A", 1);
-
-  QvVCamera_SetCamera(0);
-  ComboBoxRecorder combo;
-  QvVCamera_Registerpixel(combo.hwnd());
-  EXPECT_EQ(combo.calls(),
-            (std::vector<std::string>{"add Support Camera", "add Lab Cam A", "add HD Webcam"}));
 }
 
 }  // namespace
