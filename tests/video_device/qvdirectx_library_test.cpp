@@ -91,6 +91,19 @@ TEST_F(QvDirectXLibrary, ExportsExactlyItsList) {
   EXPECT_EQ(DynamicSymbols(QVDIRECTX_LIBRARY), expected);
 }
 
+TEST_F(QvDirectXLibrary, NeedsNoSimulator) {
+  // The simulator plugs in at run time; the shipped library never links it.
+  const std::string command = "readelf -d '" + std::string(QVDIRECTX_LIBRARY) + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  std::string section;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
+    section += line;
+  EXPECT_NE(section.find("liborvex_platform.so"), std::string::npos);
+  EXPECT_EQ(section.find("orvex_sim"), std::string::npos);
+}
+
 TEST_F(QvDirectXLibrary, ListsTheCamerasAndSelectsNothing) {
   ComboBoxRecorder combo;
   EXPECT_EQ(DSCameraRegisterpixel(combo.hwnd()), 1);
