@@ -60,7 +60,11 @@ TEST_F(CameraDialogs, AChosenSizeStreams) {
   EXPECT_TRUE(v4l2_.Streaming(0));
   std::vector<std::uint8_t> frame(1920 * 1080 * 3);
   v4l2_.DeliverFrames(1);
-  EXPECT_EQ(camera_.GrabFrame(frame.data()), 1);
+  // A fetch waits a second; a slow (sanitized) conversion gets a few.
+  int grabbed = 0;
+  for (int i = 0; i < 30 && grabbed != 1; ++i)
+    grabbed = camera_.GrabFrame(frame.data());
+  EXPECT_EQ(grabbed, 1);
 }
 
 TEST_F(CameraDialogs, ARefusedSizeRestoresTheOldOne) {

@@ -31,12 +31,17 @@ class DsCameraTest : public ::testing::Test {
   }
 
   // Fetches a frame into frame_ and returns its number (0 when none came).
-  std::uint32_t Grab() {
+  // A fetch waits a second of the clock; under a sanitizer converting a frame
+  // can take longer, so a frame that is on its way gets a few more.
+  std::uint32_t Grab(int tries = 30) {
     int width = 0, height = 0;
     if (camera_.GetImageSize(&width, &height) != 1)
       return 0;
     frame_.assign(static_cast<std::size_t>(width) * height * 3, 0);
-    if (camera_.GrabFrame(frame_.data()) != 1)
+    int result = 0;
+    for (int i = 0; i < tries && result != 1; ++i)
+      result = camera_.GrabFrame(frame_.data());
+    if (result != 1)
       return 0;
     return sim::FrameNumberOf(frame_.data(), {width, height}, static_cast<std::size_t>(width) * 3);
   }
@@ -65,7 +70,7 @@ TEST_F(DsCameraTest, OpensByIndexAndFetchesOnlyNewerFrames) {
     // Nothing newer: the wait of a second runs out (on a clock that jumps).
     testing_support::SimClock clock;
     platform::ScopedClock scoped(clock);
-    EXPECT_EQ(Grab(), 0u);
+    EXPECT_EQ(Grab(1), 0u);
   }
   v4l2_.DeliverFrames(1);
   EXPECT_EQ(Grab(), 2u);

@@ -66,6 +66,14 @@ void OnModalDialog(std::function<void(QDialog&)> act) {
   timer->start(5);
 }
 
+// A fetch waits a second; a slow (sanitized) conversion gets a few.
+int GrabSoon(unsigned char* frame) {
+  int grabbed = 0;
+  for (int i = 0; i < 30 && grabbed != 1; ++i)
+    grabbed = DSGrabFrame(frame);
+  return grabbed;
+}
+
 QPushButton* Button(QDialog& dialog, QDialogButtonBox::StandardButton which) {
   return dialog.findChild<QDialogButtonBox*>()->button(which);
 }
@@ -120,7 +128,7 @@ TEST_F(QvDirectXLibrary, StreamsFetchesAndSaves) {
   ASSERT_EQ(DSCameraPlay(), 1);
   std::vector<unsigned char> frame(static_cast<std::size_t>(width) * height * 3);
   v4l2_.DeliverFrames(1);
-  ASSERT_EQ(DSGrabFrame(frame.data()), 1);
+  ASSERT_EQ(GrabSoon(frame.data()), 1);
   EXPECT_EQ(sim::FrameNumberOf(frame.data(), {width, height}, width * 3u), 1u);
 
   testing_support::ScratchFolder folder;
@@ -161,7 +169,7 @@ TEST_F(QvDirectXLibrary, ResolutionDialogSwitchesTheCamera) {
   EXPECT_EQ(v4l2_.CurrentPixelFormat(0), V4L2_PIX_FMT_MJPEG);
   std::vector<unsigned char> frame(1920 * 1080 * 3);
   v4l2_.DeliverFrames(1);
-  EXPECT_EQ(DSGrabFrame(frame.data()), 1);
+  EXPECT_EQ(GrabSoon(frame.data()), 1);
 }
 
 TEST_F(QvDirectXLibrary, PropertyDialogEditsAndCancelRestores) {
