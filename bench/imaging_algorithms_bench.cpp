@@ -51,7 +51,7 @@ void BM_DecreaseBpp256(benchmark::State& state) {
 }
 
 // The same mapping pixel by pixel through the kit's linear nearest-entry
-// search, as the reduction was first written: what the sorted search saves.
+// search, as the reduction was first written: what the cell search saves.
 void BM_DecreaseBpp256KitSearch(benchmark::State& state) {
   const std::array<RGBQUAD, 256> palette = OptimisedPalette(Photo());
   const long w = static_cast<long>(Photo().GetWidth());

@@ -67,7 +67,7 @@ def ours(binary, repetitions):
         if run.get("run_type") != "iteration":
             continue
         ms = run["real_time"] if run["time_unit"] == "ms" else run["real_time"] / 1e6
-        name = run["run_name"]
+        name = run["run_name"].split("/iterations:")[0]
         times[name] = min(times.get(name, ms), ms)
     return times
 

@@ -1,12 +1,16 @@
 // The palette entry nearest to a colour, with exactly the answers of
 // CxImage::GetNearestIndex (squared distance of blue, green and red; the
-// lowest index among equals), found faster: the entries are sorted by green
-// and searched outwards from the colour's green, stopping on each side once
-// the green distance alone exceeds the best distance found. Remembers its last
-// answer, as the kit does, for runs of equal colours.
+// lowest index among equals), found faster. The colour cube is cut into cells
+// of 16 levels a side; each cell keeps the entries that can be nearest to some
+// colour in it: those whose distance to the cell is not above the smallest
+// farthest-point distance of any entry (the entry that bounds the answer for
+// every colour of the cell). A colour is then compared with its cell's few
+// entries only, in palette order. Cells are worked out when first asked for,
+// and recent answers are remembered in a small table indexed by a hash of the
+// colour.
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -21,17 +25,19 @@ class NearestColour {
   BYTE Find(BYTE r, BYTE g, BYTE b);
 
  private:
-  struct Entry {
-    int green;
-    int red;
-    int blue;
-    int index;
-  };
+  static constexpr int kCellBits = 4;  // 16 levels a side
+  static constexpr int kCellsPerSide = 256 >> kCellBits;
+  static constexpr int kCacheBits = 15;
 
-  std::vector<Entry> sorted_;           // by green, then index
-  std::array<int, 257> first_green_{};  // first position whose green >= v
-  bool cached_ = false;
-  BYTE cached_r_ = 0, cached_g_ = 0, cached_b_ = 0, cached_index_ = 0;
+  const std::vector<BYTE>& Candidates(int r, int g, int b);
+
+  std::vector<RGBQUAD> palette_;
+  std::vector<std::vector<BYTE>> cells_;  // candidate indexes, in palette order
+  std::vector<bool> cell_ready_;
+  // Per slot: the colour (red << 16 | green << 8 | blue) plus 1 << 24 when
+  // filled, and its answer.
+  std::vector<std::uint32_t> cached_colour_;
+  std::vector<BYTE> cached_index_;
 };
 
 }  // namespace imaging
