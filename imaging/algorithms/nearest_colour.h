@@ -25,7 +25,7 @@ class NearestColour {
   BYTE Find(BYTE r, BYTE g, BYTE b);
 
  private:
-  static constexpr int kCellBits = 4;  // 16 levels a side
+  static constexpr int kCellBits = 3;  // 8 levels a side
   static constexpr int kCellsPerSide = 256 >> kCellBits;
   static constexpr int kCacheBits = 15;
 

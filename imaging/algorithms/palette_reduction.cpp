@@ -29,11 +29,42 @@ void ReadRow(const CxImage& src, long y, std::vector<BYTE>& out) {
   }
 }
 
-// Adds a share of the error to one pixel of a row of colours, clamped.
-void Spread(std::vector<BYTE>& row, long x, const int (&error)[3], int weight) {
+// Adds weight / 16 of the error to one pixel of a row of colours, per
+// channel, truncated toward zero and clamped.
+void Spread(BYTE* pixel, const int (&error)[3], int weight) {
   for (int c = 0; c < 3; ++c) {
-    BYTE& v = row[static_cast<size_t>(x) * 3 + static_cast<size_t>(c)];
-    v = imaging::ClampToByte(v + error[c] * weight / 16);
+    pixel[c] = imaging::ClampToByte(pixel[c] + error[c] * weight / 16);
+  }
+}
+
+// Maps one row of colours to palette indexes; with diffusion, spreads each
+// pixel's error over the pixels still to come: 7/16 to the right, then 2/16,
+// 4/16 and 1/16 to the row below (`next`, null on the last row): left, under,
+// right. Shares that would leave the picture are dropped.
+void MapRow(BYTE* row, BYTE* next, long w, bool diffuse, const RGBQUAD* palette,
+            imaging::NearestColour& nearest, BYTE* indexes) {
+  for (long x = 0; x < w; ++x) {
+    BYTE* c = row + x * 3;
+    const BYTE index = nearest.Find(c[2], c[1], c[0]);
+    indexes[x] = index;
+    if (!diffuse) {
+      continue;
+    }
+    const RGBQUAD& q = palette[index];
+    const int error[3] = {c[0] - q.rgbBlue, c[1] - q.rgbGreen, c[2] - q.rgbRed};
+    if (x + 1 < w) {
+      Spread(c + 3, error, 7);
+    }
+    if (next != nullptr) {
+      BYTE* under = next + x * 3;
+      if (x > 0) {
+        Spread(under - 3, error, 2);
+      }
+      Spread(under, error, 4);
+      if (x + 1 < w) {
+        Spread(under + 3, error, 1);
+      }
+    }
   }
 }
 
@@ -102,36 +133,19 @@ bool CxImage::DecreaseBpp(DWORD nbit, bool errordiffusion, const RGBQUAD* ppal,
   // this private copy, never into the source.
   std::vector<BYTE> row(static_cast<size_t>(w) * 3);
   std::vector<BYTE> next(static_cast<size_t>(w) * 3);
+  std::vector<BYTE> indexes(static_cast<size_t>(w));
   ReadRow(*this, 0, row);
   for (long y = 0; y < h; ++y) {
     if (!imaging::RowStep(*this, y, h)) {
       return false;
     }
-    const bool below = errordiffusion && y + 1 < h;
     if (y + 1 < h) {
       ReadRow(*this, y + 1, next);
     }
+    MapRow(row.data(), errordiffusion && y + 1 < h ? next.data() : nullptr, w, errordiffusion,
+           tmp.GetPalette(), nearest, indexes.data());
     for (long x = 0; x < w; ++x) {
-      const BYTE* c = &row[static_cast<size_t>(x) * 3];
-      const BYTE index = nearest.Find(c[2], c[1], c[0]);
-      tmp.BlindSetPixelIndex(x, y, index);
-      if (!errordiffusion) {
-        continue;
-      }
-      const RGBQUAD q = tmp.GetPaletteColor(index);
-      const int error[3] = {c[0] - q.rgbBlue, c[1] - q.rgbGreen, c[2] - q.rgbRed};
-      if (x + 1 < w) {
-        Spread(row, x + 1, error, 7);
-      }
-      if (below) {
-        if (x > 0) {
-          Spread(next, x - 1, error, 2);
-        }
-        Spread(next, x, error, 4);
-        if (x + 1 < w) {
-          Spread(next, x + 1, error, 1);
-        }
-      }
+      tmp.BlindSetPixelIndex(x, y, indexes[static_cast<size_t>(x)]);
     }
     row.swap(next);
   }
