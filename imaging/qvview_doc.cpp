@@ -172,16 +172,30 @@ void CQvViewDoc::OnUpdateOperationCommand(ui::CommandUpdate& update) {
 }
 
 bool CQvViewDoc::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
-  static const auto map = ui::CommandMap<CQvViewDoc>()
-                              .On(ui::res::ID_EDIT_UNDO, &CQvViewDoc::OnEditUndo)
-                              .OnUpdate(ui::res::ID_EDIT_UNDO, &CQvViewDoc::OnUpdateEditUndo)
-                              .On(ui::res::ID_EDIT_REDO, &CQvViewDoc::OnEditRedo)
-                              .OnUpdate(ui::res::ID_EDIT_REDO, &CQvViewDoc::OnUpdateEditRedo)
-                              .On(ui::res::ID_FILE_SAVE, &CQvViewDoc::OnFileSave)
-                              .OnUpdate(ui::res::ID_FILE_SAVE, &CQvViewDoc::OnUpdateFileSave)
-                              .On(ui::res::ID_FILE_SAVE_AS, &CQvViewDoc::OnFileSaveAs)
-                              .OnUpdate(ui::res::ID_FILE_SAVE_AS, &CQvViewDoc::OnUpdateFileSaveAs);
+  static const auto map =
+      ui::CommandMap<CQvViewDoc>()
+          .On(ui::res::ID_EDIT_UNDO, &CQvViewDoc::OnEditUndo)
+          .OnUpdate(ui::res::ID_EDIT_UNDO, &CQvViewDoc::OnUpdateEditUndo)
+          .On(ui::res::ID_EDIT_REDO, &CQvViewDoc::OnEditRedo)
+          .OnUpdate(ui::res::ID_EDIT_REDO, &CQvViewDoc::OnUpdateEditRedo)
+          .On(ui::res::ID_FILE_SAVE, &CQvViewDoc::OnFileSave)
+          .OnUpdate(ui::res::ID_FILE_SAVE, &CQvViewDoc::OnUpdateFileSave)
+          .On(ui::res::ID_FILE_SAVE_AS, &CQvViewDoc::OnFileSaveAs)
+          .OnUpdate(ui::res::ID_FILE_SAVE_AS, &CQvViewDoc::OnUpdateFileSaveAs)
+          .On(kShowScaleLine, &CQvViewDoc::OnShowScaleLine)
+          .OnUpdate(kShowScaleLine, &CQvViewDoc::OnUpdateShowScaleLine)
+          .OnRange(kFirstCalibrationCommand, kLastCalibrationCommand, &CQvViewDoc::OnCalibration);
   if (map.Dispatch(*this, id, update))
+    return true;
+  static const auto measure_map = [] {
+    ui::CommandMap<CQvViewDoc> commands;
+    for (const UINT command : MeasureCommandIds()) {
+      commands.OnRange(command, command, &CQvViewDoc::OnMeasureCommand)
+          .OnUpdate(command, &CQvViewDoc::OnUpdateMeasureCommand);
+    }
+    return commands;
+  }();
+  if (measure_map.Dispatch(*this, id, update))
     return true;
   // The worker commands: every command the operation table knows.
   if (Tables().Operation(id) != nullptr) {

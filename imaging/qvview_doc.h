@@ -15,10 +15,13 @@
 // end with posted messages; at the end the views rebuild what they show.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "app/image_document.h"
 #include "imagekit/ximajpg.h"
@@ -119,6 +122,18 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   // not be made, so nothing is written. The document's image is not changed.
   bool BurnMeasureOverlay(std::unique_ptr<CxImage>& burnt);
 
+  // ----- measurement -----
+  // The Measure menu's commands that reach the measurement object.
+  static std::span<const UINT> MeasureCommandIds();
+  static constexpr UINT kShowScaleLine = 32978;
+  // The calibration list's items: the first six calibrations.
+  static constexpr UINT kFirstCalibrationCommand = 33003;
+  static constexpr UINT kLastCalibrationCommand = 33008;
+  // Makes the picture the overlay is burnt into; tests make it fail as a full
+  // memory would (a null image).
+  using BurnCanvasMaker = std::function<QImage(int width, int height)>;
+  void SetBurnCanvasMaker(BurnCanvasMaker maker) { burn_canvas_maker_ = std::move(maker); }
+
   // ----- undo -----
   // Stores a copy of the image in the undo store (dropping the redo images).
   // May throw std::bad_alloc, leaving the store as it was.
@@ -181,6 +196,11 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   void OnUpdateFileSave(ui::CommandUpdate& update);
   void OnUpdateFileSaveAs(ui::CommandUpdate& update);
   void OnUpdateOperationCommand(ui::CommandUpdate& update);
+  void OnMeasureCommand(UINT id);
+  void OnUpdateMeasureCommand(ui::CommandUpdate& update);
+  void OnShowScaleLine();
+  void OnUpdateShowScaleLine(ui::CommandUpdate& update);
+  void OnCalibration(UINT id);
 
   void OpenFurtherFrames(const QString& path, int format, long frames);
   void ReadExif(const QString& path);
@@ -189,6 +209,7 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
 
   std::unique_ptr<CxImage> image_;
   std::unique_ptr<CQvMeasure> measure_;
+  BurnCanvasMaker burn_canvas_maker_;
   imaging::UndoRing undo_;
   imaging::Stopwatch stopwatch_;
   bool start_page_ = false;

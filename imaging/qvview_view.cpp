@@ -401,7 +401,14 @@ void CQvViewView::PaintOverlay(QPainter& painter) {
   // The overlay draws in the view's scrolled coordinates.
   if (!doc->stretch)
     painter.translate(-GetScrollPosition());
-  measure->SetScale(doc->zoom);
+  if (doc->stretch) {
+    // The overlay follows the picture stretched unevenly over the window.
+    const QRect client = GetClientRect();
+    measure->SetScale(static_cast<float>(client.width()) / static_cast<float>(image_width_),
+                      static_cast<float>(client.height()) / static_cast<float>(image_height_));
+  } else {
+    measure->SetScale(doc->zoom);
+  }
   measure->DrawAllUnit(&painter,
                        doc->stretch ? QSize(0, 0) : QSize(image_rect_.left, image_rect_.top));
   painter.restore();

@@ -12,7 +12,16 @@
 namespace imaging::test {
 namespace {
 
-using DocumentSaveTest = DocumentTest;
+// These tests are about the files: the pictures are saved as a user who has
+// switched the scale line off saves them, with nothing drawn in (saving with
+// measurements has tests of its own).
+class DocumentSaveTest : public DocumentTest {
+ protected:
+  void Start() {
+    DocumentTest::Start();
+    app->bShowScaleLine() = 0;
+  }
+};
 
 bool SameColours(const CxImage& a, const CxImage& b) {
   if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())

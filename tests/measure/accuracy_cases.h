@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -92,6 +93,8 @@ inline std::vector<std::pair<QString, QString>> LastItemValues(const CQvMeasure&
 // so the counts follow one another, and checks each item; then, with a
 // calibration of 0.25 um per pixel, the line and the rectangle's area.
 inline void PlayAccuracyTable(CQvMeasure& measure, const std::function<void(const Click&)>& click) {
+  // In pixels, whatever calibration the last picture chose.
+  measure.SetActiveCalibrateList(0);
   if (!measure.KeepsTool())
     CQvMeasure::MenuItemEvent(kMeasureKeepCurrent, &measure);
   for (const AccuracyCase& c : AccuracyCases()) {
@@ -105,9 +108,16 @@ inline void PlayAccuracyTable(CQvMeasure& measure, const std::function<void(cons
   }
   CQvMeasure::MenuItemEvent(kMeasureKeepCurrent, &measure);
 
-  ASSERT_TRUE(measure.AddCalibration(QStringLiteral("Objective 40x"), QStringLiteral("um"), 0.25));
-  measure.SetActiveCalibrateList(
-      static_cast<unsigned>(measure.GetActiveCalibrateList()->size() - 1));
+  // The program's list may have it from an earlier run of the table.
+  const QString name = QStringLiteral("Quarter micrometre");
+  std::vector<QString> names = *measure.GetActiveCalibrateList();
+  auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) {
+    ASSERT_TRUE(measure.AddCalibration(name, QStringLiteral("um"), 0.25));
+    names = *measure.GetActiveCalibrateList();
+    found = names.end() - 1;
+  }
+  measure.SetActiveCalibrateList(static_cast<unsigned>(found - names.begin()));
   const auto rows = measure.TableRows();
   ASSERT_GE(rows.size(), 4u);
   EXPECT_EQ(rows[0].quantity, QStringLiteral("Length"));
