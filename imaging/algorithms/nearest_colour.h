@@ -1,7 +1,7 @@
 // The palette entry nearest to a colour, with exactly the answers of
 // CxImage::GetNearestIndex (squared distance of blue, green and red; the
 // lowest index among equals), found faster. The colour cube is cut into cells
-// of 16 levels a side; each cell keeps the entries that can be nearest to some
+// of 8 levels a side; each cell keeps the entries that can be nearest to some
 // colour in it: those whose distance to the cell is not above the smallest
 // farthest-point distance of any entry (the entry that bounds the answer for
 // every colour of the cell). A colour is then compared with its cell's few
