@@ -246,6 +246,8 @@ MeasureTableDialog::MeasureTableDialog(QWidget* parent, std::vector<TableRow> ro
   for (const QString& title : TableHeader())
     titles << title;
   auto* table = Table(titles, "items", this);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setStretchLastSection(true);
   table->setRowCount(static_cast<int>(rows_.size()));
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const int row = static_cast<int>(i);
