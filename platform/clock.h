@@ -16,6 +16,9 @@ class Clock {
   virtual ~Clock() = default;
   // Milliseconds since an arbitrary fixed start (64-bit: never wraps).
   virtual std::uint64_t NowMs() const = 0;
+  // Microseconds on the same time line, for rates measured between frames.
+  // Clocks that only count milliseconds give those.
+  virtual std::uint64_t NowUs() const { return NowMs() * 1000; }
   virtual void SleepMs(std::uint64_t ms) = 0;
   // Waits on `cv` (with `lock` held on entry and exit) until `done` is true or
   // this clock reaches `deadline_ms`. Returns the last value of `done`.
@@ -26,6 +29,7 @@ class Clock {
 class RealClock final : public Clock {
  public:
   std::uint64_t NowMs() const override;
+  std::uint64_t NowUs() const override;
   void SleepMs(std::uint64_t ms) override;
   bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                  std::uint64_t deadline_ms, const std::function<bool()>& done) override;

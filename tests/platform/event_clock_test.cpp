@@ -116,4 +116,17 @@ TEST(Clock, ScopedClockRestoresThePrevious) {
   EXPECT_GE(real->NowMs(), a) << "monotonic";
 }
 
+// Microseconds run on the milliseconds' time line: a manual clock gives its
+// milliseconds scaled, the real clock a finer reading of the same time.
+TEST(Clock, MicrosecondsFollowTheMilliseconds) {
+  ManualClock manual(7);
+  EXPECT_EQ(manual.NowUs(), 7000u);
+  platform::RealClock real;
+  const std::uint64_t ms_before = real.NowMs();
+  const std::uint64_t us = real.NowUs();
+  const std::uint64_t ms_after = real.NowMs();
+  EXPECT_GE(us / 1000, ms_before);
+  EXPECT_LE(us / 1000, ms_after);
+}
+
 }  // namespace

@@ -1,0 +1,104 @@
+#include "camera_ui/back_correction.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "camera_ui/camera_calls.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+
+namespace camera_ui {
+namespace {
+
+std::int32_t LittleEndian32(const std::uint8_t* bytes) {
+  const std::uint32_t v =
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+  return static_cast<std::int32_t>(v);
+}
+
+BackCorrPoint DecodeRecord(const std::uint8_t* bytes) {
+  BackCorrPoint point;
+  point.x = LittleEndian32(bytes);
+  point.y = LittleEndian32(bytes + 4);
+  std::copy_n(bytes + 8, 3, point.percent);
+  point.spare = bytes[11];
+  return point;
+}
+
+bool Applicable(const BackCorrPoint& p, int width, int height) {
+  return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height &&
+         std::ranges::none_of(p.percent, [](std::uint8_t v) { return v == 0; });
+}
+
+}  // namespace
+
+std::string BackCorrIniPath() {
+  return platform::DataFolder() + "/BackCorr.ini";
+}
+
+std::string BackCorrRecordPath(int camera_id, int width, int height) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/Camera_%d_%d_%d.bin", camera_id, width, height);
+  return platform::DataFolder() + name;
+}
+
+std::vector<BackCorrPoint> ReadBackCorrRecords(const std::string& path, int count, int width,
+                                               int height) {
+  std::vector<BackCorrPoint> points;
+  std::ifstream file(path, std::ios::binary);
+  if (!file || count <= 0)
+    return points;
+  std::array<std::uint8_t, kBackCorrRecordBytes> record{};
+  for (int i = 0; i < count; ++i) {
+    // A file shorter than the count promises ends the list where it ends.
+    if (!file.read(reinterpret_cast<char*>(record.data()), record.size()))
+      break;
+    const BackCorrPoint point = DecodeRecord(record.data());
+    if (Applicable(point, width, height))
+      points.push_back(point);
+  }
+  return points;
+}
+
+void LoadBackCorrection(CameraParam& param, CameraCalls& calls, bool on) {
+  param.pBackCorr.reset();
+  param.nBackCorrCount = 0;
+  param.BackCorrection = {0, 0};
+  const int id = calls.GetCameraID().id;
+  char section[32];
+  char key[32];
+  std::snprintf(section, sizeof section, "CAMERA_%d", id);
+  std::snprintf(key, sizeof key, "%d_%d", param.nWidth, param.nHeight);
+  const int count =
+      static_cast<int>(GetPrivateProfileInt(section, key, 0, BackCorrIniPath().c_str()));
+  if (count <= 0)
+    return;
+  auto points = ReadBackCorrRecords(BackCorrRecordPath(id, param.nWidth, param.nHeight), count,
+                                    param.nWidth, param.nHeight);
+  if (points.empty())
+    return;
+  param.nBackCorrCount = static_cast<std::int32_t>(points.size());
+  param.pBackCorr = std::make_shared<const std::vector<BackCorrPoint>>(std::move(points));
+  param.BackCorrection = {1, on ? 1 : 0};
+}
+
+void ApplyBackCorrection(std::span<std::uint8_t> rgb24, int width, int height,
+                         std::span<const BackCorrPoint> points) {
+  for (const BackCorrPoint& p : points) {
+    if (!Applicable(p, width, height))
+      continue;
+    const std::size_t at =
+        (static_cast<std::size_t>(p.x) + static_cast<std::size_t>(p.y) * width) * 3;
+    if (at + 3 > rgb24.size())
+      continue;
+    for (int c = 0; c < 3; ++c) {
+      const unsigned value = rgb24[at + c] * 100u / p.percent[c];
+      rgb24[at + c] = static_cast<std::uint8_t>(std::min(value, 255u));
+    }
+  }
+}
+
+}  // namespace camera_ui

@@ -1,0 +1,41 @@
+// Background correction: the records the correction tool leaves for a camera
+// and image size, and their use on a decoded frame.
+//
+// The tool writes, in the data folder, "BackCorr.ini" (section "CAMERA_<id>",
+// key "<width>_<height>" = number of records) and "Camera_<id>_<width>_<height>.bin"
+// (the 12-byte records one after another).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "camera_ui/camera_param.h"
+
+namespace camera_ui {
+
+class CameraCalls;
+
+// Where the tool's files are for a camera and size.
+std::string BackCorrIniPath();
+std::string BackCorrRecordPath(int camera_id, int width, int height);
+
+// The records of a record file, at most `count` and no more than the file
+// holds; records that cannot be applied to a width x height frame (a
+// percentage of 0, a pixel outside the frame) are left out.
+std::vector<BackCorrPoint> ReadBackCorrRecords(const std::string& path, int count, int width,
+                                               int height);
+
+// Loads the records for the current camera (as the library reports its id)
+// and param.nWidth x param.nHeight into the record: BackCorrection.bSupported
+// is 1 when there are any, and its nValue then takes `on`. What was loaded
+// before is dropped first.
+void LoadBackCorrection(CameraParam& param, CameraCalls& calls, bool on);
+
+// Divides each byte of each listed pixel of a bottom-up RGB24 frame by its
+// percentage (x 100), limited to 255.
+void ApplyBackCorrection(std::span<std::uint8_t> rgb24, int width, int height,
+                         std::span<const BackCorrPoint> points);
+
+}  // namespace camera_ui

@@ -1,0 +1,372 @@
+#include "camera_ui/preview_pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "camera_ui/back_correction.h"
+#include "camera_ui/bayer.h"
+#include "camera_ui/camera_calls.h"
+#include "camera_ui/camera_catalogue.h"
+#include "camera_ui/camera_messages.h"
+#include "platform/clock.h"
+#include "platform/report.h"
+
+namespace camera_ui {
+namespace {
+
+constexpr std::size_t kRawHeaderBytes = 512;
+constexpr int kRawBytesPerSample = 2;
+
+// The models whose buffers have a fixed size, whatever the image size.
+std::size_t FixedBufferBytes(int type) {
+  switch (type) {
+    case 14:
+      return 10506240;
+    case 16:
+    case 17:
+    case 23:
+      return 4177920;
+    case 21:
+      return 18337536;
+    case 25:
+      return 23970816;
+    case 32:
+    case 33:
+    case 36:
+    case 37:
+      return 8355840;
+    default:
+      return 0;
+  }
+}
+
+enum Buffer { kRawA, kRawB, kRawC, kRgb, kSnapshot };
+
+}  // namespace
+
+std::size_t PreviewBufferBytes(int type, int width, int height) {
+  const std::size_t pixels =
+      static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  return std::max({FixedBufferBytes(type), pixels * 3,
+                   kRawHeaderBytes + pixels * kRawBytesPerSample,
+                   pixels * static_cast<std::size_t>(DecodedBytesPerPixel(type))});
+}
+
+PreviewPipeline::PreviewPipeline(CameraCalls& calls, FrameSink& sink)
+    : calls_(calls), sink_(sink) {}
+
+PreviewPipeline::~PreviewPipeline() {
+  StopThreads();
+}
+
+void PreviewPipeline::SetNotifyWindow(HWND frame) {
+  notify_ = frame;
+}
+
+void PreviewPipeline::SetFrameCountLabel(std::string label) {
+  frame_count_label_ = std::move(label);
+}
+
+bool PreviewPipeline::Allocate(std::size_t bytes) {
+  try {
+    for (auto& buffer : buffers_)
+      buffer.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    FreeBuffers();
+    return false;
+  }
+  return true;
+}
+
+void PreviewPipeline::FreeBuffers() {
+  for (auto& buffer : buffers_)
+    std::vector<std::uint8_t>().swap(buffer);
+  hand_over_.Reset({});
+  grab_ = display_raw_ = {};
+  rgb_ = nullptr;
+  std::lock_guard lock(snapshot_mutex_);
+  snapshot_ = nullptr;
+  has_snapshot_ = false;
+}
+
+bool PreviewPipeline::StartPreview(const CameraParam& param) {
+  if (GetRunState() != kStopped || threads_running_)
+    return false;
+  type_ = param.nType;
+  preview_resolution_ = param.byPreviewRes;
+  int width = param.nWidth;
+  int height = param.nHeight;
+  if (calls_.GetImageSize(width, height) != 1) {
+    width = param.nWidth;
+    height = param.nHeight;
+  }
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (!Allocate(PreviewBufferBytes(type_, width_, height_)))
+    return false;
+  grab_ = {buffers_[kRawA].data(), 0};
+  hand_over_.Reset({buffers_[kRawB].data(), 0});
+  display_raw_ = {buffers_[kRawC].data(), 0};
+  rgb_ = buffers_[kRgb].data();
+  {
+    std::lock_guard lock(snapshot_mutex_);
+    snapshot_ = buffers_[kSnapshot].data();
+    has_snapshot_ = false;
+  }
+  skip_next_ = false;
+  next_number_ = 0;
+  last_frame_us_ = 0;
+  RestoreCrop();
+  StartThreads();
+  return true;
+}
+
+void PreviewPipeline::StopPreview() {
+  if (GetRunState() != kRunning)
+    return;
+  StopThreads();
+  FreeBuffers();
+}
+
+void PreviewPipeline::StartThreads() {
+  if (threads_running_ || !HasBuffers())
+    return;
+  grab_ended_ = std::make_unique<platform::Event>(true);
+  display_ended_ = std::make_unique<platform::Event>(true);
+  run_state_ = kRunning;
+  hand_over_.ClearPending();
+  threads_running_ = true;
+  grab_thread_ = std::thread([this] { GrabThreadProc(); });
+  display_thread_ = std::thread([this] { DisplayThreadProc(); });
+}
+
+bool PreviewPipeline::WaitForThread(platform::Event& ended, const char* name) {
+  if (ended.Wait(kStopWaitMs))
+    return true;
+  platform::Report(std::string("The camera's ") + name +
+                       " did not end within the read time-out; still waiting for it.",
+                   platform::ReportKind::kDebugText);
+  return false;
+}
+
+void PreviewPipeline::StopThreads() {
+  run_state_ = kStopped;
+  if (!threads_running_)
+    return;
+  unsigned exposure = 1;
+  calls_.GetExposureTime(exposure);
+  // A grab that waits for a long exposure (or for the first frame of a new
+  // exposure) would keep the thread for the whole of it.
+  const bool cut = exposure > kLongExposureMs || !frame_arrived_;
+  if (cut) {
+    calls_.SetExposureTime(1);
+    calls_.ReStartLongExpTime(0);
+  }
+  hand_over_.ClearPending();
+  // The threads use the buffers and the camera: they are always joined, never
+  // left behind; the bounded wait only says when a read outlasts its time-out.
+  WaitForThread(*grab_ended_, "grab thread");
+  grab_thread_.join();
+  WaitForThread(*display_ended_, "display thread");
+  display_thread_.join();
+  threads_running_ = false;
+  if (cut) {
+    calls_.SetExposureTime(exposure);
+    frame_arrived_ = false;
+  }
+  grab_ended_.reset();
+  display_ended_.reset();
+}
+
+void PreviewPipeline::SetPaused(bool paused) {
+  std::uint8_t expected = paused ? kRunning : kPaused;
+  run_state_.compare_exchange_strong(expected, paused ? kPaused : kRunning);
+}
+
+// ---- grab thread
+
+void PreviewPipeline::GrabThreadProc() {
+  platform::Clock& clock = platform::CurrentClock();
+  while (GetRunState() != kStopped) {
+    if (GetRunState() != kRunning) {
+      clock.SleepMs(kIdlePollMs);
+      continue;
+    }
+    GrabOne();
+  }
+  grab_ended_->Set();
+}
+
+void PreviewPipeline::MeasureRate() {
+  const std::uint64_t now = platform::CurrentClock().NowUs();
+  // Two frames in the same microsecond tell nothing: the last rate stays.
+  if (last_frame_us_ != 0 && now > last_frame_us_)
+    frame_rate_ = 1e6f / static_cast<float>(now - last_frame_us_);
+  last_frame_us_ = now;
+}
+
+void PreviewPipeline::GrabOne() {
+  const std::span<std::uint8_t> raw(grab_.data, BufferBytes());
+  if (calls_.GrabFrame(raw) != 1) {
+    platform::CurrentClock().SleepMs(kGrabRetryMs);
+    return;
+  }
+  unsigned exposure = last_exposure_;
+  if (calls_.GetExposureTime(exposure) == 1)
+    last_exposure_ = exposure;
+  frame_arrived_ = true;
+  MeasureRate();
+  if (skip_next_.exchange(false)) {
+    ++skipped_;
+    return;
+  }
+  const int brightness = MeasureBrightness(raw, width_, height_, type_, preview_resolution_);
+  PostMessage(notify_, WM_FRAME_BRIGHTNESS, static_cast<WPARAM>(brightness & 0xFF), 0);
+  grab_.number = ++next_number_;
+  ++grabbed_;
+  hand_over_.SwapFrameBuffer(grab_, true);
+}
+
+// ---- display thread
+
+void PreviewPipeline::DisplayThreadProc() {
+  platform::Clock& clock = platform::CurrentClock();
+  while (GetRunState() != kStopped) {
+    if (GetRunState() != kRunning || !hand_over_.SwapFrameBuffer(display_raw_, false)) {
+      clock.SleepMs(kIdlePollMs);
+      continue;
+    }
+    DisplayOne();
+  }
+  display_ended_->Set();
+}
+
+std::span<const std::uint8_t> PreviewPipeline::CorrectedFrame(
+    std::span<const std::uint8_t> decoded) {
+  BackCorrList records;
+  bool on = false;
+  {
+    std::lock_guard lock(correction_mutex_);
+    records = correction_;
+    on = correction_on_;
+  }
+  if (!on || !records || records->empty())
+    return decoded;
+  // The snapshot keeps the frame as decoded; the correction works on a copy
+  // in the RGB24 buffer, which the next decode overwrites anyway.
+  std::memcpy(rgb_, decoded.data(), decoded.size());
+  const std::span<std::uint8_t> corrected(rgb_, decoded.size());
+  ApplyBackCorrection(corrected, width_, height_, *records);
+  return corrected;
+}
+
+void PreviewPipeline::DisplayOne() {
+  const std::size_t bytes = BufferBytes();
+  if (calls_.Decode({display_raw_.data, bytes}, {rgb_, bytes}, width_, height_) != 1)
+    return;
+  // The decoded frame becomes the snapshot copy by exchange; the old copy's
+  // buffer is the next decode's.
+  {
+    std::lock_guard lock(snapshot_mutex_);
+    std::swap(rgb_, snapshot_);
+    has_snapshot_ = true;
+  }
+  const std::size_t frame_bytes = static_cast<std::size_t>(width_) * height_ * 3;
+  const std::span<const std::uint8_t> shown = CorrectedFrame({snapshot_, frame_bytes});
+  CropRect crop;
+  bool crop_active = false;
+  {
+    std::lock_guard lock(crop_mutex_);
+    crop = crop_;
+    crop_active = crop_active_;
+  }
+  std::lock_guard lock(sink_mutex_);
+  FrameSink& sink = redirect_ != nullptr ? *redirect_ : sink_;
+  sink.Publish({shown, width_, height_, crop, display_raw_.number});
+  ++displayed_;
+  if (recorder_ != nullptr && recorder_->Recording())
+    RecordFrame(shown, crop, crop_active);
+}
+
+void PreviewPipeline::RecordFrame(std::span<const std::uint8_t> shown, const CropRect& crop,
+                                  bool crop_active) {
+  std::span<const std::uint8_t> frame = shown;
+  int width = width_;
+  int height = height_;
+  if (crop_active) {
+    crop_buffer_.resize(static_cast<std::size_t>(crop.Width()) * crop.Height() * 3);
+    CopyCropRegion(crop, shown, width_, height_, crop_buffer_);
+    frame = crop_buffer_;
+    width = crop.Width();
+    height = crop.Height();
+  }
+  const int count = recorder_->WriteFrame(frame, width, height);
+  platform::PostMessageText(notify_, WM_STATUS_TEXT, 0,
+                            frame_count_label_ + " " + std::to_string(count));
+}
+
+// ---- shared state
+
+CropRect PreviewPipeline::Crop() const {
+  std::lock_guard lock(crop_mutex_);
+  return crop_;
+}
+
+bool PreviewPipeline::CropActive() const {
+  std::lock_guard lock(crop_mutex_);
+  return crop_active_;
+}
+
+void PreviewPipeline::SetCrop(const CropRect& crop) {
+  std::lock_guard lock(crop_mutex_);
+  crop_ = crop;
+  crop_active_ = true;
+}
+
+void PreviewPipeline::RestoreCrop() {
+  std::lock_guard lock(crop_mutex_);
+  crop_ = WholeImage(width_, height_);
+  crop_active_ = false;
+}
+
+std::vector<std::uint8_t> PreviewPipeline::CopySnapshot() const {
+  std::lock_guard lock(snapshot_mutex_);
+  if (!has_snapshot_ || snapshot_ == nullptr)
+    return {};
+  return {snapshot_, snapshot_ + static_cast<std::size_t>(width_) * height_ * 3};
+}
+
+void PreviewPipeline::SetBackCorrection(BackCorrList records, bool on) {
+  std::lock_guard lock(correction_mutex_);
+  correction_ = std::move(records);
+  correction_on_ = on;
+}
+
+void PreviewPipeline::SetRecorder(FrameRecorder* recorder) {
+  std::lock_guard lock(sink_mutex_);
+  recorder_ = recorder;
+}
+
+void PreviewPipeline::RedirectDisplay(FrameSink* sink) {
+  std::lock_guard lock(sink_mutex_);
+  redirect_ = sink;
+}
+
+std::span<const std::uint8_t> PreviewPipeline::LastDisplayedRaw() const {
+  if (display_raw_.data == nullptr)
+    return {};
+  return {display_raw_.data, BufferBytes()};
+}
+
+std::span<std::uint8_t> PreviewPipeline::DisplayRawBuffer() {
+  if (display_raw_.data == nullptr)
+    return {};
+  return {display_raw_.data, BufferBytes()};
+}
+
+PreviewPipeline::Counts PreviewPipeline::GetCounts() const {
+  return {grabbed_.load(), skipped_.load(), displayed_.load()};
+}
+
+}  // namespace camera_ui

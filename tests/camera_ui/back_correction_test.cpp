@@ -1,0 +1,157 @@
+// Background correction: loading the tool's records for a camera and size,
+// and applying them to a frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "camera_ui/back_correction.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "tests/camera_ui/fake_camera_calls.h"
+
+namespace camera_ui {
+namespace {
+
+struct Record {
+  std::int32_t x, y;
+  std::uint8_t blue, green, red;
+};
+
+class BackCorrectionLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::EnsureFolder(platform::DataFolder()));
+    std::remove(BackCorrIniPath().c_str());
+    std::remove(BackCorrRecordPath(30, 64, 48).c_str());
+    param.nType = 30;
+    param.nWidth = 64;
+    param.nHeight = 48;
+  }
+
+  void WriteCount(int count) {
+    ASSERT_TRUE(WritePrivateProfileString("CAMERA_30", "64_48", std::to_string(count).c_str(),
+                                          BackCorrIniPath().c_str()));
+  }
+  void WriteRecords(const std::vector<Record>& records, std::size_t cut = 0) {
+    std::vector<std::uint8_t> bytes;
+    for (const Record& r : records) {
+      for (std::int32_t v : {r.x, r.y})
+        for (int i = 0; i < 4; ++i)
+          bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+      bytes.insert(bytes.end(), {r.blue, r.green, r.red, 0});
+    }
+    bytes.resize(bytes.size() - cut);
+    std::ofstream out(BackCorrRecordPath(30, 64, 48), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+
+  test::FakeCameraCalls calls{30};
+  CameraParam param;
+};
+
+TEST_F(BackCorrectionLoad, LoadsTheRecordsOfTheCameraAndSize) {
+  WriteCount(2);
+  WriteRecords({{1, 2, 80, 90, 100}, {63, 47, 50, 50, 50}});
+  LoadBackCorrection(param, calls, true);
+  ASSERT_EQ(param.nBackCorrCount, 2);
+  ASSERT_TRUE(param.pBackCorr);
+  EXPECT_EQ((*param.pBackCorr)[1].x, 63);
+  EXPECT_EQ((*param.pBackCorr)[0].percent[2], 100);
+  EXPECT_EQ(param.BackCorrection.bSupported, 1);
+  EXPECT_EQ(param.BackCorrection.nValue, 1);
+  LoadBackCorrection(param, calls, false);
+  EXPECT_EQ(param.BackCorrection.nValue, 0) << "loaded, not switched on";
+
+  // Another size has its own key and file: nothing for it.
+  param.nWidth = 32;
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 0);
+  EXPECT_FALSE(param.pBackCorr);
+  EXPECT_EQ(param.BackCorrection.bSupported, 0);
+}
+
+TEST_F(BackCorrectionLoad, MissingCountsFilesAndShortFilesLoadWhatIsThere) {
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 0) << "no ini file";
+
+  WriteCount(0);
+  WriteRecords({{1, 2, 80, 90, 100}});
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 0) << "count 0";
+
+  WriteCount(-4);
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 0) << "a negative count";
+
+  WriteCount(3);
+  std::remove(BackCorrRecordPath(30, 64, 48).c_str());
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 0) << "no record file";
+  EXPECT_EQ(param.BackCorrection.bSupported, 0);
+
+  // The file holds two records and a half: the count promises 3.
+  WriteRecords({{1, 2, 80, 90, 100}, {3, 4, 80, 90, 100}, {5, 6, 80, 90, 100}}, 6);
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 2);
+  // And a file longer than the count gives only the count.
+  WriteCount(1);
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 1);
+}
+
+TEST_F(BackCorrectionLoad, RecordsThatCannotApplyAreLeftOut) {
+  WriteCount(6);
+  WriteRecords({{10, 10, 80, 80, 80},
+                {10, 11, 0, 80, 80},   // a percentage of 0
+                {-1, 11, 80, 80, 80},  // outside: left
+                {64, 11, 80, 80, 80},  // outside: right
+                {10, 48, 80, 80, 80},  // outside: above
+                {0, 0, 1, 255, 100}});
+  LoadBackCorrection(param, calls, true);
+  ASSERT_EQ(param.nBackCorrCount, 2);
+  EXPECT_EQ((*param.pBackCorr)[0].y, 10);
+  EXPECT_EQ((*param.pBackCorr)[1].x, 0);
+
+  // Nothing usable is no correction at all.
+  WriteCount(1);
+  WriteRecords({{10, 11, 80, 0, 80}});
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 0);
+  EXPECT_EQ(param.BackCorrection.bSupported, 0);
+}
+
+TEST(BackCorrectionApply, OnlyTheListedPixelsChangeByTheirPercentages) {
+  const int width = 4, height = 3;
+  std::vector<std::uint8_t> frame(width * height * 3, 200);
+  BackCorrPoint p80;
+  p80.x = 1;
+  p80.y = 2;
+  p80.percent[0] = p80.percent[1] = p80.percent[2] = 80;
+  BackCorrPoint mixed;
+  mixed.x = 3;
+  mixed.y = 0;
+  mixed.percent[0] = 50;
+  mixed.percent[1] = 100;
+  mixed.percent[2] = 250;
+  ApplyBackCorrection(frame, width, height, std::vector{p80, mixed});
+  for (int i = 0; i < width * height; ++i) {
+    const std::uint8_t* px = &frame[i * 3];
+    if (i == 2 * width + 1) {
+      EXPECT_EQ(px[0], 250);
+      EXPECT_EQ(px[1], 250);
+      EXPECT_EQ(px[2], 250);
+    } else if (i == 3) {
+      EXPECT_EQ(px[0], 255) << "200 at 50 % is limited";
+      EXPECT_EQ(px[1], 200);
+      EXPECT_EQ(px[2], 80);
+    } else {
+      EXPECT_EQ(px[0], 200) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace camera_ui
