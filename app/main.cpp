@@ -1,12 +1,16 @@
 // Orvex: the program's entry. It puts the program together (the image
-// document classes with their command tables) and lets the application object
-// start up; the Qt event loop then runs until the main frame has closed.
+// document classes with their command tables, the USB camera window) and lets
+// the application object start up; the Qt event loop then runs until the main
+// frame has closed.
 #include <QApplication>
 #include <QStringList>
 #include <cstdlib>
 #include <memory>
 
+#include "app/main_frame.h"
 #include "app/qvview_app.h"
+#include "camera_ui/camera_calls.h"
+#include "camera_ui/camera_frame.h"
 #include "imaging/algorithm_commands.h"
 #include "imaging/document_classes.h"
 #include "ui/framework/dialog_service.h"
@@ -14,6 +18,20 @@
 namespace {
 
 constexpr char kSimulateOption[] = "--simulate-camera=";
+
+// The USB camera window: it reports to the main frame and saves its files
+// into the program's save folder. The camera library's calls serve every
+// camera window of the run.
+void ProvideCameraWindows(CQvViewApp& app, camera_ui::CameraCalls& calls) {
+  app.Windows().open_usb_camera = [&app, &calls](int id, bool long_exposure) -> ui::FrameWindow* {
+    CameraFrameEnvironment environment;
+    environment.main_window = app.MainFrame() != nullptr ? app.MainFrame()->GetSafeHwnd() : nullptr;
+    environment.default_save_path = [&app] { return app.DefaultSavePath(); };
+    environment.profile = &app.GetProfile();
+    environment.parts = camera_ui::DefaultCameraFrameParts();
+    return CCameraFrame::Open(id, long_exposure, calls, std::move(environment));
+  };
+}
 
 }  // namespace
 
@@ -32,11 +50,13 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(QStringLiteral("7.0"));
   ui::InstallReportHook();
 
+  const std::unique_ptr<camera_ui::CameraCalls> camera_calls = camera_ui::MakeQvVCameraCalls();
   CQvViewApp app;
   // The operations the documents' worker runs, by command id.
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::AddAlgorithmOperations(*tables);
   app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
+  ProvideCameraWindows(app, *camera_calls);
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   if (!app.InitInstance(arguments))

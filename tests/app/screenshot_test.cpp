@@ -23,6 +23,7 @@
 #include "imagekit/ximage.h"
 #include "imaging/document_classes.h"
 #include "tests/ui/gui_test_util.h"
+#include "tests/ui/screenshot_util.h"
 #include "ui/framework/scripted_dialog_service.h"
 
 namespace {
@@ -34,21 +35,8 @@ class NoCamera : public CameraLibrary {
   int SetCamera(int) override { return 1; }
 };
 
-// How many different colours a part of the picture has: drawn parts have
-// many, an empty area one.
-int Colours(const QImage& image, const QRect& area) {
-  QSet<QRgb> colours;
-  const QRect inside = area.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    for (int x = inside.left(); x <= inside.right(); ++x)
-      colours.insert(image.pixel(x, y));
-  }
-  return static_cast<int>(colours.size());
-}
-
-QRect InFrame(const QWidget* widget, const QWidget* frame) {
-  return QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size());
-}
+using ui::test::Colours;
+using ui::test::InFrame;
 
 TEST(Screenshot, TheMainWindowShowsItsPartsWhereTheyBelong) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))

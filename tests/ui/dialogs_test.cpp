@@ -92,6 +92,21 @@ TEST_F(ScriptedDialogs, FileDialogsAnswerWithAPathOrCancelAndRecordTheRequest) {
   EXPECT_TRUE(dialogs->AllAnswersUsed());
 }
 
+TEST_F(ScriptedDialogs, ColorDialogsAnswerWithAColourOrCancelAndRecordTheStart) {
+  dialogs->AnswerColor(QColor(10, 20, 30));
+  dialogs->AnswerColor(std::nullopt);
+  EXPECT_EQ(Dialogs().ColorDialog(nullptr, QColor(255, 0, 0)), QColor(10, 20, 30));
+  EXPECT_EQ(Dialogs().ColorDialog(nullptr, QColor(0, 0, 255)), std::nullopt);
+  EXPECT_EQ(Dialogs().ColorDialog(nullptr, Qt::white), std::nullopt) << "unscripted: Cancel";
+  ASSERT_EQ(dialogs->shown().size(), 3u);
+  EXPECT_EQ(dialogs->shown()[0].kind, ScriptedDialogService::Kind::kColor);
+  EXPECT_EQ(dialogs->shown()[0].text, QStringLiteral("#ff0000")) << "the colour it opened on";
+  EXPECT_EQ(dialogs->shown()[0].answer, IDOK);
+  EXPECT_EQ(dialogs->shown()[1].answer, IDCANCEL);
+  EXPECT_FALSE(dialogs->shown()[2].answered);
+  EXPECT_TRUE(dialogs->AllAnswersUsed());
+}
+
 TEST_F(ScriptedDialogs, LibraryReportsBecomeMessageBoxes) {
   InstallReportHook();
   platform::Report("Init failed", platform::ReportKind::kMessageBox);

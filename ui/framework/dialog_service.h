@@ -3,6 +3,7 @@
 // tests (ScriptedDialogService) that answers them and records what was shown.
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,9 @@ class DialogService {
   // The print dialog and the print setup for a printer; false on Cancel.
   virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
   virtual bool PageSetupDialog(QWidget* parent, QPrinter& printer) = 0;
+  // The colour dialog, opened on `initial`; the chosen colour, or nothing on
+  // Cancel.
+  virtual std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial) = 0;
 };
 
 // The service in use. The program starts with the Qt dialogs.

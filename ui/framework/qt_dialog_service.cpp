@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QColorDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -134,6 +135,13 @@ bool QtDialogService::PrintDialog(QWidget* parent, QPrinter& printer) {
 bool QtDialogService::PageSetupDialog(QWidget* parent, QPrinter& printer) {
   QPageSetupDialog dialog(&printer, parent);
   return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QColor> QtDialogService::ColorDialog(QWidget* parent, const QColor& initial) {
+  const QColor chosen = QColorDialog::getColor(initial, parent);
+  if (!chosen.isValid())
+    return std::nullopt;
+  return chosen;
 }
 
 }  // namespace ui

@@ -17,6 +17,7 @@ class QtDialogService : public DialogService {
   UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
   bool PrintDialog(QWidget* parent, QPrinter& printer) override;
   bool PageSetupDialog(QWidget* parent, QPrinter& printer) override;
+  std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial) override;
 };
 
 }  // namespace ui

@@ -54,7 +54,8 @@ QStringList ScriptedDialogService::MessageTexts() const {
 
 bool ScriptedDialogService::AllAnswersUsed() const {
   return message_answers_.empty() && modal_answers_.empty() && file_answers_.empty() &&
-         folder_answers_.empty() && menu_answers_.empty() && print_answers_.empty();
+         folder_answers_.empty() && menu_answers_.empty() && print_answers_.empty() &&
+         color_answers_.empty();
 }
 
 int ScriptedDialogService::MessageBox(QWidget*, const QString& text, const QString& caption,
@@ -174,6 +175,18 @@ bool ScriptedDialogService::PrintDialog(QWidget*, QPrinter&) {
 
 bool ScriptedDialogService::PageSetupDialog(QWidget*, QPrinter&) {
   return AnswerPrinting(Kind::kPageSetup);
+}
+
+std::optional<QColor> ScriptedDialogService::ColorDialog(QWidget*, const QColor& initial) {
+  Shown s{Kind::kColor, initial.name(), {}, 0, {}, !color_answers_.empty(), IDCANCEL};
+  std::optional<QColor> result;
+  if (s.answered) {
+    result = color_answers_.front();
+    color_answers_.pop_front();
+  }
+  s.answer = result ? IDOK : IDCANCEL;
+  shown_.push_back(s);
+  return result;
 }
 
 }  // namespace ui

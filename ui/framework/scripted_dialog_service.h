@@ -14,11 +14,12 @@ namespace ui {
 
 class ScriptedDialogService : public DialogService {
  public:
-  enum class Kind { kMessageBox, kModal, kFile, kFolder, kPopupMenu, kPrint, kPageSetup };
+  enum class Kind { kMessageBox, kModal, kFile, kFolder, kPopupMenu, kPrint, kPageSetup, kColor };
 
   struct Shown {
     Kind kind;
-    QString text;       // message text, dialog or file dialog title, menu title
+    QString text;       // message text, dialog or file dialog title, menu title; the colour a
+                        // colour dialog opened on (#rrggbb)
     QString caption;    // message box caption
     UINT type = 0;      // message box type
     QStringList items;  // pop-up menu item texts; file dialog filters
@@ -40,6 +41,8 @@ class ScriptedDialogService : public DialogService {
   void AnswerPopupMenu(UINT command) { menu_answers_.push_back(command); }
   // OK or Cancel for the next print or print-setup dialog.
   void AnswerPrint(bool ok) { print_answers_.push_back(ok); }
+  // The colour chosen in the next colour dialog; nothing answers Cancel.
+  void AnswerColor(std::optional<QColor> colour) { color_answers_.push_back(colour); }
 
   const std::vector<Shown>& shown() const { return shown_; }
   // The texts of the message boxes shown, in order.
@@ -57,6 +60,7 @@ class ScriptedDialogService : public DialogService {
   UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
   bool PrintDialog(QWidget* parent, QPrinter& printer) override;
   bool PageSetupDialog(QWidget* parent, QPrinter& printer) override;
+  std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial) override;
 
  private:
   bool AnswerPrinting(Kind kind);
@@ -67,6 +71,7 @@ class ScriptedDialogService : public DialogService {
   std::deque<std::optional<QString>> folder_answers_;
   std::deque<UINT> menu_answers_;
   std::deque<bool> print_answers_;
+  std::deque<std::optional<QColor>> color_answers_;
   std::vector<Shown> shown_;
   std::vector<FileDialogRequest> file_requests_;
 };

@@ -22,6 +22,7 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {kStrNewMenu, "New Menu"},
       {kStrCustomize, "Customize"},
       {kStrPrintFailed, "The printer could not be started."},
+      {kStrCameraNotOpened, "The camera could not be opened."},
       {ID_VIEW_CUSTOMIZE, "Customize the toolbars\nCustomize"},
       // The program's texts. Ids that mean one command in the camera windows
       // and another in the image windows (32985, 32994 to 32998, 33003,
