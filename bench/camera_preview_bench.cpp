@@ -80,6 +80,8 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 void BM_DisplayPath(benchmark::State& state) {
   Camera& camera = TheCamera();
   PreviewSurface surface(nullptr);
+  // As the laid-out window: the picture is made at its size.
+  surface.Slot().SetTargetSize(1280, 960);
   PreviewPipeline pipeline(camera.Calls(), surface.Slot());
   pipeline.StartPreview(camera.Param());
   pipeline.StopThreads();
@@ -106,6 +108,7 @@ void BM_PaintNewestFrame(benchmark::State& state) {
   Camera& camera = TheCamera();
   PreviewSurface surface(nullptr);
   surface.resize(1280, 960);
+  surface.Slot().SetTargetSize(1280, 960);
   std::vector<std::uint8_t> rgb(camera.Raw().size());
   camera.Calls().Decode(camera.Raw(), rgb, kWidth, kHeight);
   surface.Slot().Publish({rgb, kWidth, kHeight, camera_ui::WholeImage(kWidth, kHeight), 1});
@@ -154,20 +157,22 @@ void BM_RealTimeRun(benchmark::State& state) {
     ShownFrames shown;
     PreviewPipeline pipeline(camera.Calls(), shown);
     pipeline.StartPreview(camera.Param());
-    // Until enough frames came and the display has shown the last of them.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Until enough frames came and the display has shown the last of them
+    // (a frame the grab finishes while the threads stop is not counted).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    PreviewPipeline::Counts counts;
     for (;;) {
-      const auto counts = pipeline.GetCounts();
+      counts = pipeline.GetCounts();
       if ((counts.grabbed >= kFrames && counts.displayed == counts.grabbed) ||
           std::chrono::steady_clock::now() > give_up) {
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const std::uint64_t published = shown.published.load();
     pipeline.StopPreview();
-    const auto counts = pipeline.GetCounts();
     state.counters["grabbed"] = static_cast<double>(counts.grabbed);
-    state.counters["published"] = static_cast<double>(shown.published.load());
+    state.counters["published"] = static_cast<double>(published);
     state.counters["shown_twice"] = static_cast<double>(shown.shown_twice.load());
     state.counters["dropped"] = static_cast<double>(shown.dropped.load());
     state.counters["fps"] = pipeline.FrameRate();

@@ -13,17 +13,26 @@ memcpy, and in real time every frame grabbed is shown, none twice. The exit
 status says whether all three hold.
 """
 import json
+import os
 import subprocess
 import sys
+import tempfile
 
 
 def run(binary, benchmark_filter, repetitions):
-    args = [binary, "--benchmark_format=json", f"--benchmark_filter={benchmark_filter}"]
-    if repetitions:
-        args += [f"--benchmark_repetitions={repetitions}",
-                 "--benchmark_enable_random_interleaving=true"]
-    out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
-    return [r for r in json.loads(out)["benchmarks"] if r.get("run_type") == "iteration"]
+    # The results go to a file of their own: the camera library says what it
+    # opens on standard output.
+    with tempfile.TemporaryDirectory() as folder:
+        results = os.path.join(folder, "results.json")
+        args = [binary, f"--benchmark_filter={benchmark_filter}",
+                f"--benchmark_out={results}", "--benchmark_out_format=json"]
+        if repetitions:
+            args += [f"--benchmark_repetitions={repetitions}",
+                     "--benchmark_enable_random_interleaving=true"]
+        subprocess.run(args, check=True, capture_output=True, text=True)
+        with open(results) as f:
+            runs = json.load(f)["benchmarks"]
+    return [r for r in runs if r.get("run_type") == "iteration"]
 
 
 def main():

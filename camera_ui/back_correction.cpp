@@ -86,7 +86,10 @@ void LoadBackCorrection(CameraParam& param, CameraCalls& calls, bool on) {
 }
 
 void ApplyBackCorrection(std::span<std::uint8_t> rgb24, int width, int height,
-                         std::span<const BackCorrPoint> points) {
+                         std::span<const BackCorrPoint> points,
+                         std::vector<CorrectedPixel>* originals) {
+  if (originals != nullptr)
+    originals->clear();
   for (const BackCorrPoint& p : points) {
     if (!Applicable(p, width, height))
       continue;
@@ -94,10 +97,20 @@ void ApplyBackCorrection(std::span<std::uint8_t> rgb24, int width, int height,
         (static_cast<std::size_t>(p.x) + static_cast<std::size_t>(p.y) * width) * 3;
     if (at + 3 > rgb24.size())
       continue;
+    if (originals != nullptr)
+      originals->push_back({at, {rgb24[at], rgb24[at + 1], rgb24[at + 2]}});
     for (int c = 0; c < 3; ++c) {
       const unsigned value = rgb24[at + c] * 100u / p.percent[c];
       rgb24[at + c] = static_cast<std::uint8_t>(std::min(value, 255u));
     }
+  }
+}
+
+void UndoBackCorrection(std::span<std::uint8_t> rgb24, std::span<const CorrectedPixel> originals) {
+  // Backwards: a pixel listed twice gets its first original back last.
+  for (auto it = originals.rbegin(); it != originals.rend(); ++it) {
+    if (it->offset + 3 <= rgb24.size())
+      std::copy_n(it->original, 3, rgb24.begin() + static_cast<std::ptrdiff_t>(it->offset));
   }
 }
 

@@ -33,9 +33,19 @@ std::vector<BackCorrPoint> ReadBackCorrRecords(const std::string& path, int coun
 // before is dropped first.
 void LoadBackCorrection(CameraParam& param, CameraCalls& calls, bool on);
 
+// A corrected pixel's place in the frame and its bytes before the correction.
+struct CorrectedPixel {
+  std::size_t offset = 0;
+  std::uint8_t original[3] = {};
+};
+
 // Divides each byte of each listed pixel of a bottom-up RGB24 frame by its
-// percentage (x 100), limited to 255.
+// percentage (x 100), limited to 255. With `originals`, the bytes before are
+// kept there (in the order applied), so the frame as decoded can be had back.
 void ApplyBackCorrection(std::span<std::uint8_t> rgb24, int width, int height,
-                         std::span<const BackCorrPoint> points);
+                         std::span<const BackCorrPoint> points,
+                         std::vector<CorrectedPixel>* originals = nullptr);
+// Puts the kept bytes back: the frame is again as it was before the correction.
+void UndoBackCorrection(std::span<std::uint8_t> rgb24, std::span<const CorrectedPixel> originals);
 
 }  // namespace camera_ui

@@ -5,9 +5,13 @@
 // handed to the painter at most once.
 //
 // The published picture is the crop, top-down, one 32-bit word per pixel
-// (0xFFRRGGBB, the layout of QImage::Format_RGB32), ready to draw.
+// (0xFFRRGGBB, the layout of QImage::Format_RGB32), ready to draw. When the
+// window is smaller than the crop, the picture is sampled down to the
+// window's size on the display thread (nearest pixel, as the painter would
+// scale it), so the window's thread only copies it to the screen.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -32,6 +36,10 @@ class LatestFrameSlot final : public FrameSink {
 
   void Publish(const DisplayedFrame& frame) override;
 
+  // The size the window paints the picture at (0: as large as the crop).
+  // Any thread.
+  void SetTargetSize(int width, int height);
+
   // The painter's thread: the newest picture (the one taken before when
   // nothing new arrived). Valid until the next Take.
   const SlotPicture& Take();
@@ -41,11 +49,15 @@ class LatestFrameSlot final : public FrameSink {
   std::uint64_t Taken() const;
 
   // The conversion Publish does: the crop of a bottom-up RGB24 frame into a
-  // top-down RGB32 picture.
-  static void ConvertCrop(const DisplayedFrame& frame, SlotPicture& picture);
+  // top-down RGB32 picture of at most target_width x target_height (0: the
+  // crop's own size).
+  static void ConvertCrop(const DisplayedFrame& frame, SlotPicture& picture, int target_width = 0,
+                          int target_height = 0);
 
  private:
   std::function<void()> request_repaint_;
+  std::atomic<int> target_width_{0};
+  std::atomic<int> target_height_{0};
   SlotPicture back_;  // display thread only
   mutable std::mutex mutex_;
   SlotPicture middle_;  // guarded

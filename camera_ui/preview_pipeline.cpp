@@ -85,8 +85,10 @@ void PreviewPipeline::FreeBuffers() {
   hand_over_.Reset({});
   grab_ = display_raw_ = {};
   rgb_ = nullptr;
+  rgb_originals_.clear();
   std::lock_guard lock(snapshot_mutex_);
   snapshot_ = nullptr;
+  snapshot_originals_.clear();
   has_snapshot_ = false;
 }
 
@@ -112,6 +114,7 @@ bool PreviewPipeline::StartPreview(const CameraParam& param) {
   {
     std::lock_guard lock(snapshot_mutex_);
     snapshot_ = buffers_[kSnapshot].data();
+    snapshot_originals_.clear();
     has_snapshot_ = false;
   }
   skip_next_ = false;
@@ -242,8 +245,7 @@ void PreviewPipeline::DisplayThreadProc() {
   display_ended_->Set();
 }
 
-std::span<const std::uint8_t> PreviewPipeline::CorrectedFrame(
-    std::span<const std::uint8_t> decoded) {
+void PreviewPipeline::CorrectDecodedFrame() {
   BackCorrList records;
   bool on = false;
   {
@@ -251,29 +253,28 @@ std::span<const std::uint8_t> PreviewPipeline::CorrectedFrame(
     records = correction_;
     on = correction_on_;
   }
+  rgb_originals_.clear();
   if (!on || !records || records->empty())
-    return decoded;
-  // The snapshot keeps the frame as decoded; the correction works on a copy
-  // in the RGB24 buffer, which the next decode overwrites anyway.
-  std::memcpy(rgb_, decoded.data(), decoded.size());
-  const std::span<std::uint8_t> corrected(rgb_, decoded.size());
-  ApplyBackCorrection(corrected, width_, height_, *records);
-  return corrected;
+    return;
+  const std::size_t frame_bytes = static_cast<std::size_t>(width_) * height_ * 3;
+  ApplyBackCorrection({rgb_, frame_bytes}, width_, height_, *records, &rgb_originals_);
 }
 
 void PreviewPipeline::DisplayOne() {
   const std::size_t bytes = BufferBytes();
   if (calls_.Decode({display_raw_.data, bytes}, {rgb_, bytes}, width_, height_) != 1)
     return;
-  // The decoded frame becomes the snapshot copy by exchange; the old copy's
-  // buffer is the next decode's.
+  CorrectDecodedFrame();
+  // The frame becomes the snapshot copy by exchange (with the bytes the
+  // correction changed); the old copy's buffer is the next decode's.
   {
     std::lock_guard lock(snapshot_mutex_);
     std::swap(rgb_, snapshot_);
+    std::swap(rgb_originals_, snapshot_originals_);
     has_snapshot_ = true;
   }
   const std::size_t frame_bytes = static_cast<std::size_t>(width_) * height_ * 3;
-  const std::span<const std::uint8_t> shown = CorrectedFrame({snapshot_, frame_bytes});
+  const std::span<const std::uint8_t> shown(snapshot_, frame_bytes);
   CropRect crop;
   bool crop_active = false;
   {
@@ -334,7 +335,11 @@ std::vector<std::uint8_t> PreviewPipeline::CopySnapshot() const {
   std::lock_guard lock(snapshot_mutex_);
   if (!has_snapshot_ || snapshot_ == nullptr)
     return {};
-  return {snapshot_, snapshot_ + static_cast<std::size_t>(width_) * height_ * 3};
+  std::vector<std::uint8_t> copy(snapshot_,
+                                 snapshot_ + static_cast<std::size_t>(width_) * height_ * 3);
+  // The frame as decoded, before the correction.
+  UndoBackCorrection(copy, snapshot_originals_);
+  return copy;
 }
 
 void PreviewPipeline::SetBackCorrection(BackCorrList records, bool on) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera_ui/back_correction.h"
 #include "camera_ui/camera_param.h"
 #include "camera_ui/crop_region.h"
 #include "camera_ui/frame_hand_over.h"
@@ -139,7 +140,7 @@ class PreviewPipeline {
   void DisplayThreadProc();
   void GrabOne();
   void DisplayOne();
-  std::span<const std::uint8_t> CorrectedFrame(std::span<const std::uint8_t> decoded);
+  void CorrectDecodedFrame();
   void RecordFrame(std::span<const std::uint8_t> shown, const CropRect& crop, bool crop_active);
   void MeasureRate();
   bool WaitForThread(platform::Event& ended, const char* name);
@@ -166,7 +167,10 @@ class PreviewPipeline {
   std::uint64_t next_number_ = 0;    // grab thread
 
   // Five frame buffers of one size: three raw (rotating), the RGB24 frame and
-  // the snapshot copy (exchanged under snapshot_mutex_).
+  // the snapshot copy (exchanged under snapshot_mutex_). The background
+  // correction works in place on the decoded frame and keeps the bytes it
+  // changed; the snapshot copy puts them back when it is read, so the shown
+  // frame needs no copy of its own.
   std::vector<std::uint8_t> buffers_[5];
   RawBuffer grab_;         // grab thread
   RawBuffer display_raw_;  // display thread
@@ -175,7 +179,9 @@ class PreviewPipeline {
   mutable std::mutex snapshot_mutex_;
   std::uint8_t* snapshot_ = nullptr;
   bool has_snapshot_ = false;
-  std::vector<std::uint8_t> crop_buffer_;  // display thread
+  std::vector<CorrectedPixel> rgb_originals_;       // display thread
+  std::vector<CorrectedPixel> snapshot_originals_;  // guarded by snapshot_mutex_
+  std::vector<std::uint8_t> crop_buffer_;           // display thread
 
   mutable std::mutex crop_mutex_;
   CropRect crop_;

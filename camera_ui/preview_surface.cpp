@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 
 #include "ui/controls/dialog_controls.h"
 #include "ui/controls/sys_colors.h"
@@ -24,6 +25,11 @@ void PreviewSurface::SetCrossHair(bool show, COLORREF colour) {
   cross_hair_ = show;
   cross_hair_colour_ = colour;
   update();
+}
+
+void PreviewSurface::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  slot_.SetTargetSize(event->size().width(), event->size().height());
 }
 
 void PreviewSurface::paintEvent(QPaintEvent*) {

@@ -25,6 +25,8 @@ class PreviewSurface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The display thread samples its pictures down to this size.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   camera_ui::LatestFrameSlot slot_;

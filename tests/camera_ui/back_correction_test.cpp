@@ -153,5 +153,25 @@ TEST(BackCorrectionApply, OnlyTheListedPixelsChangeByTheirPercentages) {
   }
 }
 
+// The bytes a correction changed come back exactly, also for a pixel that is
+// listed twice (as the snapshot copy of a corrected frame needs them).
+TEST(BackCorrectionApply, KeptBytesUndoTheCorrection) {
+  const int width = 3, height = 2;
+  std::vector<std::uint8_t> frame(width * height * 3);
+  for (std::size_t i = 0; i < frame.size(); ++i)
+    frame[i] = static_cast<std::uint8_t>(40 + i);
+  const std::vector<std::uint8_t> before = frame;
+  BackCorrPoint p;
+  p.x = 2;
+  p.y = 1;
+  p.percent[0] = p.percent[1] = p.percent[2] = 50;
+  std::vector<CorrectedPixel> originals;
+  ApplyBackCorrection(frame, width, height, std::vector{p, p}, &originals);
+  EXPECT_EQ(originals.size(), 2u);
+  EXPECT_EQ(frame[(1 * width + 2) * 3], std::min(255, before[(1 * width + 2) * 3] * 4));
+  UndoBackCorrection(frame, originals);
+  EXPECT_EQ(frame, before);
+}
+
 }  // namespace
 }  // namespace camera_ui

@@ -247,5 +247,34 @@ TEST(LatestFrameSlot, ConvertsTheCropTopDownAndAsksForOneRepaintAtATime) {
   EXPECT_EQ(slot.Published(), 3u);
 }
 
+// A window smaller than the crop gets the picture sampled down to its size;
+// a larger one gets the crop as it is.
+TEST(LatestFrameSlot, SamplesThePictureDownToTheWindowsSize) {
+  const int width = 8, height = 4;
+  std::vector<std::uint8_t> frame(width * height * 3);
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; ++x) {
+      frame[(row * width + x) * 3] = static_cast<std::uint8_t>(x);        // blue: the column
+      frame[(row * width + x) * 3 + 1] = static_cast<std::uint8_t>(row);  // green: the stored row
+    }
+  }
+  LatestFrameSlot slot(nullptr);
+  slot.SetTargetSize(4, 2);
+  slot.Publish({frame, width, height, WholeImage(width, height), 1});
+  const SlotPicture& small = slot.Take();
+  ASSERT_EQ(small.width, 4);
+  ASSERT_EQ(small.height, 2);
+  // Columns 0, 2, 4, 6 of image rows 0 and 2 (stored rows 3 and 1).
+  EXPECT_EQ(small.pixels[0] & 0xFFFF, 0x0300u);
+  EXPECT_EQ(small.pixels[3] & 0xFFFF, 0x0306u);
+  EXPECT_EQ(small.pixels[4] & 0xFFFF, 0x0100u);
+  slot.SetTargetSize(100, 100);
+  slot.Publish({frame, width, height, {2, 1, 6, 3}, 2});
+  const SlotPicture& crop = slot.Take();
+  EXPECT_EQ(crop.width, 4);
+  EXPECT_EQ(crop.height, 2);
+  EXPECT_EQ(crop.pixels[0] & 0xFFFF, 0x0202u) << "image row 1 is stored row 2";
+}
+
 }  // namespace
 }  // namespace camera_ui
