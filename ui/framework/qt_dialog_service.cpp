@@ -1,11 +1,11 @@
 #include "ui/framework/qt_dialog_service.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QColorDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
