@@ -2,6 +2,7 @@
 #include "imagekit/ximajpg.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,15 @@
 #include "imagekit/xiofile.h"
 
 namespace {
+
+// A tag's number as an int: values of a hostile file (a float of 1e38, a
+// count of 4e9) saturate instead of overflowing the conversion.
+int IntOf(double v) {
+  if (!(v == v))
+    return 0;
+  return static_cast<int>(
+      std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 // Reads the TIFF structure inside an APP1 "Exif" block. Every offset is checked
 // against the block, and nested directories are followed only a few levels
@@ -124,7 +134,11 @@ class ExifParser {
 
   void Tag(unsigned tag, unsigned format, size_t at, std::uint32_t count, int depth) {
     if (tag == 0x8769) {  // EXIF sub-directory
-      ReadDirectory(static_cast<size_t>(Number(format, at)), depth + 1);
+      // A negative or fractional offset of a hostile file points nowhere.
+      const double offset = Number(format, at);
+      if (offset >= 0.0 && offset < static_cast<double>(n_)) {
+        ReadDirectory(static_cast<size_t>(offset), depth + 1);
+      }
     } else if (!TextTag(tag, at, count)) {
       NumberTag(tag, Number(format, at));
     }
@@ -160,7 +174,7 @@ class ExifParser {
   void NumberTag(unsigned tag, double v) {
     switch (tag) {
       case 0x0112:
-        info_.Orientation = static_cast<int>(v);
+        info_.Orientation = IntOf(v);
         break;
       case 0x011A:
         info_.Xresolution = static_cast<float>(v);
@@ -178,13 +192,13 @@ class ExifParser {
         info_.ApertureFNumber = static_cast<float>(v);
         break;
       case 0x8822:
-        info_.ExposureProgram = static_cast<int>(v);
+        info_.ExposureProgram = IntOf(v);
         break;
       case 0x8827:
-        info_.ISOequivalent = static_cast<int>(v);
+        info_.ISOequivalent = IntOf(v);
         break;
       case 0x9102:
-        info_.CompressionLevel = static_cast<int>(v);
+        info_.CompressionLevel = IntOf(v);
         break;
       case 0x9203:
         info_.Brightness = static_cast<float>(v);
@@ -196,19 +210,19 @@ class ExifParser {
         info_.Distance = v == 0xFFFFFFFF ? -1.0f : static_cast<float>(v);
         break;
       case 0x9207:
-        info_.MeteringMode = static_cast<int>(v);
+        info_.MeteringMode = IntOf(v);
         break;
       case 0x9208:
-        info_.Whitebalance = static_cast<int>(v);
+        info_.Whitebalance = IntOf(v);
         break;
       case 0x9209:
-        info_.FlashUsed = (static_cast<int>(v) & 1) != 0 ? 1 : 0;
+        info_.FlashUsed = (IntOf(v) & 1) != 0 ? 1 : 0;
         break;
       case 0x920A:
         info_.FocalLength = static_cast<float>(v);
         break;
       case 0xA002:
-        image_width_ = static_cast<long>(v);
+        image_width_ = IntOf(v);
         break;
       case 0xA20E:
         focal_x_res_ = static_cast<float>(v);
@@ -217,7 +231,7 @@ class ExifParser {
         info_.FocalplaneYRes = static_cast<float>(v);
         break;
       case 0xA210: {
-        const int unit = static_cast<int>(v);
+        const int unit = IntOf(v);
         info_.FocalplaneUnits = unit == 3 ? 10.0f : unit == 4 ? 1.0f : unit == 5 ? 0.001f : 25.4f;
         break;
       }

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "imagekit/ximage.h"
 #include "imagekit/xmemfile.h"
+#include "imaging/algorithms/palette_file.h"
+#include "tests/imagekit/exif_files.h"
 #include "tests/imagekit/hostile_files.h"
 
 namespace {
@@ -47,6 +50,35 @@ struct Format {
   DWORD id;
   std::vector<DWORD> options;
 };
+
+std::vector<BYTE> TextBytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// EXIF headers (a camera's, and one with numbers no camera writes) and
+// palette files of both kinds.
+int WriteDialogSeeds(const std::filesystem::path& out) {
+  using namespace exif_files;
+  int written = WriteSeed(out / "exif", "camera", CameraJpegHeader());
+  written +=
+      WriteSeed(out / "exif", "hostile",
+                JpegHeader({Float(0x0112, 3e38f), Text(0x010F, std::string(40, 'M'))},
+                           {Long(0x8827, 0xFFFFFFFFu), Rational(0x829A, 1, 0xFFFFFFFFu),
+                            Float(0x9206, -1.0f), Text(0x9286, std::string("ASCII\0\0\0a\nb", 13))},
+                           1, 1, 0xC9));
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i)
+    palette[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i / 2),
+                                              static_cast<BYTE>(255 - i), static_cast<BYTE>(i)};
+  written += WriteSeed(out / "palette", "riff256", imaging::WriteRiffPalette(palette));
+  written +=
+      WriteSeed(out / "palette", "riff16", imaging::WriteRiffPalette(std::span(palette).first(16)));
+  written += WriteSeed(out / "palette", "jasc_lf",
+                       TextBytes("JASC-PAL\n0100\n4\n0 0 0\n255 255 255\n12 34 56\n7 8 9\n"));
+  written += WriteSeed(out / "palette", "jasc_crlf",
+                       TextBytes("JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n"));
+  return written;
+}
 
 }  // namespace
 
@@ -150,6 +182,7 @@ int main(int argc, char** argv) {
   }
   put32(emf, 48, static_cast<std::uint32_t>(emf.size()));
   written += WriteSeed(out / "wmf", "shapes.emf", emf);
+  written += WriteDialogSeeds(out);
   std::printf("%d seed files in %s\n", written, out.string().c_str());
   return written > 0 ? 0 : 1;
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +57,10 @@ struct FileDialogRequest {
   bool file_must_exist = true;
 };
 
+// The 16 custom colours of a colour dialog, which a caller keeps from one
+// colour dialog to the next.
+using CustomColors = std::array<COLORREF, 16>;
+
 struct FileDialogResult {
   QString path;
   int filter_index = 0;  // 0-based, the filter chosen
@@ -83,8 +89,13 @@ class DialogService {
   virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
   virtual bool PageSetupDialog(QWidget* parent, QPrinter& printer) = 0;
   // The colour dialog, opened on `initial`; the chosen colour, or nothing on
+  // Cancel. With custom colours, the dialog shows them and they come back as
+  // the user left them (also after Cancel).
+  virtual std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial,
+                                            CustomColors* custom = nullptr) = 0;
+  // The font dialog, opened on `initial`; the chosen font, or nothing on
   // Cancel.
-  virtual std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial) = 0;
+  virtual std::optional<QFont> FontDialog(QWidget* parent, const QFont& initial) = 0;
 };
 
 // The service in use. The program starts with the Qt dialogs.

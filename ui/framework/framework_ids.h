@@ -60,6 +60,13 @@ constexpr UINT kStrBuiltInMenus = 9350;
 constexpr UINT kStrNewMenu = 9314;
 constexpr UINT kStrCustomize = 61702;
 constexpr UINT kStrPrintFailed = 61703;
+// What a dialog field refuses (DataExchange); the range texts take %1 and %2.
+constexpr UINT kStrParseInt = 61712;
+constexpr UINT kStrParseReal = 61713;
+constexpr UINT kStrParseIntRange = 61714;
+constexpr UINT kStrParseRealRange = 61715;
+constexpr UINT kStrParseByte = 61718;
+constexpr UINT kStrParseUInt = 61719;
 
 }  // namespace framework_ids
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -137,9 +138,33 @@ bool QtDialogService::PageSetupDialog(QWidget* parent, QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<QColor> QtDialogService::ColorDialog(QWidget* parent, const QColor& initial) {
+std::optional<QColor> QtDialogService::ColorDialog(QWidget* parent, const QColor& initial,
+                                                   CustomColors* custom) {
+  // Qt keeps one set of custom colours for all its colour dialogs: the
+  // caller's set is put in for this dialog and read back after it.
+  if (custom != nullptr) {
+    for (int i = 0; i < static_cast<int>(custom->size()); ++i) {
+      const COLORREF c = (*custom)[static_cast<std::size_t>(i)];
+      QColorDialog::setCustomColor(i, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  }
   const QColor chosen = QColorDialog::getColor(initial, parent);
+  if (custom != nullptr) {
+    for (int i = 0; i < static_cast<int>(custom->size()); ++i) {
+      const QColor c = QColorDialog::customColor(i);
+      (*custom)[static_cast<std::size_t>(i)] = RGB(
+          static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+    }
+  }
   if (!chosen.isValid())
+    return std::nullopt;
+  return chosen;
+}
+
+std::optional<QFont> QtDialogService::FontDialog(QWidget* parent, const QFont& initial) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+  if (!ok)
     return std::nullopt;
   return chosen;
 }

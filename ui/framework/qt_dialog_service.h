@@ -17,7 +17,9 @@ class QtDialogService : public DialogService {
   UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
   bool PrintDialog(QWidget* parent, QPrinter& printer) override;
   bool PageSetupDialog(QWidget* parent, QPrinter& printer) override;
-  std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial) override;
+  std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial,
+                                    CustomColors* custom) override;
+  std::optional<QFont> FontDialog(QWidget* parent, const QFont& initial) override;
 };
 
 }  // namespace ui

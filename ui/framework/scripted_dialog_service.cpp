@@ -55,7 +55,7 @@ QStringList ScriptedDialogService::MessageTexts() const {
 bool ScriptedDialogService::AllAnswersUsed() const {
   return message_answers_.empty() && modal_answers_.empty() && file_answers_.empty() &&
          folder_answers_.empty() && menu_answers_.empty() && print_answers_.empty() &&
-         color_answers_.empty();
+         color_answers_.empty() && font_answers_.empty();
 }
 
 int ScriptedDialogService::MessageBox(QWidget*, const QString& text, const QString& caption,
@@ -177,12 +177,32 @@ bool ScriptedDialogService::PageSetupDialog(QWidget*, QPrinter&) {
   return AnswerPrinting(Kind::kPageSetup);
 }
 
-std::optional<QColor> ScriptedDialogService::ColorDialog(QWidget*, const QColor& initial) {
+std::optional<QColor> ScriptedDialogService::ColorDialog(QWidget*, const QColor& initial,
+                                                         CustomColors* custom) {
   Shown s{Kind::kColor, initial.name(), {}, 0, {}, !color_answers_.empty(), IDCANCEL};
+  if (custom != nullptr) {
+    for (COLORREF c : *custom)
+      s.items << QColor(GetRValue(c), GetGValue(c), GetBValue(c)).name();
+  }
   std::optional<QColor> result;
   if (s.answered) {
-    result = color_answers_.front();
+    const ColorAnswer answer = color_answers_.front();
     color_answers_.pop_front();
+    result = answer.colour;
+    if (custom != nullptr && answer.custom)
+      *custom = *answer.custom;
+  }
+  s.answer = result ? IDOK : IDCANCEL;
+  shown_.push_back(s);
+  return result;
+}
+
+std::optional<QFont> ScriptedDialogService::FontDialog(QWidget*, const QFont& initial) {
+  Shown s{Kind::kFont, initial.toString(), {}, 0, {}, !font_answers_.empty(), IDCANCEL};
+  std::optional<QFont> result;
+  if (s.answered) {
+    result = font_answers_.front();
+    font_answers_.pop_front();
   }
   s.answer = result ? IDOK : IDCANCEL;
   shown_.push_back(s);

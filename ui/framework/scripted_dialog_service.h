@@ -14,15 +14,27 @@ namespace ui {
 
 class ScriptedDialogService : public DialogService {
  public:
-  enum class Kind { kMessageBox, kModal, kFile, kFolder, kPopupMenu, kPrint, kPageSetup, kColor };
+  enum class Kind {
+    kMessageBox,
+    kModal,
+    kFile,
+    kFolder,
+    kPopupMenu,
+    kPrint,
+    kPageSetup,
+    kColor,
+    kFont
+  };
 
   struct Shown {
     Kind kind;
     QString text;       // message text, dialog or file dialog title, menu title; the colour a
-                        // colour dialog opened on (#rrggbb)
+                        // colour dialog opened on (#rrggbb); a font dialog's font
+                        // (QFont::toString)
     QString caption;    // message box caption
     UINT type = 0;      // message box type
-    QStringList items;  // pop-up menu item texts; file dialog filters
+    QStringList items;  // pop-up menu item texts; file dialog filters; a colour dialog's
+                        // custom colours (#rrggbb, none without them)
     bool answered = true;
     int answer = 0;  // the button, dialog code or command id given back
   };
@@ -41,8 +53,13 @@ class ScriptedDialogService : public DialogService {
   void AnswerPopupMenu(UINT command) { menu_answers_.push_back(command); }
   // OK or Cancel for the next print or print-setup dialog.
   void AnswerPrint(bool ok) { print_answers_.push_back(ok); }
-  // The colour chosen in the next colour dialog; nothing answers Cancel.
-  void AnswerColor(std::optional<QColor> colour) { color_answers_.push_back(colour); }
+  // The colour chosen in the next colour dialog (nothing answers Cancel), and
+  // the custom colours the user leaves there (unchanged when not given).
+  void AnswerColor(std::optional<QColor> colour, std::optional<CustomColors> custom = {}) {
+    color_answers_.push_back({colour, custom});
+  }
+  // The font chosen in the next font dialog; nothing answers Cancel.
+  void AnswerFont(std::optional<QFont> font) { font_answers_.push_back(std::move(font)); }
 
   const std::vector<Shown>& shown() const { return shown_; }
   // The texts of the message boxes shown, in order.
@@ -60,9 +77,16 @@ class ScriptedDialogService : public DialogService {
   UINT TrackPopupMenu(QMenu& menu, QPoint screen_pos) override;
   bool PrintDialog(QWidget* parent, QPrinter& printer) override;
   bool PageSetupDialog(QWidget* parent, QPrinter& printer) override;
-  std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial) override;
+  std::optional<QColor> ColorDialog(QWidget* parent, const QColor& initial,
+                                    CustomColors* custom) override;
+  std::optional<QFont> FontDialog(QWidget* parent, const QFont& initial) override;
 
  private:
+  struct ColorAnswer {
+    std::optional<QColor> colour;
+    std::optional<CustomColors> custom;
+  };
+
   bool AnswerPrinting(Kind kind);
 
   std::deque<int> message_answers_;
@@ -71,7 +95,8 @@ class ScriptedDialogService : public DialogService {
   std::deque<std::optional<QString>> folder_answers_;
   std::deque<UINT> menu_answers_;
   std::deque<bool> print_answers_;
-  std::deque<std::optional<QColor>> color_answers_;
+  std::deque<ColorAnswer> color_answers_;
+  std::deque<std::optional<QFont>> font_answers_;
   std::vector<Shown> shown_;
   std::vector<FileDialogRequest> file_requests_;
 };

@@ -23,6 +23,12 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {kStrCustomize, "Customize"},
       {kStrPrintFailed, "The printer could not be started."},
       {kStrCameraNotOpened, "The camera could not be opened."},
+      {kStrParseInt, "Please enter an integer."},
+      {kStrParseReal, "Please enter a number."},
+      {kStrParseIntRange, "Please enter an integer between %1 and %2."},
+      {kStrParseRealRange, "Please enter a number between %1 and %2."},
+      {kStrParseByte, "Please enter an integer between 0 and 255."},
+      {kStrParseUInt, "Please enter a positive integer."},
       {ID_VIEW_CUSTOMIZE, "Customize the toolbars\nCustomize"},
       // The program's texts. Ids that mean one command in the camera windows
       // and another in the image windows (32985, 32994 to 32998, 33003,
