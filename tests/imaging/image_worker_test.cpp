@@ -150,13 +150,15 @@ class ImageWorkerTest : public ::testing::Test {
     return false;
   }
   // Moves the clock past every 333 ms pause until the 111 ms one begins;
-  // returns the index of that wait, or -1.
+  // returns the index of that wait, or -1. A pause the watcher began while an
+  // operation was moving the clock itself looks up to that much shorter here;
+  // the 111 ms one begins only after the operation ended, so it is exact.
   int AdvanceToDoneDelay(std::size_t first = 0) {
     for (std::size_t i = first; i < 100; ++i) {
       const std::uint64_t wait = clock.AwaitWait(i);
       if (wait == ImageWorker::kDoneDelayMs)
         return static_cast<int>(i);
-      if (wait != ImageWorker::kProgressPollMs)
+      if (wait <= ImageWorker::kDoneDelayMs || wait > ImageWorker::kProgressPollMs)
         return -1;
       clock.Advance(wait);
     }
