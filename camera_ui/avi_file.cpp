@@ -1,0 +1,147 @@
+#include "camera_ui/avi_file.h"
+
+#include "camera_ui/avi_reader.h"
+#include "drivers/common/bmp_file.h"
+
+namespace camera_ui {
+namespace {
+
+// The AVI close thread's message to the window that called CloseAsync.
+constexpr UINT WM_AVI_CLOSED = 0xB00;
+
+}  // namespace
+
+CAviFile::CAviFile() = default;
+
+CAviFile::~CAviFile() {
+  Close();
+}
+
+int CAviFile::Open(const std::string& path, int width, int height) {
+  JoinCloseThread();
+  std::lock_guard lock(lock_);
+  writer_.reset();
+  frame_count_ = 0;
+  error_.clear();
+  if (path.empty() || width <= 0 || height <= 0) {
+    error_ = "no file name or no picture size";
+    return 0;
+  }
+  path_ = path;
+  AviWriter::Settings settings;
+  settings.path = path;
+  settings.code = compressor_;
+  settings.width = width;
+  settings.height = height;
+  settings.rate = rate_;
+  settings.free_space = free_space_;
+  writer_ = AviWriter::Open(settings, error_);
+  if (!writer_)
+    return 0;
+  width_ = writer_->Width();
+  height_ = writer_->Height();
+  open_ = true;
+  return 1;
+}
+
+int CAviFile::SetRate(int rate) {
+  if (rate == 0)
+    return 0;
+  rate_ = rate;
+  return 1;
+}
+
+FourCC CAviFile::SetCompressor(FourCC code) {
+  compressor_ = ChooseCompressor(code).code;
+  return compressor_;
+}
+
+int CAviFile::WriteFrame(std::span<const std::uint8_t> pixels) {
+  // After CloseAsync a writer does not queue up behind the close.
+  if (!open_ || pixels.empty())
+    return 0;
+  std::lock_guard lock(lock_);
+  if (!open_ || !writer_)
+    return 0;
+  if (!writer_->Write(pixels, error_)) {
+    // What is stored stays; the file is finished when it is closed.
+    open_ = false;
+    return 0;
+  }
+  ++frame_count_;
+  return 1;
+}
+
+int CAviFile::Close() {
+  JoinCloseThread();
+  std::lock_guard lock(lock_);
+  open_ = false;
+  if (writer_) {
+    std::string error;
+    if (!writer_->Finish(error))
+      error_ = error;
+    writer_.reset();
+  }
+  reader_.reset();
+  std::vector<std::uint8_t>().swap(frame_buffer_);
+  frame_read_ = false;
+  frame_count_ = 0;
+  return 1;
+}
+
+void CAviFile::CloseAsync(HWND window) {
+  JoinCloseThread();
+  open_ = false;
+  close_thread_ = std::thread([this, window] { AviCloseThreadProc(window); });
+}
+
+void CAviFile::AviCloseThreadProc(HWND window) {
+  // Taking the lock waits for the write in progress.
+  std::lock_guard lock(lock_);
+  PostMessage(window, WM_AVI_CLOSED, 0, 0);
+}
+
+void CAviFile::JoinCloseThread() {
+  if (close_thread_.joinable())
+    close_thread_.join();
+}
+
+std::string CAviFile::LastError() const {
+  std::lock_guard lock(lock_);
+  return error_;
+}
+
+int CAviFile::OpenRead(const std::string& path) {
+  reader_.reset();
+  frame_read_ = false;
+  path_ = path;
+  std::string error;
+  reader_ = AviReader::Open(path, error);
+  if (!reader_) {
+    std::lock_guard lock(lock_);
+    error_ = error;
+    return 0;
+  }
+  width_ = reader_->Width();
+  height_ = reader_->Height();
+  frame_buffer_.assign(static_cast<std::size_t>(width_) * height_ * 3, 0);
+  return 1;
+}
+
+bool CAviFile::ReadFrame(int index) {
+  if (!reader_)
+    return false;
+  frame_read_ = reader_->ReadFrame(index, frame_buffer_);
+  return frame_read_;
+}
+
+std::string CAviFile::SaveFrameAsBmp() {
+  if (!frame_read_)
+    return {};
+  std::string bmp = path_ + ".bmp";
+  if (!drivers::WriteBmpFile(bmp, frame_buffer_, width_, height_))
+    return {};
+  return bmp;
+}
+
+}  // namespace camera_ui

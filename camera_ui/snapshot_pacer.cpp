@@ -1,0 +1,101 @@
+#include "camera_ui/snapshot_pacer.h"
+
+#include "platform/clock.h"
+
+namespace camera_ui {
+
+namespace {
+constexpr std::uint64_t kMsPerSecond = 1000;
+}  // namespace
+
+SnapshotPacer::Plan SnapshotPacer::PlanFor(bool automatic_names, bool time_lapse, int count,
+                                           int space_seconds) {
+  if (!automatic_names || !time_lapse)
+    return {1, 0};
+  return {count > 0 ? count : 0,
+          static_cast<std::uint64_t>(space_seconds > 0 ? space_seconds : 0) * kMsPerSecond};
+}
+
+SnapshotPacer::~SnapshotPacer() {
+  RequestStop();
+  Join();
+}
+
+bool SnapshotPacer::Start(const Plan& plan, Frame frame) {
+  if (thread_.joinable())
+    return false;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+  }
+  thread_ = std::thread([this, plan, frame = std::move(frame)] { Run(plan, frame); });
+  return true;
+}
+
+void SnapshotPacer::Run(Plan plan, Frame frame) {
+  for (int index = 0; index < plan.shots; ++index) {
+    if (!frame.camera_running())
+      break;
+    if (!TakeReady())
+      return;
+    frame.take_shot(index);
+    if (plan.interval_ms > 0 && !Sleep(plan.interval_ms))
+      return;
+  }
+  WaitReady();
+  {
+    std::lock_guard lock(mutex_);
+    if (stop_)
+      return;
+  }
+  frame.done();
+}
+
+bool SnapshotPacer::TakeReady() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return ready_ || stop_; });
+  if (stop_)
+    return false;
+  ready_ = false;
+  return true;
+}
+
+void SnapshotPacer::WaitReady() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return ready_ || stop_; });
+}
+
+bool SnapshotPacer::Sleep(std::uint64_t ms) {
+  platform::Clock& clock = platform::CurrentClock();
+  std::unique_lock lock(mutex_);
+  clock.WaitUntil(lock, changed_, clock.NowMs() + ms, [this] { return stop_; });
+  return !stop_;
+}
+
+void SnapshotPacer::SetReady() {
+  {
+    std::lock_guard lock(mutex_);
+    ready_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool SnapshotPacer::IsReady() const {
+  std::lock_guard lock(mutex_);
+  return ready_;
+}
+
+void SnapshotPacer::RequestStop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+}
+
+void SnapshotPacer::Join() {
+  if (thread_.joinable())
+    thread_.join();
+}
+
+}  // namespace camera_ui
