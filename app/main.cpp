@@ -11,8 +11,8 @@
 #include "app/qvview_app.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_frame.h"
-#include "imaging/algorithm_commands.h"
 #include "imaging/document_classes.h"
+#include "imaging/register_commands.h"
 #include "ui/framework/dialog_service.h"
 
 namespace {
@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
 
   const std::unique_ptr<camera_ui::CameraCalls> camera_calls = camera_ui::MakeQvVCameraCalls();
   CQvViewApp app;
-  // The operations the documents' worker runs, by command id.
+  // The image commands' operations and dialogs, by command id.
   auto tables = std::make_shared<imaging::DocumentTables>();
-  imaging::AddAlgorithmOperations(*tables);
+  imaging::RegisterDocumentCommands(*tables);
   app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
   ProvideCameraWindows(app, *camera_calls);
   QStringList arguments = QCoreApplication::arguments();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPalette>
 #include <QPixmap>
@@ -480,9 +481,18 @@ QWidget* CMainFrame::OnCreateControl(UINT id, QToolBar& bar) {
     zoom->addItem(QString::fromLatin1(entry));
   }
   zoom->setFixedWidth(70);
-  // Editable: the active picture view writes its zoom ("150%") into it.
+  // Editable: the active picture view writes its zoom ("150%") into it, and
+  // a text the user confirms (Enter, or an entry of the list) goes to the
+  // active document as the box's command.
   zoom->setEditable(true);
+  zoom->setInsertPolicy(QComboBox::NoInsert);
   zoom->setCurrentIndex(3);
+  connect(zoom, &QComboBox::activated, this, [this] { ExecuteCommand(ID_ZOOM_LIST); });
+  connect(zoom->lineEdit(), &QLineEdit::returnPressed, this, [this, zoom] {
+    // Enter on a text of the list activates that entry, which sent it already.
+    if (zoom->findText(zoom->currentText()) < 0)
+      ExecuteCommand(ID_ZOOM_LIST);
+  });
   return zoom;
 }
 

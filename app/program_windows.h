@@ -61,6 +61,9 @@ struct ProgramWindows {
   std::function<std::unique_ptr<CameraListener>(HWND main_frame)> make_camera_listener;
   // Creates the histogram window (owner: the main frame).
   std::function<std::unique_ptr<QWidget>(QWidget* owner)> make_histogram;
+  // Creates the magnifier window (owner: the main frame, which keeps it); the
+  // document's Magnifier command makes it once.
+  std::function<std::unique_ptr<QWidget>(QWidget* owner)> make_magnifier;
   // Runs the window-capture dialog; the chosen window on OK.
   std::function<std::optional<quintptr>(QWidget* parent)> choose_window_to_capture;
   // Runs the URL download dialog; the downloaded file on OK.

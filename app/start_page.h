@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/messages.h"
+
 class QWidget;
 
 class StartPageList {
@@ -32,6 +34,10 @@ class StartPageList {
   virtual void Init() {}
   // Pairs the list with the main frame's folder tree (null while there is none).
   virtual void AssociateTree(QWidget* tree) { (void)tree; }
+  // The window that takes the list's commands: WM_COMMAND 32987 asks to
+  // delete the selected files (a document's Del sends it). Null while there
+  // is none.
+  virtual HWND CommandWindow() const { return nullptr; }
 };
 
 // Remembers what it was told, so the calls can be seen before the real list exists.

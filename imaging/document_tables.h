@@ -1,8 +1,8 @@
 // The image commands' seams: which operation the document's worker runs for a
 // command, and which dialog asks for a command's parameters. The program fills
 // one set of tables at start-up (main.cpp) and every document reads it; tests
-// fill their own. A command without an operation runs nothing on the worker,
-// so the commands that use these tables stay disabled until their entry exists.
+// fill their own. A command without its operation, or without the dialog it
+// asks its parameters with, stays disabled until the entry exists.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "imaging/command_dialogs.h"
 #include "platform/wintypes.h"
 
 class CQvViewDoc;
@@ -48,6 +49,9 @@ class DocumentTables {
   // Null when the command has none.
   const ImageOperation* Operation(UINT command) const;
   const ParameterDialog* Dialog(UINT command) const;
+
+  // The dialogs of the direct and new-document commands.
+  CommandDialogs command_dialogs;
 
  private:
   std::map<UINT, ImageOperation> operations_;

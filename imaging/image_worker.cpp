@@ -35,12 +35,23 @@ void ImageWorker::Join() {
 
 bool ImageWorker::Start(const ImageOpRequest& request, CxImage& image, UndoRing& undo,
                         Stopwatch& stopwatch) {
+  return Launch(request, image, &undo, stopwatch, {});
+}
+
+bool ImageWorker::StartJob(const ImageOpRequest& request, ImageOperation job, CxImage& image,
+                           Stopwatch& stopwatch) {
+  return job && Launch(request, image, nullptr, stopwatch, std::move(job));
+}
+
+bool ImageWorker::Launch(const ImageOpRequest& request, CxImage& image, UndoRing* undo,
+                         Stopwatch& stopwatch, ImageOperation job) {
   if (!Idle() || stopping_.load())
     return false;
   Join();  // both have ended: this returns at once
   request_ = request;
   image_ = &image;
-  undo_ = &undo;
+  undo_ = undo;
+  job_ = std::move(job);
   stopwatch_ = &stopwatch;
   {
     std::lock_guard lock(mutex_);
@@ -94,7 +105,8 @@ void ImageWorker::RunWorker() {
   }
   bool have_undo = true;
   try {
-    undo_->Push(*image_);
+    if (undo_ != nullptr)
+      undo_->Push(*image_);
   } catch (const std::bad_alloc&) {
     have_undo = false;
     SetError(kNoMemoryForUndo);
@@ -126,22 +138,27 @@ void ImageWorker::RunWorker() {
 }
 
 void ImageWorker::RunOperation() {
-  const ImageOperation* operation = tables_->Operation(request_.command);
+  const ImageOperation* operation = job_ ? &job_ : tables_->Operation(request_.command);
   if (operation == nullptr)
     return;
   CxImage& image = *image_;
+  // A failure must show its own text, never one left from before.
+  image.SetLastError({});
   try {
     const bool done = (*operation)(image, request_);
     if (!done && image.GetEscape() == 0 && *image.GetLastError() != '\0')
       SetError(image.GetLastError());
   } catch (const std::bad_alloc&) {
     // Whatever the operation left half-done, the copy taken before it comes back.
-    undo_->Restore(image);
+    if (undo_ != nullptr)
+      undo_->Restore(image);
     SetError(kNoMemoryForOperation);
   } catch (const std::exception& failure) {
-    undo_->Restore(image);
+    if (undo_ != nullptr)
+      undo_->Restore(image);
     SetError(failure.what());
   }
+  job_ = nullptr;
 }
 
 void ImageWorker::Wait(std::uint64_t ms) {

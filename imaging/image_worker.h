@@ -63,6 +63,11 @@ class ImageWorker {
   // undo store and the stopwatch stay where they are until the operation has
   // ended. False (nothing starts) unless Idle, or after Stop.
   bool Start(const ImageOpRequest& request, CxImage& image, UndoRing& undo, Stopwatch& stopwatch);
+  // A job that makes something else than a change of the picture (new
+  // documents): it runs instead of the table's operation, with the picture's
+  // progress and escape flag, and without an undo copy.
+  bool StartJob(const ImageOpRequest& request, ImageOperation job, CxImage& image,
+                Stopwatch& stopwatch);
   // Asks a running operation to stop and waits for both threads. No operation
   // starts afterwards.
   void Stop();
@@ -75,6 +80,8 @@ class ImageWorker {
  private:
   static void ImageOpWorkerThread(ImageWorker* worker);
   static void ProgressWatcherThread(ImageWorker* worker);
+  bool Launch(const ImageOpRequest& request, CxImage& image, UndoRing* undo, Stopwatch& stopwatch,
+              ImageOperation job);
   void RunWorker();
   void RunOperation();
   void RunWatcher();
@@ -88,7 +95,8 @@ class ImageWorker {
   ImageOpRequest request_;
   // The job of the running operation; set before its threads start.
   CxImage* image_ = nullptr;
-  UndoRing* undo_ = nullptr;
+  UndoRing* undo_ = nullptr;  // null: no undo copy
+  ImageOperation job_;
   Stopwatch* stopwatch_ = nullptr;
 
   std::thread worker_;

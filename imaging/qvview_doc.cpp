@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
+#include "imaging/document_commands.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
@@ -197,7 +198,10 @@ bool CQvViewDoc::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
   }();
   if (measure_map.Dispatch(*this, id, update))
     return true;
-  // The worker commands: every command the operation table knows.
+  // The image commands: worker, direct, view and new-document commands.
+  if (imaging::RouteDocumentCommand(*this, id, update))
+    return true;
+  // Any other command the operation table knows runs on the worker.
   if (Tables().Operation(id) != nullptr) {
     if (update == nullptr)
       RunOperationCommand(id);
@@ -236,4 +240,44 @@ void CQvViewDoc::RunOperationCommand(UINT command) {
     params = *answer;
   }
   StartOperation(command, params);
+}
+
+bool CQvViewDoc::StartJob(UINT command, imaging::ImageOperation job,
+                          std::function<void()> finished) {
+  if (!CanStartOperation())
+    return false;
+  RefreshFirstView();
+  undo_count_shown_ = undo_.Count();
+  if (!worker_.StartJob({command, {}}, std::move(job), *image_, stopwatch_))
+    return false;
+  job_finished_ = std::move(finished);
+  return true;
+}
+
+void CQvViewDoc::OnOperationDone() {
+  if (IsBusy())
+    return;
+  if (auto finished = std::exchange(job_finished_, nullptr))
+    finished();
+}
+
+imaging::DocumentFacts CQvViewDoc::Facts() const {
+  imaging::DocumentFacts facts;
+  facts.has_image = image_ != nullptr;
+  facts.busy = IsBusy();
+  facts.stretch = stretch;
+  facts.zoom = zoom;
+  if (image_ && !facts.busy) {
+    facts.selection_valid = image_->SelectionIsValid();
+    facts.alpha_valid = image_->AlphaIsValid();
+    facts.alpha_palette_valid = image_->AlphaPaletteIsValid();
+    facts.trans_index = image_->GetTransIndex();
+    facts.num_colors = image_->GetNumColors();
+  }
+  return facts;
+}
+
+bool CQvViewDoc::CommandAllowed(UINT id) const {
+  const std::optional<imaging::CommandRule> rule = imaging::RuleOf(id);
+  return rule && imaging::RuleAllows(*rule, Facts());
 }

@@ -25,6 +25,7 @@
 
 #include "app/image_document.h"
 #include "imagekit/ximajpg.h"
+#include "imaging/command_rules.h"
 #include "imaging/document_tables.h"
 #include "imaging/image_worker.h"
 #include "imaging/selection_polygon.h"
@@ -165,6 +166,14 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   bool StartOperation(UINT command, const imaging::OperationParams& params = {});
   // The worker command of the tables: its dialog, then the operation.
   void RunOperationCommand(UINT command);
+  // A job on the worker that leaves the picture as it is (the FFT): busy
+  // without an undo copy, progress from the picture; finished runs on the
+  // user-interface thread when the job's end reaches the first view, unless
+  // the document closed first. False (nothing starts) unless
+  // CanStartOperation.
+  bool StartJob(UINT command, imaging::ImageOperation job, std::function<void()> finished);
+  // The first view heard that the operation ended.
+  void OnOperationDone();
   const imaging::ImageOpRequest& Request() const { return worker_.Request(); }
   // What went wrong in the last operation, for the user; empty when nothing.
   // Reading it clears it.
@@ -175,6 +184,10 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   void RefreshFirstView();
 
   bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
+  // What the commands' enable rules look at (imaging/command_rules.h).
+  imaging::DocumentFacts Facts() const;
+  // The enable rule of a document command, asked now.
+  bool CommandAllowed(UINT id) const;
 
   // ----- what the views and commands edit -----
   ToolMode tool_mode = ToolMode::kMove;
@@ -216,6 +229,7 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   mutable imaging::ImageSummary summary_;
   std::atomic<std::uint64_t> generation_{0};
   int undo_count_shown_ = 0;
+  std::function<void()> job_finished_;
   // Last, so that it stops (and with it both threads) before the picture,
   // the undo store and the stopwatch go.
   imaging::ImageWorker worker_;

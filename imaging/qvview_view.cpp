@@ -260,6 +260,8 @@ LRESULT CQvViewView::OnProcessDone(WPARAM, LPARAM) {
   const QString error = doc->TakeOperationError();
   if (!error.isEmpty())
     ui::AfxMessageBox(error);
+  // A job that makes documents makes them now.
+  doc->OnOperationDone();
   return 0;
 }
 

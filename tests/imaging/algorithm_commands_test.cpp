@@ -31,7 +31,7 @@ CxImage Scene() {
 }
 
 bool RunCommand(const imaging::DocumentTables& tables, UINT command, CxImage& image,
-         imaging::OperationParams params = {}) {
+                imaging::OperationParams params = {}) {
   const imaging::ImageOperation* operation = tables.Operation(command);
   EXPECT_NE(operation, nullptr) << command;
   return operation != nullptr && (*operation)(image, {command, params});

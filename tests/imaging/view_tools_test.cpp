@@ -17,9 +17,6 @@
 namespace imaging::test {
 namespace {
 
-constexpr UINT kZoomIn = 32786;
-constexpr UINT kZoomOut = 32787;
-
 // A magnifier window that counts what it is fed.
 class CountingMagnifier : public QWidget, public MagnifierFeed {
  public:
@@ -29,18 +26,6 @@ class CountingMagnifier : public QWidget, public MagnifierFeed {
 
 class ViewToolsTest : public DocumentTest {
  protected:
-  ViewToolsTest() {
-    // Zoom clicks post commands the document does not have yet; operations
-    // under their ids show that they arrived.
-    for (UINT id : {kZoomIn, kZoomOut}) {
-      tables->AddOperation(id, [this, id](CxImage&, const ImageOpRequest&) {
-        std::lock_guard lock(mutex);
-        zoom_commands.push_back(id);
-        return true;
-      });
-    }
-  }
-
   void Open(const CxImage& picture) {
     Start();
     doc = OpenPicture(picture);
@@ -81,15 +66,8 @@ class ViewToolsTest : public DocumentTest {
     doc->GetImage()->SelectionGetBox(box);
     return box;
   }
-  std::vector<UINT> ZoomCommands() {
-    std::lock_guard lock(mutex);
-    return zoom_commands;
-  }
-
   CQvViewDoc* doc = nullptr;
   CQvViewView* view = nullptr;
-  std::mutex mutex;
-  std::vector<UINT> zoom_commands;
 };
 
 TEST_F(ViewToolsTest, TheReadoutNamesThePixelUnderTheMouse) {
@@ -229,13 +207,10 @@ TEST_F(ViewToolsTest, ZoomClicksPostZoomCommandsUnlessAPickIsArmed) {
   doc->tool_mode = ToolMode::kZoom;
   Press(At(5, 5));
   Release(At(5, 5));
-  ASSERT_TRUE(
-      app::test::PumpUntil([&] { return doc->CanStartOperation() && !ZoomCommands().empty(); }));
+  ASSERT_TRUE(app::test::PumpUntil([&] { return doc->zoom == 1.5f; }));
   Press(At(5, 5), Qt::RightButton);
   Release(At(5, 5), Qt::RightButton);
-  ASSERT_TRUE(
-      app::test::PumpUntil([&] { return doc->CanStartOperation() && ZoomCommands().size() == 2; }));
-  EXPECT_EQ(ZoomCommands(), (std::vector<UINT>{kZoomIn, kZoomOut}));
+  ASSERT_TRUE(app::test::PumpUntil([&] { return doc->zoom == 1.0f; }));
   for (const auto& shown : dialogs->shown())
     EXPECT_NE(shown.kind, ui::ScriptedDialogService::Kind::kPopupMenu);
 
@@ -245,7 +220,7 @@ TEST_F(ViewToolsTest, ZoomClicksPostZoomCommandsUnlessAPickIsArmed) {
   Press(At(7, 3));
   Release(At(7, 3));
   Pump();
-  EXPECT_EQ(ZoomCommands().size(), 2u);
+  EXPECT_EQ(doc->zoom, 1.0f);
   EXPECT_FALSE(doc->pick_transparency);
   const RGBQUAD under = doc->GetImage()->GetPixelColor(7, 80 - 1 - 3, false);
   const RGBQUAD trans = doc->GetImage()->GetTransColor();
@@ -327,6 +302,7 @@ class BusyViewToolsTest : public ViewToolsTest {
     cv.notify_all();
   }
   static constexpr UINT kHold = 41002;
+  std::mutex mutex;
   std::condition_variable cv;
   bool running = false;
   bool released = false;

@@ -1,0 +1,16 @@
+#include "imaging/register_commands.h"
+
+#include "imaging/algorithm_commands.h"
+#include "imaging/worker_commands.h"
+
+namespace imaging {
+
+void RegisterDocumentCommands(DocumentTables& tables) {
+  // Worker operations: the kit's, then the program's own algorithms. Those
+  // that ask for parameters stay disabled until their dialogs are added.
+  AddKitOperations(tables);
+  AddAlgorithmOperations(tables);
+  AddAlgorithmDialogOperations(tables);
+}
+
+}  // namespace imaging

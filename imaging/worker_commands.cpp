@@ -1,0 +1,255 @@
+#include "imaging/worker_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "imaging/command_ids.h"
+
+namespace imaging {
+namespace {
+
+namespace id = command;
+
+constexpr std::array<WorkerCommand, 45> kWorkerCommands{{
+    {id::kMirror, false},
+    {id::kFlip, false},
+    {id::kNegative, false},
+    {id::kGrayScale, false},
+    {id::kRotateLeft, false},
+    {id::kRotateRight, false},
+    {id::kRotate, true},
+    {id::kResample, true},
+    {id::kSkew, true},
+    {id::kDecreaseBpp, true},
+    {id::kIncreaseBpp, true},
+    {id::kDither, true},
+    {id::kThreshold, true},
+    {id::kColorize, true},
+    {id::kLightContrastGamma, true},
+    {id::kLighten, false},
+    {id::kDarken, false},
+    {id::kMoreContrast, false},
+    {id::kLessContrast, false},
+    {id::kBlur, false},
+    {id::kSoften, false},
+    {id::kGaussian3, false},
+    {id::kGaussian5, false},
+    {id::kSharpen, false},
+    {id::kEdgeLinear, false},
+    {id::kEmboss, false},
+    {id::kAddNoise, false},
+    {id::kMedian, false},
+    {id::kErode, false},
+    {id::kDilate, false},
+    {id::kContour, false},
+    {id::kEdgeNonLinear, false},
+    {id::kJitter, false},
+    {id::kPinch, false},
+    {id::kPunch, false},
+    {id::kTwirl, false},
+    {id::kCylinder, false},
+    {id::kBathroom, false},
+    {id::kHistogramStretch, false},
+    {id::kHistogramStretch1, false},
+    {id::kHistogramStretch2, false},
+    {id::kHistogramEqualize, false},
+    {id::kHistogramNormalize, false},
+    {id::kHistogramLog, false},
+    {id::kHistogramRoot, false},
+}};
+
+// Convolution kernels, rows from the top.
+constexpr std::array<long, 9> kBlur{1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::array<long, 9> kSoften{1, 1, 1, 1, 8, 1, 1, 1, 1};
+constexpr std::array<long, 9> kGaussian3{1, 2, 1, 2, 4, 2, 1, 2, 1};
+constexpr std::array<long, 25> kGaussian5{0, 1, 2, 1, 0, 1, 3, 4, 3, 1, 2, 4, 8,
+                                          4, 2, 1, 3, 4, 3, 1, 0, 1, 2, 1, 0};
+constexpr std::array<long, 9> kSharpen{-1, -1, -1, -1, 15, -1, -1, -1, -1};
+constexpr std::array<long, 9> kEdge{-1, -1, -1, -1, 8, -1, -1, -1, -1};
+constexpr std::array<long, 9> kEmboss{0, 0, -1, 0, 0, 0, 1, 0, 0};
+
+template <std::size_t N>
+ImageOperation Convolution(const std::array<long, N>& kernel, long size, long divisor,
+                           long offset) {
+  return [&kernel, size, divisor, offset](CxImage& image, const ImageOpRequest&) {
+    return image.Filter(kernel.data(), size, divisor, offset);
+  };
+}
+
+ImageOperation Plain(bool (*run)(CxImage&)) {
+  return [run](CxImage& image, const ImageOpRequest&) { return run(image); };
+}
+
+// Thousandths, truncated toward zero or rounded, into an int; what does not
+// fit saturates.
+std::int32_t Thousandths(double value, bool rounded = false) {
+  const double scaled = rounded ? std::round(value * 1000.0) : std::trunc(value * 1000.0);
+  if (!(scaled == scaled))
+    return 0;
+  return static_cast<std::int32_t>(
+      std::clamp(scaled, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+}  // namespace
+
+std::span<const WorkerCommand> WorkerCommands() {
+  return kWorkerCommands;
+}
+
+const WorkerCommand* FindWorkerCommand(UINT command) {
+  for (const WorkerCommand& worker : kWorkerCommands) {
+    if (worker.id == command)
+      return &worker;
+  }
+  return nullptr;
+}
+
+void AddKitOperations(DocumentTables& tables) {
+  tables.AddOperation(id::kMirror, Plain([](CxImage& i) { return i.Mirror(); }));
+  tables.AddOperation(id::kFlip, Plain([](CxImage& i) { return i.Flip(); }));
+  tables.AddOperation(id::kNegative, Plain([](CxImage& i) { return i.Negative(); }));
+  tables.AddOperation(id::kGrayScale, Plain([](CxImage& i) { return i.GrayScale(); }));
+  tables.AddOperation(id::kRotateLeft, Plain([](CxImage& i) { return i.RotateLeft(nullptr); }));
+  tables.AddOperation(id::kRotateRight, Plain([](CxImage& i) { return i.RotateRight(nullptr); }));
+  tables.AddOperation(id::kRotate, [](CxImage& image, const ImageOpRequest& request) {
+    return RotateOperation(image, request.param);
+  });
+  tables.AddOperation(id::kResample, [](CxImage& image, const ImageOpRequest& request) {
+    return ResampleOperation(image, request.param);
+  });
+  tables.AddOperation(id::kSkew, [](CxImage& image, const ImageOpRequest& request) {
+    const OperationParams& p = request.param;
+    return image.Skew(static_cast<float>(p[0] * 0.001), static_cast<float>(p[1] * 0.001), p[2],
+                      p[3], p[4] != 0);
+  });
+  tables.AddOperation(id::kIncreaseBpp, [](CxImage& image, const ImageOpRequest& request) {
+    return image.IncreaseBpp(static_cast<DWORD>(request.param[0]));
+  });
+  tables.AddOperation(id::kDither, [](CxImage& image, const ImageOpRequest& request) {
+    return image.Dither(request.param[0]);
+  });
+  tables.AddOperation(id::kThreshold, [](CxImage& image, const ImageOpRequest& request) {
+    return image.Threshold(static_cast<BYTE>(request.param[0]));
+  });
+  tables.AddOperation(id::kBlur, Convolution(kBlur, 3, 9, 0));
+  tables.AddOperation(id::kSoften, Convolution(kSoften, 3, 16, 0));
+  tables.AddOperation(id::kGaussian3, Convolution(kGaussian3, 3, 16, 0));
+  tables.AddOperation(id::kGaussian5, Convolution(kGaussian5, 5, 52, 0));
+  tables.AddOperation(id::kSharpen, Convolution(kSharpen, 3, 7, 0));
+  // -1 is a divisor like any other: the sum changes sign.
+  tables.AddOperation(id::kEdgeLinear, Convolution(kEdge, 3, -1, 255));
+  // Divisor 0, which the kit takes as 1.
+  tables.AddOperation(id::kEmboss, Convolution(kEmboss, 3, 0, 127));
+  tables.AddOperation(id::kMedian, Plain([](CxImage& i) { return i.Median(3); }));
+  tables.AddOperation(id::kErode, Plain([](CxImage& i) { return i.Erode(2); }));
+  tables.AddOperation(id::kDilate, Plain([](CxImage& i) { return i.Dilate(2); }));
+  tables.AddOperation(id::kEdgeNonLinear, Plain([](CxImage& i) { return i.Edge(2); }));
+}
+
+bool RotateInterpolation(int index, InterpolationMethod& method) {
+  static constexpr std::array<InterpolationMethod, 7> kMethods{
+      IM_NEAREST_NEIGHBOUR, IM_BILINEAR, IM_BICUBIC, IM_BICUBIC2,
+      IM_BSPLINE,           IM_LANCZOS,  IM_HERMITE};
+  if (index < 0 || index >= static_cast<int>(kMethods.size()))
+    return false;
+  method = kMethods[static_cast<std::size_t>(index)];
+  return true;
+}
+
+bool RotateOverflow(int index, const CxImage& image, OverflowMethod& overflow, RGBQUAD& colour,
+                    bool& has_colour) {
+  static constexpr std::array<OverflowMethod, 7> kOverflows{
+      OM_BACKGROUND, OM_BACKGROUND, OM_BACKGROUND, OM_WRAP, OM_REPEAT, OM_MIRROR, OM_TRANSPARENT};
+  if (index < 0 || index >= static_cast<int>(kOverflows.size()))
+    return false;
+  overflow = kOverflows[static_cast<std::size_t>(index)];
+  has_colour = index <= 1;
+  if (index == 0)
+    colour = image.GetPixelColor(0, 0, true);
+  else if (index == 1)
+    colour = RGBQUAD{0, 0, 0, 0};
+  return true;
+}
+
+bool RotateOperation(CxImage& image, const OperationParams& param) {
+  InterpolationMethod method{};
+  OverflowMethod overflow{};
+  RGBQUAD colour{};
+  bool has_colour = false;
+  if (!RotateInterpolation(param[1], method) ||
+      !RotateOverflow(param[2], image, overflow, colour, has_colour)) {
+    return true;
+  }
+  return image.Rotate2(static_cast<float>(param[0] * 0.001), nullptr, method, overflow,
+                       has_colour ? &colour : nullptr, true, param[3] != 0);
+}
+
+bool ResampleOperation(CxImage& image, const OperationParams& param) {
+  static constexpr std::array<InterpolationMethod, 6> kFilters{IM_BILINEAR, IM_BICUBIC, IM_BICUBIC2,
+                                                               IM_BSPLINE,  IM_LANCZOS, IM_HERMITE};
+  const long width = param[0];
+  const long height = param[1];
+  switch (param[2]) {
+    case 0:
+      return image.Resample(width, height, 1, nullptr);
+    case 1:
+      return image.Resample(width, height, 0, nullptr);
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      return image.Resample2(width, height, kFilters[static_cast<std::size_t>(param[2] - 2)],
+                             OM_REPEAT, nullptr, false);
+    default:
+      return true;
+  }
+}
+
+OperationParams RotateRequest(float angle, int interpolation, int overflow, bool keep_size) {
+  return {Thousandths(angle), interpolation, overflow, keep_size ? 1 : 0, 0};
+}
+
+long SizeFromFactor(float factor, DWORD size) {
+  const double pixels = std::round(std::fabs(static_cast<double>(factor)) * size);
+  if (!(pixels == pixels))
+    return 0;
+  return static_cast<long>(std::min(pixels, static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+OperationParams ResampleRequest(int mode, float factor, DWORD width, DWORD height,
+                                int interpolation, DWORD image_width, DWORD image_height) {
+  const auto clamp_int = [](DWORD v) {
+    return static_cast<std::int32_t>(
+        std::min<DWORD>(v, static_cast<DWORD>(std::numeric_limits<std::int32_t>::max())));
+  };
+  if (mode == 1) {
+    return {static_cast<std::int32_t>(SizeFromFactor(factor, image_width)),
+            static_cast<std::int32_t>(SizeFromFactor(factor, image_height)), interpolation, 0, 0};
+  }
+  return {clamp_int(width), clamp_int(height), interpolation, 0, 0};
+}
+
+OperationParams SkewRequest(float slope_x, float slope_y, long pivot_x, long pivot_y,
+                            bool interpolate) {
+  // Rounded: a slope of 0.01 in single precision is a hair below it.
+  return {Thousandths(slope_x, true), Thousandths(slope_y, true),
+          static_cast<std::int32_t>(pivot_x), static_cast<std::int32_t>(pivot_y),
+          interpolate ? 1 : 0};
+}
+
+OperationParams LightContrastGammaRequest(long light, long contrast, long gamma_position) {
+  return {static_cast<std::int32_t>(light), static_cast<std::int32_t>(contrast),
+          static_cast<std::int32_t>(gamma_position * 10), 0, 0};
+}
+
+BYTE ThresholdStartLevel(const CxImage& image) {
+  const float mean = image.Mean();
+  return static_cast<BYTE>(std::clamp(mean, 0.0f, 255.0f));
+}
+
+}  // namespace imaging
