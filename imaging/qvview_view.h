@@ -20,6 +20,7 @@
 #include <QRect>
 #include <cstdint>
 
+#include "app/ruler_host.h"
 #include "imaging/picture_cache.h"
 #include "imaging/selection_polygon.h"
 #include "imaging/view_geometry.h"
@@ -29,21 +30,6 @@
 class CMainFrame;
 class CQvViewDoc;
 class CxImage;
-
-// Told by the view where the picture lies and where the mouse is, so that
-// rulers can follow (the MDI child frame with rulers implements it): part 0
-// after a layout, 1 vertical scroll or wheel, 2 horizontal scroll, 3 a mouse
-// move. The scroll position and the mouse are client pixels; the image
-// rectangle is the view's layout in its scrolled coordinates, right and
-// bottom exclusive. After each report the view asks for the rulers to show.
-class RulerHost {
- public:
-  virtual ~RulerHost() = default;
-  virtual void UpdateRulers(int part, int scroll_x, int scroll_y, int mouse_x, int mouse_y,
-                            int left, int top, int right, int bottom, float zoom) = 0;
-  // A frame whose rulers show themselves on the first report needs nothing here.
-  virtual void ShowRulers() {}
-};
 
 // The magnifier window follows the mouse over a view (fed at most every 50 ms).
 class MagnifierFeed {

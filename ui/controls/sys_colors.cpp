@@ -17,6 +17,10 @@ QColor SysColor(const QPalette& palette, int index) {
       return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2,
                     (a.blue() + b.blue()) / 2);
     }
+    case COLOR_WINDOWFRAME:
+      return palette.color(QPalette::Active, QPalette::Shadow);
+    case COLOR_WINDOWTEXT:
+      return palette.color(QPalette::Active, QPalette::WindowText);
     case COLOR_CAPTIONTEXT:
       return palette.color(QPalette::Active, QPalette::HighlightedText);
     case COLOR_BTNFACE:

@@ -15,6 +15,8 @@ namespace ui {
 // Indexes of the system colours the controls use.
 enum SysColorIndex : int {
   COLOR_ACTIVECAPTION = 2,
+  COLOR_WINDOWFRAME = 6,
+  COLOR_WINDOWTEXT = 8,
   COLOR_CAPTIONTEXT = 9,
   COLOR_BTNFACE = 15,
   COLOR_BTNSHADOW = 16,

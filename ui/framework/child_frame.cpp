@@ -35,6 +35,10 @@ void ChildFrame::SetView(View* view) {
   setWidget(view);
 }
 
+void ChildFrame::AttachView(View* view) {
+  view_ = view;
+}
+
 void ChildFrame::MDIActivate() {
   if (QMdiArea* area = mdiArea())
     area->setActiveSubWindow(this);

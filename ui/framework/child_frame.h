@@ -39,6 +39,9 @@ class ChildFrame : public QMdiSubWindow, public MessageWindow, public CommandTar
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Records the view without placing it, for frames that put it into a
+  // widget of their own (between rulers).
+  void AttachView(View* view);
 
  private:
   friend class Document;
