@@ -19,6 +19,7 @@
 
 #include "app/power_events.h"
 #include "app/qvview_app.h"
+#include "app/splash_screen_wnd.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imagekit/ximage.h"
 #include "ui/framework/command_bars.h"
@@ -81,6 +82,7 @@ CMainFrame::CMainFrame(CQvViewApp& app, std::unique_ptr<CameraLibrary> cameras)
 CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::OnCreate() {
+  CSplashScreenWnd::ShowSplash(this);
   CreateStatusBar(kIndicators);
 
   standard_bar_ = Bars().AddToolBar(ui::res::IDR_MAINFRAME, ui::res::LoadString(kStrStandard));

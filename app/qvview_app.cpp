@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "app/measure_hooks.h"
 #include "app/sample_images.h"
+#include "app/splash_screen_wnd.h"
 #include "imagekit/ximage.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/child_frame.h"
@@ -117,6 +118,7 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
   }
   const ui::CommandLineInfo command_line = ui::ParseCommandLine(arguments);
   show_splash_ = command_line.show_splash;
+  CSplashScreenWnd::EnableSplash(show_splash_);
   LoadStdProfileSettings(static_cast<int>(ui::res::kRecentFileCount));
   settings_.DefaultSavePath = GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
                                                settings_.DefaultSavePath);

@@ -64,12 +64,16 @@ class AppTest : public ::testing::Test {
   }
 
   // Starts the program as main() does; the posted camera start runs too.
+  // Without the splash window, unless a test asks for it.
   void Start(const QStringList& arguments = {}) {
     app = std::make_unique<CQvViewApp>();
     app->SetDocumentClasses(DocumentClasses());
     app->SetCameraLibrary(std::make_unique<FakeCameraLibrary>(cameras));
     ConfigureWindows(app->Windows());
-    ASSERT_TRUE(app->InitInstance(arguments));
+    QStringList command_line = arguments;
+    if (!with_splash)
+      command_line.prepend(QStringLiteral("/nosplash"));
+    ASSERT_TRUE(app->InitInstance(command_line));
     Pump();
   }
   virtual void ConfigureWindows(ProgramWindows&) {}
@@ -94,6 +98,7 @@ class AppTest : public ::testing::Test {
   ui::Document* last_document() const { return documents().back(); }
   QStringList MessageTexts() const { return dialogs->MessageTexts(); }
 
+  bool with_splash = false;
   ui::ScriptedDialogService* dialogs = nullptr;
   std::unique_ptr<ui::ScopedDialogService> scope;
   std::shared_ptr<FakeCameraLibrary::State> cameras = std::make_shared<FakeCameraLibrary::State>();

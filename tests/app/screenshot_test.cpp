@@ -45,7 +45,7 @@ TEST(Screenshot, TheMainWindowShowsItsPartsWhereTheyBelong) {
   CQvViewApp app;
   app.SetDocumentClasses(imaging::ImageDocumentClasses());
   app.SetCameraLibrary(std::make_unique<NoCamera>());
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible() && frame->FolderTree(); }));
   ui::test::PumpUntil([] { return false; }, 500);
@@ -118,7 +118,7 @@ TEST(Screenshot, APhotoNamedOnTheCommandLineOpensAtOneHundredPercent) {
   CQvViewApp app;
   app.SetDocumentClasses(imaging::ImageDocumentClasses());
   app.SetCameraLibrary(std::make_unique<NoCamera>());
-  ASSERT_TRUE(app.InitInstance({path}));
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), path}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));
   ui::test::PumpUntil([] { return false; }, 500);
