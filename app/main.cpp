@@ -3,12 +3,15 @@
 // the application object start up; the Qt event loop then runs until the main
 // frame has closed.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdlib>
 #include <memory>
 
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
+#include "app/window_capture_dlg.h"
+#include "app/x11_desktop_windows.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_frame.h"
 #include "imaging/document_classes.h"
@@ -57,6 +60,12 @@ int main(int argc, char** argv) {
   imaging::RegisterDocumentCommands(*tables);
   app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
   ProvideCameraWindows(app, *camera_calls);
+  // Other programs' windows can be listed and copied on X11 only (not on
+  // Wayland).
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (auto desktop = X11DesktopWindows::Connect())
+      InstallWindowCapture(app.Windows(), desktop);
+  }
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   if (!app.InitInstance(arguments))

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include "app/desktop_windows.h"
 #include "app/power_events.h"
 #include "app/qvview_app.h"
 #include "app/splash_screen_wnd.h"
@@ -42,6 +44,8 @@ constexpr QRect kDefaultRect(QPoint(0, 0), QPoint(849, 649));
 // At close the top-left corner stays this far inside the screen.
 constexpr int kOnScreenMargin = 100;
 constexpr int kFolderPaneWidth = 200;
+// How long a window to be captured stays in front before it is copied.
+constexpr int kRaisedForGrabMs = 100;
 
 // Commands of the main frame.
 constexpr UINT ID_SELECT_SOURCE = 32824;
@@ -359,27 +363,53 @@ void CMainFrame::OnCapture() {
   const auto id = static_cast<WId>(*chosen);
   // The window's rectangle, cut to the screen: parts left of or above the
   // screen are skipped, parts beyond its right or bottom edge are not grabbed.
-  QRect rect;
-  if (QWidget* own = QWidget::find(id)) {
-    rect = QRect(own->mapToGlobal(QPoint(0, 0)), own->size());
-  } else {
-    std::unique_ptr<QWindow> foreign(QWindow::fromWinId(id));
-    if (foreign)
-      rect = foreign->geometry();
-  }
+  const QRect rect = CaptureRect(id);
   const QRect bounds = screen->virtualGeometry();
   const QPoint offset(std::max(0, -rect.left()), std::max(0, -rect.top()));
   const int width = std::min(rect.right() + 1, bounds.width()) - std::max(rect.left(), 0);
   const int height = std::min(rect.bottom() + 1, bounds.height()) - std::max(rect.top(), 0);
   if (width < 1 || height < 1)
     return;
-  const QPixmap pixmap = screen->grabWindow(id, offset.x(), offset.y(), width, height);
+  const QPixmap pixmap = GrabInFront(*screen, id, QRect(offset, QSize(width, height)));
   raise();
   activateWindow();
   auto image = std::make_unique<CxImage>();
   if (pixmap.isNull() || !cximage_qt::FromQImage(pixmap.toImage(), *image))
     return;
   app_.OpenImageDocument(std::move(image), app_.NextTitle("Captured Image %d"));
+}
+
+QRect CMainFrame::CaptureRect(WId id) const {
+  if (const auto& desktop = app_.Windows().desktop_windows) {
+    if (const std::optional<QRect> rect = desktop->WindowRect(id))
+      return *rect;
+  }
+  if (QWidget* own = QWidget::find(id))
+    return QRect(own->mapToGlobal(QPoint(0, 0)), own->size());
+  std::unique_ptr<QWindow> foreign(QWindow::fromWinId(id));
+  return foreign ? foreign->geometry() : QRect();
+}
+
+QPixmap CMainFrame::GrabInFront(QScreen& screen, WId id, const QRect& source) {
+  // The window comes in front for the copy: the grab takes what the screen
+  // shows, and a covered part would show its neighbour. Another program's
+  // window goes back to its place in the stacking order afterwards.
+  std::function<void()> put_back;
+  const auto& desktop = app_.Windows().desktop_windows;
+  if (desktop && id != desktop->Desktop()) {
+    put_back = desktop->RaiseForGrab(id);
+  } else if (QWidget* own = QWidget::find(id)) {
+    own->window()->raise();
+  }
+  // Time for it to draw itself, with the event loop (but no input) running.
+  QEventLoop settle;
+  QTimer::singleShot(kRaisedForGrabMs, &settle, &QEventLoop::quit);
+  settle.exec(QEventLoop::ExcludeUserInputEvents);
+  const QPixmap pixmap =
+      screen.grabWindow(id, source.x(), source.y(), source.width(), source.height());
+  if (put_back)
+    put_back();
+  return pixmap;
 }
 
 void CMainFrame::OnUpdateCapture(ui::CommandUpdate& update) {

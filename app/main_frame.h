@@ -21,6 +21,8 @@
 
 class PowerEvents;
 class QDockWidget;
+class QPixmap;
+class QScreen;
 
 class QTreeView;
 class CQvViewApp;
@@ -111,6 +113,10 @@ class CMainFrame : public ui::MdiFrameWindow {
   void OnTwainSource();
   void OnCapture();
   void OnUpdateCapture(ui::CommandUpdate& update);
+  // The capture's source: the window's screen rectangle, and its pixels
+  // copied while it is raised in front of the others.
+  QRect CaptureRect(WId id) const;
+  QPixmap GrabInFront(QScreen& screen, WId id, const QRect& source);
   void OnMenuStyleDefault();
   void OnMenuStyleXP();
   void OnUpdateMenuStyle(ui::CommandUpdate& update);

@@ -16,6 +16,8 @@
 
 #include "platform/messages.h"
 
+class DesktopWindows;
+
 namespace ui {
 class FrameWindow;
 }
@@ -66,6 +68,10 @@ struct ProgramWindows {
   std::function<std::unique_ptr<QWidget>(QWidget* owner)> make_magnifier;
   // Runs the window-capture dialog; the chosen window on OK.
   std::function<std::optional<quintptr>(QWidget* parent)> choose_window_to_capture;
+  // The desktop's windows (X11 only): where the chosen window lies, and
+  // raising it for the copy. Without it only the program's own windows are
+  // placed and raised.
+  std::shared_ptr<DesktopWindows> desktop_windows;
   // Runs the URL download dialog; the downloaded file on OK.
   std::function<std::optional<DownloadedFile>(QWidget* parent)> download_from_url;
 };

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPalette>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,20 @@ namespace app::test {
 
 using ui::test::Pump;
 using ui::test::PumpUntil;
+
+// A window of one colour, shown at a place on the screen: something to capture.
+class ColouredWindow : public QWidget {
+ public:
+  ColouredWindow(QColor colour, QRect geometry) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colour);
+    setPalette(palette);
+    setGeometry(geometry);
+    show();
+    Pump();
+  }
+};
 
 // Answers the identity calls with a chosen id and records what it was asked.
 class FakeCameraLibrary : public CameraLibrary {

@@ -531,14 +531,7 @@ TEST_F(MainFrameTest, ARightClickOnATabOffersSaveSaveAsAndCloseForThatDocument) 
 }
 
 TEST_F(MainFrameTest, ACapturedWindowOpensAsANumberedDocumentAndAnOffScreenOneDoesNot) {
-  QWidget target;
-  target.setAutoFillBackground(true);
-  QPalette palette = target.palette();
-  palette.setColor(QPalette::Window, QColor(200, 30, 40));
-  target.setPalette(palette);
-  target.setGeometry(40, 30, 120, 80);
-  target.show();
-  Pump();
+  ColouredWindow target(QColor(200, 30, 40), QRect(40, 30, 120, 80));
   std::optional<quintptr> chosen = static_cast<quintptr>(target.winId());
   Start();
   app->Windows().choose_window_to_capture = [&chosen](QWidget*) { return chosen; };

@@ -1,8 +1,9 @@
-// Starts Orvex on a real X server (Xvfb), saves a picture of the main window
-// as the X server drew it, and checks that the parts of the frame are where
-// they belong: the menu bar, then the toolbars at the top, the "Folder" pane on
-// the left, the start page's tab over the documents; then with a photo named
-// on the command line, the photo in its tab and the status bar at the bottom.
+// Starts Orvex on a real X server (Xvfb), saves pictures of its windows as
+// the X server drew them, and checks that the parts are where they belong:
+// the menu bar, then the toolbars at the top, the "Folder" pane on the left,
+// the start page's tab over the documents; with a photo named on the command
+// line, the photo in its tab and the status bar at the bottom; a picture with
+// its two rulers; the "Capture" dialog with "Desktop" first.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPixmap>
@@ -18,8 +20,11 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
+#include "app/window_capture_dlg.h"
+#include "app/x11_desktop_windows.h"
 #include "imagekit/ximage.h"
 #include "imaging/document_classes.h"
 #include "tests/ui/gui_test_util.h"
@@ -38,14 +43,19 @@ class NoCamera : public CameraLibrary {
 using ui::test::Colours;
 using ui::test::InFrame;
 
+// Starts Orvex as main() does, without a camera or the splash.
+bool StartOrvex(CQvViewApp& app, const QStringList& arguments = {}) {
+  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetCameraLibrary(std::make_unique<NoCamera>());
+  return app.InitInstance(QStringList{QStringLiteral("/nosplash")} + arguments);
+}
+
 TEST(Screenshot, TheMainWindowShowsItsPartsWhereTheyBelong) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
       << "run under xvfb-run: this test needs an X server";
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
-  app.SetCameraLibrary(std::make_unique<NoCamera>());
-  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
+  ASSERT_TRUE(StartOrvex(app));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible() && frame->FolderTree(); }));
   ui::test::PumpUntil([] { return false; }, 500);
@@ -116,9 +126,7 @@ TEST(Screenshot, APhotoNamedOnTheCommandLineOpensAtOneHundredPercent) {
 
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
-  app.SetCameraLibrary(std::make_unique<NoCamera>());
-  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), path}));
+  ASSERT_TRUE(StartOrvex(app, {path}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));
   ui::test::PumpUntil([] { return false; }, 500);
@@ -159,14 +167,71 @@ TEST(Screenshot, APhotoNamedOnTheCommandLineOpensAtOneHundredPercent) {
   ui::test::Pump();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // This test draws on the X server that xvfb-run started.
-  if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  QApplication qt_app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+// Whether every pixel of the area has the colour.
+bool AllOf(const QImage& image, const QRect& area, QColor colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) != colour)
+        return false;
+    }
+  }
+  return true;
 }
+
+TEST(Screenshot, APictureHasBothRulersAndTheCaptureDialogOffersTheDesktopFirst) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run under xvfb-run: this test needs an X server";
+  ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
+  CQvViewApp app;
+  ASSERT_TRUE(StartOrvex(app));
+  CMainFrame* frame = app.MainFrame();
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));
+  app.OnLoadResource(32773);  // the 160 x 120 sample picture
+  auto* child = dynamic_cast<CChildFrame*>(frame->MDIGetActive());
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return child->HorizontalRuler().isVisible(); }));
+  ui::test::PumpUntil([] { return false; }, 500);
+
+  const QPixmap shot = frame->screen()->grabWindow(frame->winId());
+  ASSERT_TRUE(shot.save(QStringLiteral("orvex_picture_with_rulers.png")));
+  const QImage image = shot.toImage();
+  const CHRulerBar& h = child->HorizontalRuler();
+  const CVRulerBar& v = child->VerticalRuler();
+  const QRect top = InFrame(&h, frame);
+  const QRect left = InFrame(&v, frame);
+  const QRect view = InFrame(child->GetActiveView(), frame);
+  // Rulers over and left of the picture, in their blue, with ticks and labels.
+  EXPECT_EQ(left.top(), top.bottom() + 1);
+  EXPECT_EQ(view.left(), left.right() + 1);
+  EXPECT_EQ(view.top(), top.bottom() + 1);
+  EXPECT_EQ(image.pixelColor(top.left() + v.width() + 40, top.top() + 8), QColor(216, 231, 252));
+  EXPECT_GT(Colours(image, top), 3);
+  EXPECT_GT(Colours(image, left), 3);
+  // The picture where the rulers say it starts (the sample is not one colour).
+  const QPoint corner = view.topLeft() + QPoint(h.Report().image_left, v.Report().image_top);
+  EXPECT_FALSE(AllOf(image, QRect(corner, QSize(160, 120)), image.pixelColor(corner)));
+
+  auto desktop = X11DesktopWindows::Connect();
+  ASSERT_NE(desktop, nullptr);
+  CWindowCaptureDlg capture(*desktop, frame);
+  capture.show();
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return capture.isVisible(); }));
+  ui::test::PumpUntil([] { return false; }, 300);
+  const QPixmap dialog_shot = capture.screen()->grabWindow(capture.winId());
+  ASSERT_TRUE(dialog_shot.save(QStringLiteral("orvex_capture_dialog.png")));
+  const QListWidget& list = capture.WindowList();
+  ASSERT_GE(list.count(), 2);  // "Desktop" and the main frame at least
+  EXPECT_EQ(list.item(0)->text(), QStringLiteral("Desktop"));
+  EXPECT_EQ(list.currentRow(), 0);
+  // The chosen first row is drawn highlighted.
+  const QRect first_row = list.visualItemRect(list.item(0));
+  const QRect in_dialog(list.viewport()->mapTo(&capture, first_row.topLeft()), first_row.size());
+  const QImage dialog_image = dialog_shot.toImage();
+  const QColor base = list.palette().color(QPalette::Base);
+  EXPECT_NE(dialog_image.pixelColor(in_dialog.right() - 2, in_dialog.center().y()), base);
+  capture.close();
+  frame->close();
+  ui::test::Pump();
+}
+
+}  // namespace

@@ -315,4 +315,15 @@ void CHoverIconButton::paintEvent(QPaintEvent*) {
   QPainter(this).drawImage(0, 0, image);
 }
 
+CHoverIconButton* MakeDialogIconButton(QWidget* parent, int id, const QString& caption,
+                                       UINT icon_id) {
+  constexpr int kIconLeft = 0x100;
+  auto* button = new CHoverIconButton(parent);
+  button->setText(caption);
+  button->setObjectName(caption);
+  SetDlgCtrlID(*button, id);
+  button->SetIcons(icon_id, kIconLeft, 0, 0);
+  return button;
+}
+
 }  // namespace ui

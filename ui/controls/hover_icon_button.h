@@ -98,4 +98,9 @@ class CHoverIconButton : public QPushButton, public MessageWindow {
   bool corner_marks_ = true;
 };
 
+// A dialog's push button with its control id, caption (also its object name)
+// and an icon on the left, as the dialogs' OK and Cancel buttons are.
+CHoverIconButton* MakeDialogIconButton(QWidget* parent, int id, const QString& caption,
+                                       UINT icon_id);
+
 }  // namespace ui
