@@ -10,6 +10,7 @@
 
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
+#include "app/url_download_dlg.h"
 #include "app/window_capture_dlg.h"
 #include "app/x11_desktop_windows.h"
 #include "camera_ui/camera_calls.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   imaging::RegisterDocumentCommands(*tables);
   app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
   ProvideCameraWindows(app, *camera_calls);
+  InstallUrlDownload(app.Windows());
   // Other programs' windows can be listed and copied on X11 only (not on
   // Wayland).
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {

@@ -1,51 +1,144 @@
 #include "app/url_download.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
-#include "ui/framework/dialog_service.h"
+const char UrlDownload::kCannotConnect[] = "cannot connect to remote server";
+const char UrlDownload::kDownloadFailed[] = "An error occurred while downloading the file";
 
-UrlDownloadResult DownloadUrl(const QUrl& url, int timeout_ms) {
-  UrlDownloadResult result;
-  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-    result.error = QStringLiteral("cannot connect to remote server");
-    return result;
+namespace {
+
+bool IsSuccess(int status) {
+  return status >= 200 && status <= 299;
+}
+
+bool IsRedirect(int status) {
+  return status >= 300 && status <= 399;
+}
+
+bool IsFetchable(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+QString ServerAnswered(const QNetworkReply& reply, int status) {
+  const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+  return QStringLiteral("The server answered %1 %2").arg(status).arg(reason).trimmed();
+}
+
+}  // namespace
+
+UrlDownload::UrlDownload(Progress progress, Finished finished, qint64 size_limit)
+    : progress_(std::move(progress)), finished_(std::move(finished)), size_limit_(size_limit) {}
+
+UrlDownload::~UrlDownload() {
+  if (reply_) {
+    reply_->disconnect();
+    reply_->abort();
+    delete reply_.data();
   }
-  QNetworkAccessManager network;
+}
+
+void UrlDownload::Start(const QUrl& url, int timeout_ms) {
+  result_ = {};
+  expected_ = 0;
+  aborting_ = false;
+  if (!IsFetchable(url)) {
+    result_.error = QString::fromLatin1(kCannotConnect);
+    Report();
+    return;
+  }
   QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, QCoreApplication::applicationName());
   request.setRawHeader("Accept", "*/*");
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setTransferTimeout(timeout_ms);
-  QNetworkReply* reply = network.get(request);
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  if (!reply->isFinished())
-    loop.exec();
-
-  result.http_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-  if (result.http_status != 0 && (result.http_status < 200 || result.http_status > 299)) {
-    result.error =
-        QStringLiteral("The server answered %1 %2").arg(result.http_status).arg(reason).trimmed();
-  } else if (reply->error() != QNetworkReply::NoError) {
-    result.error = QStringLiteral("An error occurred while downloading the file: %1")
-                       .arg(reply->errorString());
-  } else {
-    result.data = reply->readAll();
-  }
-  reply->deleteLater();
-  return result;
+  reply_ = network_.get(request);
+  QObject::connect(reply_, &QNetworkReply::metaDataChanged, &network_, [this] { OnMetaData(); });
+  QObject::connect(reply_, &QNetworkReply::readyRead, &network_, [this] { OnReadyRead(); });
+  QObject::connect(reply_, &QNetworkReply::finished, &network_, [this] { OnFinished(); });
 }
 
-std::optional<DownloadedFile> FetchFileForDialog(const QString& address) {
-  const UrlDownloadResult result = DownloadUrl(QUrl(address.trimmed()));
-  if (!result.ok()) {
-    ui::AfxMessageBox(result.error);
-    return std::nullopt;
+void UrlDownload::Abort() {
+  if (!reply_)
+    return;
+  aborting_ = true;
+  reply_->abort();
+}
+
+void UrlDownload::OnMetaData() {
+  const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid())
+    return;
+  result_.http_status = status.toInt();
+  // A redirect on its way is no answer yet; one that is not followed ends
+  // the transfer, and the end says so.
+  if (IsRedirect(result_.http_status))
+    return;
+  if (!IsSuccess(result_.http_status)) {
+    FailWith(ServerAnswered(*reply_, result_.http_status));
+    return;
   }
-  return DownloadedFile{address.trimmed(), result.data};
+  const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+  expected_ = length.isValid() ? length.toLongLong() : 0;
+  if (expected_ > size_limit_)
+    FailWith(QString::fromLatin1(kDownloadFailed));
+}
+
+void UrlDownload::OnReadyRead() {
+  if (!reply_ || aborting_ || !result_.error.isEmpty() || !IsSuccess(result_.http_status))
+    return;
+  const QByteArray piece = reply_->readAll();
+  if (piece.isEmpty())
+    return;
+  if (result_.data.size() + piece.size() > size_limit_) {
+    FailWith(QString::fromLatin1(kDownloadFailed));
+    return;
+  }
+  result_.data += piece;
+  if (progress_)
+    progress_(result_.data.size(), expected_);
+}
+
+void UrlDownload::FailWith(const QString& error) {
+  result_.error = error;
+  result_.data.clear();
+  if (reply_)
+    reply_->abort();
+}
+
+void UrlDownload::OnFinished() {
+  if (!reply_)
+    return;
+  // What arrived with the end has not been read yet.
+  if (reply_->error() == QNetworkReply::NoError)
+    OnReadyRead();
+  QNetworkReply* reply = reply_;
+  reply_.clear();
+  reply->deleteLater();
+  if (aborting_) {
+    result_.aborted = true;
+    result_.data.clear();
+  } else if (result_.error.isEmpty()) {
+    const int status = result_.http_status;
+    if (status == 0)
+      result_.error = QString::fromLatin1(kCannotConnect);
+    else if (!IsSuccess(status))
+      result_.error = ServerAnswered(*reply, status);
+    else if (reply->error() != QNetworkReply::NoError)
+      result_.error = QString::fromLatin1(kDownloadFailed);
+  }
+  if (!result_.error.isEmpty())
+    result_.data.clear();
+  Report();
+}
+
+void UrlDownload::Report() {
+  if (finished_)
+    finished_(result_);
 }

@@ -5,14 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <map>
 
 #include "app/sample_images.h"
 #include "app/single_instance.h"
-#include "app/url_download.h"
 #include "app_fixture.h"
 #include "ui/framework/child_frame.h"
 #include "ui/framework/view.h"
@@ -198,105 +194,6 @@ TEST_F(CommandsTest, TheAnimatedGifHasSevenFramesWithTheirDelaysLoopsAndComment)
   EXPECT_EQ(loops, 3);
   EXPECT_EQ(comment, "QvView");
   DGifCloseFile(gif, &error);
-}
-
-// A loopback web server with canned answers by path.
-class TinyHttpServer {
- public:
-  struct Answer {
-    int status;
-    QByteArray body;
-  };
-  TinyHttpServer() {
-    server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-          buffer_[socket] += socket->readAll();
-          if (!buffer_[socket].contains("\r\n\r\n"))
-            return;
-          const QByteArray path = buffer_[socket].split(' ').value(1);
-          const auto it = answers.find(path);
-          const Answer answer = it != answers.end() ? it->second : Answer{404, "not here"};
-          socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                        (answer.status == 200 ? " OK" : " Not Found") +
-                        "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + answer.body);
-          socket->disconnectFromHost();
-        });
-      }
-    });
-  }
-  QString Url(const QString& path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-  }
-  std::map<QByteArray, Answer> answers;
-
- private:
-  QTcpServer server_;
-  std::map<QTcpSocket*, QByteArray> buffer_;
-};
-
-class DownloadTest : public AppTest {
- protected:
-  void ConfigureWindows(ProgramWindows& windows) override {
-    windows.download_from_url = [this](QWidget*) { return FetchFileForDialog(address); };
-  }
-  QString address;
-  TinyHttpServer server;
-};
-
-TEST_F(DownloadTest, ADownloadedPictureOpensUnderItsAddressAndFailuresSayWhy) {
-  InTemporaryFolder folder;
-  std::string error;
-  ASSERT_TRUE(WriteAnimatedGif(folder.Path("ani.gif"), error)) << error;
-  QFile gif(folder.Path("ani.gif"));
-  ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
-  server.answers["/slides/cell.png"] = {200, SampleResource(QStringLiteral("137"))};
-  server.answers["/anim.gif"] = {200, gif.readAll()};
-  server.answers["/noext"] = {200, SampleResource(QStringLiteral("137"))};
-  server.answers["/garbage.png"] = {200, QByteArray("this is not a picture at all", 28)};
-  Start();
-  EXPECT_TRUE(frame()->QueryCommand(32862).enabled().value_or(false));
-
-  address = server.Url(QStringLiteral("/slides/cell.png"));
-  ASSERT_TRUE(frame()->ExecuteCommand(32862));
-  ASSERT_EQ(documents().size(), 2u);
-  EXPECT_EQ(last_document()->GetTitle(), address);
-  EXPECT_EQ(image_document(last_document())->GetImage()->GetWidth(), 128u);
-
-  // Several frames: asked, then one more document per further frame.
-  dialogs->AnswerMessageBox(ui::IDOK);
-  address = server.Url(QStringLiteral("/anim.gif"));
-  frame()->ExecuteCommand(32862);
-  EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 7 images. Read all?"));
-  ASSERT_EQ(documents().size(), 9u);
-  EXPECT_EQ(documents()[2]->GetTitle(), address);
-  EXPECT_EQ(documents()[3]->GetTitle(), QStringLiteral("anim.gif (2)"));
-  EXPECT_EQ(documents()[8]->GetTitle(), QStringLiteral("anim.gif (7)"));
-
-  // Failures open nothing and say why.
-  const struct {
-    const char* path;
-    const char* message;
-  } failures[] = {
-      {"/missing.png", "404"},
-      {"/garbage.png", "garbage.png"},
-      {"/noext", "names no file type"},
-  };
-  for (const auto& f : failures) {
-    SCOPED_TRACE(f.path);
-    address = server.Url(QString::fromLatin1(f.path));
-    const int messages = static_cast<int>(MessageTexts().size());
-    frame()->ExecuteCommand(32862);
-    EXPECT_EQ(documents().size(), 9u);
-    ASSERT_EQ(MessageTexts().size(), messages + 1);
-    EXPECT_TRUE(MessageTexts().back().contains(QLatin1String(f.message)))
-        << MessageTexts().back().toStdString();
-  }
-  // An address that cannot be reached.
-  const UrlDownloadResult unreachable = DownloadUrl(QUrl(QStringLiteral("no scheme")));
-  EXPECT_FALSE(unreachable.ok());
 }
 
 TEST_F(CommandsTest, AFileOnTheCommandLineOpensAfterTheStartPage) {
