@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include "app/control_list.h"
 #include "app/desktop_windows.h"
 #include "app/power_events.h"
 #include "app/qvview_app.h"
@@ -94,6 +95,7 @@ bool CMainFrame::OnCreate() {
   image_bar_ = Bars().AddToolBar(ui::res::IDR_IMAGE_BAR, ui::res::LoadString(kStrImage));
   if (!standard_bar_ || !measure_bar_ || !image_bar_)
     return false;
+  CControlList::Install(Bars());
   // The bars join the top row in order, so "Measure" already sits directly
   // to the right of "Standard".
   image_bar_->hide();
