@@ -2,9 +2,10 @@
 // parts of the program provide: the camera windows with their choice dialogs,
 // the hot-plug listener, the histogram window, the window-capture dialog and
 // the URL download dialog. The application holds one set of makers; main.cpp
-// fills in a maker once the part that provides its window exists, and fills
-// none yet. A command whose window has no maker stays disabled, and the camera
-// start opens nothing where a maker is missing (tests fill in their own).
+// fills in a maker once the part that provides its window exists: so far the
+// USB camera window, the URL download dialog, and the window capture on X11.
+// A command whose window has no maker stays disabled, and the camera start
+// opens nothing where a maker is missing (tests fill in their own).
 #pragma once
 
 #include <QByteArray>
