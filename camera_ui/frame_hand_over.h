@@ -10,10 +10,12 @@
 
 namespace camera_ui {
 
-// A raw buffer and the number of the frame it holds.
+// A raw buffer, the number of the frame it holds and the exposure setting
+// (counted up at each change) the frame was taken with.
 struct RawBuffer {
   std::uint8_t* data = nullptr;
   std::uint64_t number = 0;
+  std::uint64_t exposure_epoch = 0;
 };
 
 class FrameHandOver {

@@ -117,7 +117,7 @@ bool PreviewPipeline::StartPreview(const CameraParam& param) {
     snapshot_originals_.clear();
     has_snapshot_ = false;
   }
-  skip_next_ = false;
+  skip_state_ &= ~kSkipPending;
   next_number_ = 0;
   last_frame_us_ = 0;
   RestoreCrop();
@@ -140,6 +140,7 @@ void PreviewPipeline::StartThreads() {
   run_state_ = kRunning;
   hand_over_.ClearPending();
   threads_running_ = true;
+  ++thread_starts_;
   grab_thread_ = std::thread([this] { GrabThreadProc(); });
   display_thread_ = std::thread([this] { DisplayThreadProc(); });
 }
@@ -209,7 +210,29 @@ void PreviewPipeline::MeasureRate() {
   last_frame_us_ = now;
 }
 
+void PreviewPipeline::SetSkipNext() {
+  std::uint64_t epoch = 0;
+  {
+    std::lock_guard lock(sink_mutex_);
+    std::uint64_t state = skip_state_.load();
+    while (!skip_state_.compare_exchange_weak(state, (state | kSkipPending) + 2)) {
+    }
+    epoch = (state >> 1) + 1;
+    first_published_epoch_ = epoch;
+  }
+  hand_over_.ClearPending();
+}
+
+bool PreviewPipeline::TakeSkip(std::uint64_t epoch) {
+  std::uint64_t state = skip_state_.load();
+  while (!skip_state_.compare_exchange_weak(state, state & ~kSkipPending)) {
+  }
+  // A skip asked for while this frame was being read drops this one frame.
+  return (state & kSkipPending) != 0 || (state >> 1) != epoch;
+}
+
 void PreviewPipeline::GrabOne() {
+  const std::uint64_t epoch = skip_state_.load() >> 1;
   const std::span<std::uint8_t> raw(grab_.data, BufferBytes());
   if (calls_.GrabFrame(raw) != 1) {
     platform::CurrentClock().SleepMs(kGrabRetryMs);
@@ -220,13 +243,14 @@ void PreviewPipeline::GrabOne() {
     last_exposure_ = exposure;
   frame_arrived_ = true;
   MeasureRate();
-  if (skip_next_.exchange(false)) {
+  if (TakeSkip(epoch)) {
     ++skipped_;
     return;
   }
   const int brightness = MeasureBrightness(raw, width_, height_, type_, preview_resolution_);
   PostMessage(notify_, WM_FRAME_BRIGHTNESS, static_cast<WPARAM>(brightness & 0xFF), 0);
   grab_.number = ++next_number_;
+  grab_.exposure_epoch = epoch;
   ++grabbed_;
   hand_over_.SwapFrameBuffer(grab_, true);
 }
@@ -260,7 +284,16 @@ void PreviewPipeline::CorrectDecodedFrame() {
   ApplyBackCorrection({rgb_, frame_bytes}, width_, height_, *records, &rgb_originals_);
 }
 
+bool PreviewPipeline::TakenBeforeExposureChange(const RawBuffer& frame) {
+  std::lock_guard lock(sink_mutex_);
+  return frame.exposure_epoch < first_published_epoch_;
+}
+
 void PreviewPipeline::DisplayOne() {
+  if (TakenBeforeExposureChange(display_raw_)) {
+    ++skipped_;
+    return;
+  }
   const std::size_t bytes = BufferBytes();
   if (calls_.Decode({display_raw_.data, bytes}, {rgb_, bytes}, width_, height_) != 1)
     return;
@@ -283,6 +316,11 @@ void PreviewPipeline::DisplayOne() {
     crop_active = crop_active_;
   }
   std::lock_guard lock(sink_mutex_);
+  if (display_raw_.exposure_epoch < first_published_epoch_) {
+    // The exposure changed while this frame was decoded.
+    ++skipped_;
+    return;
+  }
   FrameSink& sink = redirect_ != nullptr ? *redirect_ : sink_;
   sink.Publish({shown, width_, height_, crop, display_raw_.number});
   ++displayed_;
@@ -371,7 +409,7 @@ std::span<std::uint8_t> PreviewPipeline::DisplayRawBuffer() {
 }
 
 PreviewPipeline::Counts PreviewPipeline::GetCounts() const {
-  return {grabbed_.load(), skipped_.load(), displayed_.load()};
+  return {grabbed_.load(), skipped_.load(), displayed_.load(), thread_starts_};
 }
 
 }  // namespace camera_ui

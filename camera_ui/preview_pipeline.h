@@ -89,8 +89,12 @@ class PreviewPipeline {
   std::size_t BufferBytes() const { return buffers_[0].size(); }
 
   // --- what an exposure change needs of the grab thread
-  void SetSkipNext() { skip_next_ = true; }
-  bool SkipNextPending() const { return skip_next_.load(); }
+  // After an exposure change: the next frame (or the one being read now,
+  // exposed at least partly with the old setting) is dropped, and so is a
+  // frame of the old setting that waits in the hand-over or is being
+  // decoded: once this returns, no frame taken before it is published.
+  void SetSkipNext();
+  bool SkipNextPending() const { return (skip_state_.load() & kSkipPending) != 0; }
   bool FrameArrived() const { return frame_arrived_.load(); }
   void ClearFrameArrived() { frame_arrived_ = false; }
   unsigned LastExposure() const { return last_exposure_.load(); }
@@ -127,11 +131,13 @@ class PreviewPipeline {
   void RedisplayLastRaw() { DisplayOne(); }
 
   // Counts for tests and benchmarks: frames handed over by the grab thread,
-  // dropped by skip-next, and shown by the display thread.
+  // dropped by skip-next, and shown by the display thread; how often the
+  // threads were started.
   struct Counts {
     std::uint64_t grabbed = 0;
     std::uint64_t skipped = 0;
     std::uint64_t displayed = 0;
+    std::uint64_t thread_starts = 0;
   };
   Counts GetCounts() const;
 
@@ -139,7 +145,11 @@ class PreviewPipeline {
   void GrabThreadProc();
   void DisplayThreadProc();
   void GrabOne();
+  // Whether the frame read since `epoch` is to be dropped; takes a pending
+  // skip.
+  bool TakeSkip(std::uint64_t epoch);
   void DisplayOne();
+  bool TakenBeforeExposureChange(const RawBuffer& frame);
   void CorrectDecodedFrame();
   void RecordFrame(std::span<const std::uint8_t> shown, const CropRect& crop, bool crop_active);
   void MeasureRate();
@@ -159,7 +169,10 @@ class PreviewPipeline {
   int height_ = 0;
 
   std::atomic<std::uint8_t> run_state_{kStopped};
-  std::atomic<bool> skip_next_{false};
+  // The exposure epoch (counted up by SetSkipNext) above a pending-skip bit,
+  // in one word, so the grab thread takes both in one step.
+  static constexpr std::uint64_t kSkipPending = 1;
+  std::atomic<std::uint64_t> skip_state_{0};
   std::atomic<bool> frame_arrived_{false};
   std::atomic<unsigned> last_exposure_{0};
   std::atomic<float> frame_rate_{0.0f};
@@ -192,12 +205,14 @@ class PreviewPipeline {
   bool correction_on_ = false;
 
   std::mutex sink_mutex_;
+  std::uint64_t first_published_epoch_ = 0;  // under sink_mutex_
   FrameSink* redirect_ = nullptr;
   FrameRecorder* recorder_ = nullptr;
 
   std::atomic<std::uint64_t> grabbed_{0};
   std::atomic<std::uint64_t> skipped_{0};
   std::atomic<std::uint64_t> displayed_{0};
+  std::uint64_t thread_starts_ = 0;  // window's thread
 
   bool threads_running_ = false;  // window's thread
   std::unique_ptr<platform::Event> grab_ended_;

@@ -16,6 +16,7 @@
 #include "app/qvview_app.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_frame.h"
+#include "camera_ui/camera_messages.h"
 #include "camera_ui/camera_preview_wnd.h"
 #include "camera_ui/preview_surface.h"
 #include "camera_ui/solid_progress_bar.h"
@@ -84,6 +85,12 @@ TEST(CameraScreenshot, TheCameraWindowShowsItsBarsAndTheLivePatches) {
   PreviewSurface& surface = camera->Preview().Surface();
   // The live image has been painted a few times.
   ASSERT_TRUE(ui::test::PumpUntil([&] { return surface.Slot().Taken() >= 3; }, 60000));
+  // The model's first-run exposure (200 ms) saturates the simulated sensor's
+  // lighter patches: the patches are checked at 20 ms.
+  SendMessage(camera->GetSafeHwnd(), camera_ui::WM_SET_EXPOSURE, 20, 0);
+  EXPECT_EQ(camera->Param().Exposure.nValue, 20);
+  const std::uint64_t taken = surface.Slot().Taken();
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return surface.Slot().Taken() >= taken + 3; }, 60000));
   camera->raise();
   ui::test::PumpUntil([] { return false; }, 300);
 

@@ -38,7 +38,7 @@ class TestClock final : public platform::Clock {
       std::lock_guard lock(mutex_);
       slept_ms_[std::this_thread::get_id()] += ms;
     }
-    if (advance_on_sleep_ && ms <= longest_advancing_sleep_ms_)
+    if (advance_on_sleep_.load() && ms <= longest_advancing_sleep_ms_)
       now_us_ += ms * 1000;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
@@ -54,6 +54,9 @@ class TestClock final : public platform::Clock {
     }
   }
 
+  // Stops (or resumes) the sleeps moving the clock: what a step does while
+  // no simulated time passes shows it waits for nothing on the clock.
+  void SetAdvanceOnSleep(bool advance) { advance_on_sleep_ = advance; }
   void AdvanceUs(std::uint64_t us) { now_us_ += us; }
   void AdvanceMs(std::uint64_t ms) { now_us_ += ms * 1000; }
 
@@ -66,7 +69,7 @@ class TestClock final : public platform::Clock {
 
  private:
   std::atomic<std::uint64_t> now_us_;
-  const bool advance_on_sleep_;
+  std::atomic<bool> advance_on_sleep_;
   const std::uint64_t longest_advancing_sleep_ms_;
   mutable std::mutex mutex_;
   std::map<std::thread::id, std::uint64_t> slept_ms_;

@@ -101,7 +101,8 @@ TEST(Resources, IconsAndBitmapsAreDrawnAtTheirSizes) {
     UINT id;
     QSize size;
   } bitmaps[] = {{216, {700, 443}}, {195, {200, 180}}, {210, {200, 180}}, {209, {160, 120}},
-                 {186, {12, 22}},   {187, {12, 22}},   {189, {180, 24}},  {263, {260, 200}}};
+                 {186, {12, 22}},   {187, {12, 22}},   {189, {180, 24}},  {263, {260, 200}},
+                 {199, {11, 15}},   {200, {115, 18}},  {201, {115, 18}},  {202, {11, 15}}};
   for (const auto& b : bitmaps)
     EXPECT_EQ(Bitmap(b.id).size(), b.size) << b.id;
   EXPECT_TRUE(Bitmap(4242).isNull());
@@ -109,6 +110,7 @@ TEST(Resources, IconsAndBitmapsAreDrawnAtTheirSizes) {
   const QImage thumb = Bitmap(186);
   EXPECT_EQ(thumb.pixelColor(0, 0), QColor(255, 0, 255));
   EXPECT_NE(thumb.pixelColor(6, 10), QColor(255, 0, 255));
+  EXPECT_EQ(Bitmap(202).pixelColor(0, 0), QColor(255, 0, 255));
 
   EXPECT_EQ(Cursor(231).shape(), Qt::SizeFDiagCursor);
   EXPECT_EQ(Cursor(4242).shape(), Qt::ArrowCursor);

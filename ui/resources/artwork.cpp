@@ -513,6 +513,32 @@ QImage Thumb(bool active) {
   return image;
 }
 
+// The exposure pop-ups' slider: a narrow groove on the pop-ups' light blue,
+// filled in blue left of the thumb (the active channel), and a round-nosed
+// thumb on a magenta key colour at (0, 0).
+QImage PopupChannel(bool active) {
+  const QColor popup(177, 204, 255);
+  QImage image(115, 18, QImage::Format_RGB32);
+  image.fill(popup);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Pen(kInk, 1));
+  p.setBrush(active ? kBlue : kPaper);
+  p.drawRoundedRect(QRectF(2.5, 7.5, 110, 4), 2, 2);
+  return image;
+}
+
+QImage PopupThumb(bool active) {
+  QImage image(11, 15, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Pen(kInk, 1));
+  p.setBrush(active ? kGold : QColor(236, 238, 242));
+  p.drawPolygon(QPolygonF({{1.5, 1.5}, {9.5, 1.5}, {9.5, 10}, {5.5, 13.5}, {1.5, 10}}));
+  return image;
+}
+
 // A 200 x 180 thumbnail picture with a symbol and a caption.
 QImage Placeholder(const QString& caption, const std::function<void(QPainter&)>& symbol) {
   QImage image(200, 180, QImage::Format_RGB32);
@@ -682,6 +708,14 @@ QImage Bitmap(UINT id) {
       return WizardPicture(1);
     case 251:
       return WizardPicture(2);
+    case 199:  // the exposure pop-ups' slider: thumb while dragged
+      return PopupThumb(true);
+    case 200:  // channel
+      return PopupChannel(false);
+    case 201:  // channel left of the thumb
+      return PopupChannel(true);
+    case 202:  // thumb
+      return PopupThumb(false);
     case 194:  // red
       return Channel(kRed);
     case 192:  // green
