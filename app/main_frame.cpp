@@ -541,9 +541,12 @@ void CMainFrame::OnTabContextMenu(ui::ChildFrame* frame, QPoint screen_pos) {
 
 void CMainFrame::OnActiveChildChanged(ui::ChildFrame* frame) {
   // After the template has shown the frame (showing it again would undo it).
+  // Only while it is still the active one: maximizing activates, so a late
+  // maximize of a frame that lost its turn (two opened at once) would take
+  // the activation back, and each frame's maximize would queue the other's.
   if (frame != nullptr) {
-    QTimer::singleShot(0, frame, [frame] {
-      if (!frame->isMaximized())
+    QTimer::singleShot(0, frame, [this, frame] {
+      if (MDIGetActive() == frame && !frame->isMaximized())
         frame->showMaximized();
     });
   }

@@ -262,6 +262,10 @@ LRESULT CQvViewView::OnProcessDone(WPARAM, LPARAM) {
     ui::AfxMessageBox(error);
   // A job that makes documents makes them now.
   doc->OnOperationDone();
+  // The commands the worker held back are available again: the bars and the
+  // keys say so now, not at the next poll.
+  if (CMainFrame* frame = MainFrame())
+    frame->RequestCommandUpdate();
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // which pictures, undo after each of them, the view and tool commands, and
 // the commands that make new documents. Dialogs are scripted through the
 // tables' hooks; the worker's waits run on a clock that does not wait.
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include "platform/clock.h"
 #include "tests/imagekit/test_images.h"
 #include "ui/framework/command_bars.h"
+#include "ui/framework/framework_ids.h"
 #include "ui/framework/message_window.h"
 #include "ui/framework/window_messages.h"
 
@@ -436,6 +438,10 @@ TEST_F(DocumentCommandsTest, AWorkerCommandRunsItsDialogThenItsOperation) {
   EXPECT_EQ(doc->Request().param, params[id::kResample]);
   EXPECT_EQ(Pixels(*doc->GetImage()), Pixels(expected));
   EXPECT_EQ(frame()->GetPaneText(4), QStringLiteral("(36x18x24)"));
+  // The end brings the bars up to date at once: Undo's key works now.
+  QAction* undo = frame()->Bars().FindAction(ui::ID_EDIT_UNDO);
+  ASSERT_NE(undo, nullptr);
+  EXPECT_TRUE(undo->isEnabled());
 
   // Cancel: nothing starts.
   params.erase(id::kResample);
