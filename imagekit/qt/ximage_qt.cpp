@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -228,20 +230,6 @@ bool PasteFromClipboard(const QClipboard& clipboard, CxImage& image) {
 
 namespace {
 
-QFont FontOf(const LOGFONT& lf) {
-  QFont font(QString::fromLocal8Bit(
-      lf.lfFaceName, static_cast<qsizetype>(strnlen(lf.lfFaceName, sizeof(lf.lfFaceName)))));
-  font.setPixelSize(std::max(1, std::abs(lf.lfHeight != 0 ? lf.lfHeight : 16)));
-  if (lf.lfWeight > 0) {
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 1, 1000)));
-  }
-  font.setItalic(lf.lfItalic != 0);
-  font.setUnderline(lf.lfUnderline != 0);
-  font.setStrikeOut(lf.lfStrikeOut != 0);
-  font.setStyleStrategy(lf.lfQuality == 3 ? QFont::NoAntialias : QFont::PreferAntialias);
-  return font;
-}
-
 QColor ColorOf(COLORREF c) {
   return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -330,6 +318,62 @@ void CopyChanged(const QImage& before, const QImage& canvas, CxImage& image, boo
 
 }  // namespace
 
+namespace {
+
+constexpr int kDefaultPixelHeight = 16;
+constexpr BYTE kNonAntialiasedQuality = 3;
+
+}  // namespace
+
+QFont FontFromLogFont(const LOGFONT& lf) {
+  QFont font(QString::fromUtf8(
+      lf.lfFaceName, static_cast<qsizetype>(strnlen(lf.lfFaceName, sizeof(lf.lfFaceName)))));
+  // A positive height is the cell height; the character height is close
+  // enough for a text tool.
+  const long height =
+      lf.lfHeight != 0 ? std::labs(static_cast<long>(lf.lfHeight)) : kDefaultPixelHeight;
+  font.setPixelSize(static_cast<int>(std::clamp(height, 1L, 32767L)));
+  if (lf.lfWeight > 0) {
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 1, 1000)));
+  }
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  font.setStyleStrategy(lf.lfQuality == kNonAntialiasedQuality ? QFont::NoAntialias
+                                                               : QFont::PreferAntialias);
+  return font;
+}
+
+LOGFONT LogFontFromFont(const QFont& font, const LOGFONT& base) {
+  LOGFONT lf = base;
+  int pixels = font.pixelSize();
+  if (pixels <= 0) {
+    // A size in points, as font dialogs give it: pixels at 96 dots per inch.
+    pixels = static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
+  }
+  lf.lfHeight = -std::max(1, pixels);
+  lf.lfWeight = font.weight();
+  lf.lfItalic = font.italic() ? 1 : 0;
+  lf.lfUnderline = font.underline() ? 1 : 0;
+  lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
+  if (font.styleStrategy() & QFont::NoAntialias) {
+    lf.lfQuality = kNonAntialiasedQuality;
+  } else if (lf.lfQuality == kNonAntialiasedQuality) {
+    lf.lfQuality = 0;
+  }
+  std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
+  const QByteArray face = font.family().toUtf8();
+  std::size_t length =
+      std::min<std::size_t>(static_cast<std::size_t>(face.size()), sizeof(lf.lfFaceName) - 1);
+  // Not inside a character: back to the start of the one that does not fit.
+  while (length > 0 && length < static_cast<std::size_t>(face.size()) &&
+         (static_cast<unsigned char>(face[static_cast<qsizetype>(length)]) & 0xC0) == 0x80) {
+    --length;
+  }
+  std::memcpy(lf.lfFaceName, face.constData(), length);
+  return lf;
+}
+
 bool DrawStringEx(CxImage& image, long x, long y, const CXTEXTINFO& text, bool set_alpha) {
   if (!image.IsValid()) {
     return false;
@@ -339,7 +383,7 @@ bool DrawStringEx(CxImage& image, long x, long y, const CXTEXTINFO& text, bool s
   if (content.isEmpty()) {
     return false;
   }
-  const QFont font = FontOf(text.lfont);
+  const QFont font = FontFromLogFont(text.lfont);
   const TextBlock block = Measure(content, font, x, y);
   const QImage before = ToQImage(image, false).convertToFormat(QImage::Format_RGB32);
   QImage canvas = before;

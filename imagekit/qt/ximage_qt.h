@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 
@@ -49,6 +50,17 @@ void CopyToClipboard(const CxImage& image, QClipboard& clipboard);
 bool ClipboardHasImage(const QClipboard& clipboard);
 // Our own bitmap bytes when present, else whatever image the clipboard has.
 bool PasteFromClipboard(const QClipboard& clipboard, CxImage& image);
+
+// The font of a LOGFONT record (the text tool's settings) and back, one way
+// for the text tool, the text dialog and the font dialog. The height is the
+// character height in pixels (a LOGFONT's negative height; 0 means 16);
+// weight, italic, underline and strike-out carry over; quality 3
+// (non-antialiased) turns antialiasing off.
+QFont FontFromLogFont(const LOGFONT& lf);
+// The fields a QFont knows replace those of base; the rest (character set,
+// precision, pitch) stay. The face name is cut to the record's 31 bytes on a
+// character boundary.
+LOGFONT LogFontFromFont(const QFont& font, const LOGFONT& base);
 
 // Draws the text record into the pixels. (x, y) is the top-left corner of the
 // text block in picture coordinates counted from the top (as views give

@@ -166,6 +166,43 @@ TEST(ImageKitQt, DrawStringExWritesTextIntoThePixels) {
   EXPECT_FALSE(cximage_qt::DrawStringEx(palette, 0, 0, text));
 }
 
+TEST(ImageKitQt, LogFontAndQFontCarryTheSameFace) {
+  LOGFONT base{};
+  base.lfCharSet = 238;
+  base.lfPitchAndFamily = 34;
+  std::strcpy(base.lfFaceName, "Arial");
+  base.lfHeight = -20;
+  base.lfWeight = 700;
+  base.lfItalic = 1;
+  base.lfQuality = 3;
+  const QFont font = cximage_qt::FontFromLogFont(base);
+  EXPECT_EQ(font.family(), QStringLiteral("Arial"));
+  EXPECT_EQ(font.pixelSize(), 20);
+  EXPECT_EQ(font.weight(), QFont::Bold);
+  EXPECT_TRUE(font.italic());
+  EXPECT_FALSE(font.underline());
+  EXPECT_TRUE(font.styleStrategy() & QFont::NoAntialias);
+
+  // Back: the record's other fields stay, the font's replace theirs.
+  const LOGFONT back = cximage_qt::LogFontFromFont(font, base);
+  EXPECT_EQ(std::memcmp(&back, &base, sizeof(LOGFONT)), 0);
+
+  // A size in points (as font dialogs give) becomes pixels at 96 dpi; a face
+  // too long for the record is cut on a character boundary.
+  QFont points(QStringLiteral("Sans"));
+  points.setPointSize(12);
+  points.setFamily(QString(16, QChar(0x00E9)));  // 2 bytes each: 32 of 31
+  points.setUnderline(true);
+  const LOGFONT from_points = cximage_qt::LogFontFromFont(points, base);
+  EXPECT_EQ(from_points.lfHeight, -16);
+  EXPECT_EQ(from_points.lfWeight, 400);
+  EXPECT_EQ(from_points.lfUnderline, 1);
+  EXPECT_EQ(from_points.lfQuality, 0);
+  EXPECT_EQ(from_points.lfCharSet, 238);
+  EXPECT_EQ(std::strlen(from_points.lfFaceName), 30u);
+  EXPECT_EQ(cximage_qt::FontFromLogFont(from_points).family(), QString(15, QChar(0x00E9)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
