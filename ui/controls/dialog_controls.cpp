@@ -34,6 +34,16 @@ int GetDlgCtrlID(const QWidget& control) {
   return control.property(kIdProperty).toInt();
 }
 
+QWidget* GetDlgItem(const QWidget& dialog, int id) {
+  if (id == 0)
+    return nullptr;
+  for (QWidget* child : dialog.findChildren<QWidget*>()) {
+    if (GetDlgCtrlID(*child) == id)
+      return child;
+  }
+  return nullptr;
+}
+
 void SetGroupStart(QWidget& control, bool starts_group) {
   control.setProperty(kGroupProperty, starts_group);
 }

@@ -13,6 +13,12 @@ namespace ui {
 void SetDlgCtrlID(QWidget& control, int id);
 // 0 when the control has none.
 int GetDlgCtrlID(const QWidget& control);
+// The control of a dialog (any widget below it) with the id; null when none.
+QWidget* GetDlgItem(const QWidget& dialog, int id);
+template <class T>
+T* GetDlgItemAs(const QWidget& dialog, int id) {
+  return dynamic_cast<T*>(GetDlgItem(dialog, id));
+}
 
 void SetGroupStart(QWidget& control, bool starts_group = true);
 bool IsGroupStart(const QWidget& control);

@@ -88,6 +88,7 @@ void CHoverIconButton::SetIcons(UINT icon_id, int alignment, UINT pressed_icon_i
   normal_icon_ = pressed_icon_ = hover_icon_ = QPixmap();
   icon_alignment_ = NormalizeIconAlignment(alignment);
   normal_icon_ = LoadIcon(icon_id);
+  icon_id_ = normal_icon_.isNull() ? 0 : icon_id;
   if (normal_icon_.isNull()) {
     update();
     return;

@@ -54,6 +54,10 @@ class CHoverIconButton : public QPushButton, public MessageWindow {
   UINT TextFormat() const { return text_format_; }
   const RECT& IconRect() const { return icon_rect_; }
   bool HasIcon() const { return !normal_icon_.isNull(); }
+  // The normal icon's resource id (0 without icons) and its alignment
+  // (0x100 left, 0x200 right, 0x300 centred).
+  UINT IconId() const { return icon_id_; }
+  int IconAlignment() const { return icon_alignment_; }
   void SetMargin(short margin) { margin_ = margin; }
   void SetTextColor(const QColor& color) { text_color_ = color; }
 
@@ -94,6 +98,7 @@ class CHoverIconButton : public QPushButton, public MessageWindow {
   RECT icon_rect_{0, 0, 0, 0};
   UINT text_format_;
   int icon_alignment_ = 0x300;
+  UINT icon_id_ = 0;
   bool flat_ = false;
   bool corner_marks_ = true;
 };
