@@ -303,8 +303,10 @@ bool CxImageJPG::DecodeExif(CxFile* file) {
       ExifParser parser(segment.data() + 6, segment.size() - 6, m_exifinfo);
       m_exifinfo.IsExif = parser.Parse();
     } else if (marker == 0xFE && m_exifinfo.Comments[0] == '\0') {
+      // An empty comment segment has no bytes to copy (and no buffer).
       const size_t n = std::min(segment.size(), sizeof(m_exifinfo.Comments) - 1);
-      std::memcpy(m_exifinfo.Comments, segment.data(), n);
+      if (n > 0)
+        std::memcpy(m_exifinfo.Comments, segment.data(), n);
       m_exifinfo.Comments[n] = '\0';
     }
   }

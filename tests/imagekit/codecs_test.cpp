@@ -547,6 +547,16 @@ TEST(CxImageJPG, ExifRecordFromAnApp1Block) {
   EXPECT_FALSE(holder.m_exifinfo.IsExif);
 }
 
+TEST(Codecs, JpegHeadersWithEmptySegmentsReadNoComment) {
+  // Two empty application segments and an empty comment, then the end.
+  const std::vector<BYTE> bytes = {0xFF, 0xD8, 0xFF, 0x7D, 0, 2, 0xFF, 0x7D,
+                                   0,    2,    0xFF, 0xFE, 0, 2, 0xFF, 0xD9};
+  CxMemFile file(std::span<const BYTE>(bytes.data(), bytes.size()));
+  CxImageJPG holder;
+  EXPECT_FALSE(holder.DecodeExif(&file));
+  EXPECT_STREQ(holder.m_exifinfo.Comments, "");
+}
+
 TEST(Codecs, ProgressiveJpegReportsItsProcess) {
   CxImage image = Pattern(16, 16, 24);
   image.SetCodecOption(cximage_option::kJpegProgressive, CXIMAGE_FORMAT_JPG);
