@@ -2,19 +2,26 @@
 // per compressor present: CAviFile's WriteFrame (lock, conversion, encoding,
 // muxing) against the same frames converted, encoded with the same options
 // and muxed by the FFmpeg libraries in a plain loop, into a file in the same
-// folder. bench/avi_record_ratios.py prints the ratios.
+// folder; and a real-time run per compressor, the preview's threads recording
+// the simulated camera at full size for 20 s, counting the frames grabbed,
+// written and dropped. bench/avi_record_ratios.py prints the figures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
 #include "camera_ui/avi_file.h"
+#include "camera_ui/camera_calls.h"
+#include "camera_ui/preview_pipeline.h"
 #include "camera_ui/video_compressors.h"
+#include "camera_ui/video_recorder.h"
 #include "sim/simulated_bus.h"
 
 extern "C" {
@@ -228,7 +235,63 @@ void PlainLoop(benchmark::State& state, FourCC code) {
   fs::remove(path);
 }
 
-void RegisterWriteBenchmarks() {
+class NullSink : public camera_ui::FrameSink {
+ public:
+  void Publish(const camera_ui::DisplayedFrame&) override {}
+};
+
+// The preview's threads at full size, recording for 20 s of real time while
+// the simulated camera delivers at its own pace.
+void RealTimeRun(benchmark::State& state, FourCC code) {
+  constexpr auto kRecording = std::chrono::seconds(20);
+  sim::SimulatedBus::Instance().Select(sim::CameraModel::kXav);
+  QvVCamera_ReflashCamera();
+  const std::unique_ptr<camera_ui::CameraCalls> calls = camera_ui::MakeQvVCameraCalls();
+  camera_ui::CameraParam param;
+  calls->Init(0, nullptr, nullptr);
+  param.nType = QvVCameraGetCameraID().id;
+  calls->GetImageSize(param.nWidth, param.nHeight);
+  const std::string path = FilePath("real_time", code);
+  for (auto _ : state) {
+    NullSink sink;
+    camera_ui::PreviewPipeline pipeline(*calls, sink);
+    camera_ui::VideoRecorder recorder(nullptr, nullptr);
+    pipeline.SetRecorder(&recorder);
+    pipeline.StartPreview(param);
+    // The rate is measured between frames: wait for a few.
+    while (pipeline.GetCounts().grabbed < 3)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    camera_ui::VideoSettings video;
+    video.Compress = static_cast<std::int32_t>(code);
+    const auto started =
+        recorder.StartRecord(path, video, pipeline.FrameRate(), param.nWidth, param.nHeight);
+    if (!started.ok) {
+      state.SkipWithError(started.error.c_str());
+      pipeline.StopPreview();
+      break;
+    }
+    const auto grabbed_before = pipeline.GetCounts().grabbed;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kRecording);
+    const auto grabbed = pipeline.GetCounts().grabbed - grabbed_before;
+    const int written = recorder.File().GetFrameCount();
+    recorder.StopNow();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pipeline.SetRecorder(nullptr);
+    pipeline.StopPreview();
+    state.counters["grabbed"] = static_cast<double>(grabbed);
+    state.counters["written"] = written;
+    state.counters["dropped"] = static_cast<double>(grabbed) - written;
+    state.counters["seconds"] = seconds;
+    state.counters["fps"] = pipeline.FrameRate();
+  }
+  fs::remove(path);
+  calls->UnInit();
+  sim::SimulatedBus::Instance().Select(sim::CameraModel::kNone);
+}
+
+void RegisterBenchmarks() {
   std::vector<FourCC> codes{camera_ui::kUncompressedFourCC};
   for (const camera_ui::VideoCompressor* entry : camera_ui::PresentCompressors())
     codes.push_back(entry->code);
@@ -242,13 +305,16 @@ void RegisterWriteBenchmarks() {
     benchmark::RegisterBenchmark(("BM_PlainLoop/" + name).c_str(), PlainLoop, code)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kFramesWritten);
+    benchmark::RegisterBenchmark(("BM_RealTimeRun/" + name).c_str(), RealTimeRun, code)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterWriteBenchmarks();
+  RegisterBenchmarks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

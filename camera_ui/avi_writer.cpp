@@ -400,8 +400,16 @@ bool AviWriter::State::Drain(std::string& error) {
 }
 
 bool AviWriter::State::WriteEncoded(std::span<const std::uint8_t> bgr24, std::string& error) {
-  // The encoder may still hold the last frame's pictures.
-  int result = av_frame_make_writable(frame);
+  // While the encoder still holds the last frame's pictures, this frame gets
+  // new ones (nothing of the old is kept, so nothing is copied).
+  int result = 0;
+  if (!av_frame_is_writable(frame)) {
+    av_frame_unref(frame);
+    frame->format = encoder->pix_fmt;
+    frame->width = width;
+    frame->height = height;
+    result = av_frame_get_buffer(frame, 0);
+  }
   if (result < 0) {
     error = AvError(result);
     return false;

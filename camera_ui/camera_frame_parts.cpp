@@ -1,6 +1,7 @@
 // The areas every USB camera frame is built from, beside its own work. Each
 // area adds its extension maker here, and the region selection its maker.
 #include "camera_ui/camera_frame_extension.h"
+#include "camera_ui/capture_area.h"
 #include "camera_ui/exposure_area.h"
 #include "camera_ui/region_selector.h"
 
@@ -9,6 +10,7 @@ namespace camera_ui {
 CameraFrameParts DefaultCameraFrameParts() {
   CameraFrameParts parts;
   parts.extensions.push_back(MakeExposureArea);
+  parts.extensions.push_back(MakeCaptureArea);
   return parts;
 }
 

@@ -99,4 +99,26 @@ std::tm LocalTimeNow() {
   return local;
 }
 
+std::string MakeCaptureFileName(const CameraParam& param, std::string_view save_path, int number,
+                                bool video, bool crop_active, const std::tm& local_time) {
+  CaptureNameParts parts;
+  parts.folder = save_path;
+  parts.number = number;
+  std::string extension;
+  if (video) {
+    parts.time_stamp = param.Video.bTimeStamp != 0;
+    parts.base_name = param.Video.sFilename;
+    parts.number = 0;
+    extension = ".avi";
+  } else {
+    parts.time_stamp = param.Snap.bTimeStamp != 0;
+    parts.base_name = param.Snap.sFilename;
+    const unsigned file_type = param.Snap.uiFiletype;
+    extension =
+        SnapshotExtension(ChooseSnapshotWriter(param.nType, file_type, crop_active), file_type);
+  }
+  parts.extension = extension;
+  return CaptureFileName(parts, local_time);
+}
+
 }  // namespace camera_ui

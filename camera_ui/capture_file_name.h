@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "camera_ui/camera_param.h"
+
 namespace camera_ui {
 
 // How a snapshot of a camera model is written.
@@ -61,5 +63,14 @@ std::string CaptureFileName(const CaptureNameParts& parts, const std::tm& local_
 
 // The local time now.
 std::tm LocalTimeNow();
+
+// The name of the next capture file of a camera window in the save folder:
+// a video (".avi") by the video settings, or snapshot `number` by the
+// snapshot settings, with the extension its writer gives (which depends on
+// the model, the file type and whether a crop is shown). `number` is the
+// shot's index in a time lapse, 0 otherwise.
+std::string MakeCaptureFileName(const CameraParam& param, std::string_view save_path, int number,
+                                bool video, bool crop_active,
+                                const std::tm& local_time = LocalTimeNow());
 
 }  // namespace camera_ui

@@ -1,0 +1,107 @@
+#include "camera_ui/snapshot_saver.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "camera_ui/camera_calls.h"
+#include "camera_ui/crop_region.h"
+#include "camera_ui/preview_pipeline.h"
+
+namespace camera_ui {
+namespace {
+
+// The drivers capture raw files at their full data width, in speed mode 1.
+constexpr int kCaptureSpeedMode = 1;
+
+}  // namespace
+
+bool FolderWritable(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(folder.c_str(), W_OK) == 0;
+}
+
+SnapshotOutcome SnapshotSaver::Save(const std::string& path, const CameraParam& param) {
+  SnapshotOutcome outcome;
+  outcome.path = path;
+  if (!FolderWritable(path)) {
+    outcome.result = SnapshotOutcome::kFolderNotWritable;
+    return outcome;
+  }
+  if (pipeline_.GetRunState() != PreviewPipeline::kRunning) {
+    outcome.result = SnapshotOutcome::kNotRunning;
+    return outcome;
+  }
+  const unsigned file_type = param.Snap.uiFiletype;
+  const SnapshotWriter writer =
+      ChooseSnapshotWriter(param.nType, file_type, pipeline_.CropActive());
+  const std::string base = CutExtension(path);
+  int result = 0;
+  switch (writer) {
+    case SnapshotWriter::kNothing:
+      outcome.result = SnapshotOutcome::kNoWriter;
+      return outcome;
+    case SnapshotWriter::kSaveCrop:
+    case SnapshotWriter::kSaveFrame: {
+      const std::vector<std::uint8_t> frame = pipeline_.CopySnapshot();
+      if (frame.empty()) {
+        outcome.result = SnapshotOutcome::kNoFrame;
+        return outcome;
+      }
+      result = SaveFrame(path, file_type, frame, writer == SnapshotWriter::kSaveCrop) ? 1 : 0;
+      break;
+    }
+    case SnapshotWriter::kCaptureFrame:
+      outcome.path = base + SnapshotExtension(writer, file_type);
+      result = CaptureFrame(base, file_type, param);
+      break;
+    case SnapshotWriter::kCaptureAtSize:
+      outcome.path = base + SnapshotExtension(writer, file_type);
+      result = CaptureAtSize(base, file_type, param);
+      break;
+  }
+  outcome.result = result == 1 && FileExists(outcome.path) ? SnapshotOutcome::kWritten
+                                                           : SnapshotOutcome::kWriteFailed;
+  return outcome;
+}
+
+bool SnapshotSaver::SaveFrame(const std::string& path, unsigned file_type,
+                              std::span<const std::uint8_t> frame, bool crop) {
+  if (!crop)
+    return calls_.Save(file_type, path.c_str(), frame, pipeline_.Width(), pipeline_.Height()) == 1;
+  const CropRect region = pipeline_.Crop();
+  std::vector<std::uint8_t> cut(static_cast<std::size_t>(region.Width()) * region.Height() * 3);
+  CopyCropRegion(region, frame, pipeline_.Width(), pipeline_.Height(), cut);
+  return calls_.Save(file_type, path.c_str(), cut, region.Width(), region.Height()) == 1;
+}
+
+int SnapshotSaver::CaptureFrame(const std::string& base, unsigned file_type,
+                                const CameraParam& param) {
+  pipeline_.StopThreads();
+  std::uint8_t speed_mode = 0;
+  const bool had_speed_mode = calls_.GetSpeedMode(speed_mode) == 1;
+  calls_.SetSpeedMode(kCaptureSpeedMode);
+  calls_.SetDataWide(1);
+  const int result =
+      calls_.CaptureFile(base.c_str(), static_cast<int>(file_type), param.byCaptureRes);
+  calls_.SetDataWide(0);
+  if (had_speed_mode)
+    calls_.SetSpeedMode(speed_mode);
+  pipeline_.StartThreads();
+  return result;
+}
+
+int SnapshotSaver::CaptureAtSize(const std::string& base, unsigned file_type,
+                                 const CameraParam& param) {
+  pipeline_.StopThreads();
+  const int result =
+      calls_.CaptureFile(base.c_str(), static_cast<int>(file_type), param.byCaptureRes);
+  pipeline_.StartThreads();
+  return result;
+}
+
+}  // namespace camera_ui

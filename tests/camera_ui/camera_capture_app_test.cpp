@@ -1,0 +1,108 @@
+// Orvex with the simulated colour camera, as "--simulate-camera=xav" runs it:
+// "Camera Snap" writes a picture into the save folder and the start page
+// lists it, a time lapse writes its series, and "Camera Record" writes an
+// AVI that plays, holding as many frames as the status bar counted.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "app/main_frame.h"
+#include "app/qvview_app.h"
+#include "app/start_page.h"
+#include "camera_ui/camera_calls.h"
+#include "camera_ui/camera_frame.h"
+#include "camera_ui/camera_messages.h"
+#include "camera_ui/camera_preview_wnd.h"
+#include "camera_ui/capture_area.h"
+#include "camera_ui/video_compressors.h"
+#include "imaging/document_classes.h"
+#include "tests/camera_ui/avi_probe.h"
+#include "tests/camera_ui/test_clock.h"
+#include "tests/ui/gui_test_util.h"
+#include "ui/framework/scripted_dialog_service.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui::test::PumpUntil;
+
+TEST(CameraCaptureApp, SnapTimeLapseAndRecordWithTheSimulatedCamera) {
+  // The camera alone moves the clock (it waits for its frames in short
+  // steps), so time-lapse intervals pass as fast as frames come.
+  camera_ui::test::TestClock clock(true, 5);
+  platform::ScopedClock scoped(clock);
+  ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
+  const std::unique_ptr<camera_ui::CameraCalls> calls = camera_ui::MakeQvVCameraCalls();
+  CQvViewApp app;
+  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.Windows().open_usb_camera = [&](int id, bool long_exposure) -> ui::FrameWindow* {
+    CameraFrameEnvironment environment;
+    environment.main_window = app.MainFrame()->GetSafeHwnd();
+    environment.default_save_path = [&app] { return app.DefaultSavePath(); };
+    environment.profile = &app.GetProfile();
+    environment.parts = camera_ui::DefaultCameraFrameParts();
+    return CCameraFrame::Open(id, long_exposure, *calls, std::move(environment));
+  };
+  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(PumpUntil([&] { return app.MainFrame()->CameraWindow() != nullptr; }));
+  auto* camera = dynamic_cast<CCameraFrame*>(app.MainFrame()->CameraWindow());
+  ASSERT_NE(camera, nullptr);
+  ASSERT_TRUE(
+      PumpUntil([&] { return camera->Preview().Pipeline().GetCounts().displayed >= 3; }, 60000));
+  const auto* start_page = dynamic_cast<const StandInStartPageList*>(&app.StartPage());
+  ASSERT_NE(start_page, nullptr);
+  const fs::path folder = app.DefaultSavePath().toStdString();
+  fs::create_directories(folder);
+
+  camera_ui::CameraParam& param = camera->Param();
+  param.Snap.bConfig = 1;
+  param.Snap.bTimeStamp = 0;
+  param.Snap.uiFiletype = 2;
+  const auto idle = [&] { return camera->BusyState() == camera_ui::kIdle; };
+
+  ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_SNAP));
+  ASSERT_TRUE(PumpUntil(idle, 60000));
+  EXPECT_TRUE(fs::exists(folder / "Vq.bmp"));
+
+  param.Snap.bLapse = 1;
+  param.Snap.nCount = 3;
+  param.Snap.nSpace = 1;
+  ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_SNAP));
+  ASSERT_TRUE(PumpUntil(idle, 60000));
+  for (const char* name : {"Vq_1.bmp", "Vq-1.bmp", "Vq-2.bmp"})
+    EXPECT_TRUE(fs::exists(folder / name)) << name;
+
+  param.Video.bConfig = 1;
+  param.Video.bTimeStamp = 0;
+  param.Video.Compress = static_cast<std::int32_t>(camera_ui::MakeFourCC('X', 'V', 'I', 'D'));
+  ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_RECORD));
+  ASSERT_TRUE(camera->IsRecording());
+  ASSERT_TRUE(PumpUntil([&] { return camera->GetPaneText(0) == "Frame Count:  5"; }, 60000));
+  ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_RECORD));
+  const QString video = QString::fromStdString((folder / "Vq.avi").string());
+  ASSERT_TRUE(PumpUntil([&] { return start_page->Files().contains(video); }, 60000));
+  const camera_ui::test::AviProbe probe = camera_ui::test::ProbeAvi(video.toStdString());
+  EXPECT_GE(probe.frames_decoded, 5);
+  EXPECT_EQ(camera->GetPaneText(0), QStringLiteral("Frame Count:  %1").arg(probe.frames_decoded));
+
+  QStringList pictures;
+  for (const char* name : {"Vq.bmp", "Vq_1.bmp", "Vq-1.bmp", "Vq-2.bmp"})
+    pictures << QString::fromStdString((folder / name).string());
+  for (const QString& picture : pictures)
+    EXPECT_TRUE(start_page->Files().contains(picture)) << picture.toStdString();
+
+  app.MainFrame()->close();
+  ui::test::Pump();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The program's "--simulate-camera=xav".
+  qputenv("ORVEX_SIMULATE_CAMERA", "xav");
+  QApplication qt_app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
