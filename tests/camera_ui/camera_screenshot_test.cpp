@@ -77,7 +77,7 @@ TEST(CameraScreenshot, TheCameraWindowShowsItsBarsAndTheLivePatches) {
     environment.parts = camera_ui::DefaultCameraFrameParts();
     return CCameraFrame::Open(id, long_exposure, *calls, std::move(environment));
   };
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
   ASSERT_TRUE(ui::test::PumpUntil([&] { return app.MainFrame()->CameraWindow() != nullptr; }));
   auto* camera = dynamic_cast<CCameraFrame*>(app.MainFrame()->CameraWindow());
   ASSERT_NE(camera, nullptr);

@@ -128,7 +128,7 @@ TEST(CommandsScreenshot, ANewUserCropsMirrorsUndoesAndZooms) {
   CQvViewApp app;
   app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
-  ASSERT_TRUE(app.InitInstance({source}));
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), source}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));
   frame->activateWindow();

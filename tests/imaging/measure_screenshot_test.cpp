@@ -84,7 +84,7 @@ TEST(MeasureScreenshot, ANewUserMeasuresAndSavesThePictureWithItsMeasurements) {
   CQvViewApp app;
   app.SetDocumentClasses(imaging::ImageDocumentClasses());
   app.SetCameraLibrary(std::make_unique<NoCamera>());
-  ASSERT_TRUE(app.InitInstance({source}));
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), source}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));
   ui::test::PumpUntil([] { return false; }, 300);
