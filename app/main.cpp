@@ -15,6 +15,7 @@
 #include "app/x11_desktop_windows.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_frame.h"
+#include "imaging/dialogs/image_dialogs.h"
 #include "imaging/document_classes.h"
 #include "imaging/register_commands.h"
 #include "ui/framework/dialog_service.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   // The image commands' operations and dialogs, by command id.
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
+  imaging::AddImageDialogs(*tables);
   app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
   ProvideCameraWindows(app, *camera_calls);
   InstallUrlDownload(app.Windows());

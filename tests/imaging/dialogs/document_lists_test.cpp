@@ -9,6 +9,8 @@
 #include "imaging/dialogs/combine_dlg.h"
 #include "imaging/dialogs/document_list.h"
 #include "imaging/dialogs/fft_dlg.h"
+#include "imaging/dialogs/mix_dlg.h"
+#include "imagekit/qt/ximage_qt.h"
 #include "tests/imagekit/test_images.h"
 #include "tests/imaging/dialogs/dialog_test_util.h"
 #include "tests/imaging/document_fixture.h"
@@ -86,6 +88,69 @@ TEST_F(DocumentLists, FftIgnoresOkWithoutASourceAndReturnsTheChoice) {
   EXPECT_EQ(dialog.direction, -1);
   EXPECT_TRUE(dialog.magnitude);
   EXPECT_TRUE(dialog.force_fft);
+}
+
+TEST_F(DocumentLists, MixWithOneDocumentTakesItAsBothAndPreviewsItsOperation) {
+  Start();
+  CQvViewDoc* only = OpenPicture(imagekit_test::Pattern(40, 30, 24), QStringLiteral("only"));
+  CMixDlg dialog;
+  ASSERT_EQ(Run<CMixDlg>(dialog,
+                         [](CMixDlg& d) {
+                           EXPECT_EQ(ListTexts(d, 1027), QStringList{"only"});
+                           EXPECT_EQ(List(d, 1027)->currentIndex(), 0);
+                           EXPECT_EQ(List(d, 1028)->currentIndex(), 0);
+                           EXPECT_EQ(ListTexts(d, 1029),
+                                     (QStringList{"OpAdd", "OpAnd", "OpXor", "OpOr", "OpScreen",
+                                                  "OpMask", "OpSrcCopy", "OpDstCopy", "OpSub",
+                                                  "OpSrcBlend"}));
+                           EXPECT_EQ(List(d, 1029)->currentIndex(), 1) << "OpAnd";
+                           EXPECT_EQ(List(d, 1029)->itemData(4).toInt(), 9) << "OpScreen";
+                           EXPECT_EQ(d.PreviewPicture().size(), QSize(40, 30));
+                           List(d, 1029)->setCurrentIndex(2);  // a picture xor itself: black
+                           EXPECT_EQ(d.PreviewPicture().pixel(5, 5), qRgb(0, 0, 0));
+                           return ui::IDOK;
+                         }),
+            ui::IDOK);
+  EXPECT_EQ(dialog.source, only);
+  EXPECT_EQ(dialog.destination, only);
+  EXPECT_EQ(dialog.operation, OpXor);
+}
+
+TEST_F(DocumentLists, MixPreviewsTheReducedPicturesWithTheOffsetsScaled) {
+  Start();
+  CQvViewDoc* big = OpenPicture(imagekit_test::Pattern(800, 600, 24), QStringLiteral("big"));
+  CQvViewDoc* small = OpenPicture(imagekit_test::Pattern(300, 100, 8), QStringLiteral("small"));
+  // Scale 200 / 800: the source 75 x 25 at (25, 10) in the 200 x 150 preview.
+  CxImage expected;
+  ASSERT_TRUE(big->GetImage()->Resample(200, 150, 1, &expected));
+  CxImage source;
+  ASSERT_TRUE(small->GetImage()->Resample(75, 25, 1, &source));
+  ASSERT_TRUE(expected.Mix(source, OpSub, 25, 10, false));
+  const QImage reference = cximage_qt::ToQImage(expected);
+
+  CMixDlg dialog;
+  ASSERT_EQ(Run<CMixDlg>(dialog,
+                         [&](CMixDlg& d) {
+                           EXPECT_EQ(List(d, 1027)->currentIndex(), 1) << "Dst: the second";
+                           EXPECT_EQ(List(d, 1028)->currentIndex(), 0) << "Src: the first";
+                           List(d, 1027)->setCurrentIndex(0);
+                           List(d, 1028)->setCurrentIndex(1);
+                           List(d, 1029)->setCurrentIndex(8);
+                           Put(d, 1000, QStringLiteral("100"));
+                           Put(d, 1001, QStringLiteral("43"));
+                           Click(d, 1030);
+                           EXPECT_EQ(d.PreviewPicture().convertToFormat(QImage::Format_RGB32),
+                                     reference.convertToFormat(QImage::Format_RGB32));
+                           Click(d, 1002);
+                           return ui::IDOK;
+                         }),
+            ui::IDOK);
+  EXPECT_EQ(dialog.destination, big);
+  EXPECT_EQ(dialog.source, small);
+  EXPECT_EQ(dialog.operation, OpSub);
+  EXPECT_EQ(dialog.x_offset, 100);
+  EXPECT_EQ(dialog.y_offset, 43);
+  EXPECT_TRUE(dialog.mix_alpha);
 }
 
 TEST_F(DocumentLists, TheStartPageAndBusyDocumentsAreNotListed) {

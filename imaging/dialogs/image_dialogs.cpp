@@ -1,0 +1,161 @@
+#include "imaging/dialogs/image_dialogs.h"
+
+#include "imaging/command_ids.h"
+#include "imaging/dialogs/colorize_dlg.h"
+#include "imaging/dialogs/combine_dlg.h"
+#include "imaging/dialogs/decrease_bpp_dlg.h"
+#include "imaging/dialogs/fft_dlg.h"
+#include "imaging/dialogs/light_contrast_gamma_dlg.h"
+#include "imaging/dialogs/mix_dlg.h"
+#include "imaging/dialogs/parameter_dialogs.h"
+#include "imaging/dialogs/resample_dlg.h"
+#include "imaging/dialogs/rotate_dlg.h"
+#include "imaging/dialogs/skew_dlg.h"
+#include "imaging/dialogs/threshold_dlg.h"
+#include "imaging/qvview_doc.h"
+#include "imaging/worker_commands.h"
+#include "ui/framework/dialog_service.h"
+
+namespace imaging {
+namespace {
+
+namespace id = command;
+
+// Runs a dialog made with the arguments; its answer on OK, nothing on
+// Cancel.
+template <class Dialog, class Answer, class... Args>
+std::optional<std::invoke_result_t<Answer, Dialog&>> Ask(Answer answer, Args&&... args) {
+  Dialog dialog(std::forward<Args>(args)...);
+  if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+    return std::nullopt;
+  return answer(dialog);
+}
+
+const CxImage& ImageOf(const CQvViewDoc& document) {
+  return *document.GetImage();
+}
+
+void AddWorkerDialogs(DocumentTables& tables) {
+  tables.AddDialog(id::kResample, [](QWidget* parent, CQvViewDoc& document) {
+    const CxImage& image = ImageOf(document);
+    return Ask<CResampleDlg>(
+        [](CResampleDlg& d) {
+          return ResampleRequest(d.mode, d.factor, d.width, d.height, d.interpolation,
+                                 d.image_width, d.image_height);
+        },
+        parent, image.GetWidth(), image.GetHeight());
+  });
+  tables.AddDialog(id::kSkew, [](QWidget* parent, CQvViewDoc& document) {
+    const CxImage& image = ImageOf(document);
+    return Ask<CSkewDlg>(
+        [](CSkewDlg& d) {
+          return SkewRequest(d.slope_x, d.slope_y, d.pivot_x, d.pivot_y, d.interpolate);
+        },
+        parent, image.GetWidth(), image.GetHeight());
+  });
+  tables.AddDialog(id::kDecreaseBpp, [](QWidget* parent, CQvViewDoc&) {
+    return Ask<CDecreaseBppDlg>(
+        [](CDecreaseBppDlg& d) {
+          return OperationParams{d.bits, d.optimized, d.error_diffusion ? 1 : 0, d.max_colours, 0};
+        },
+        parent);
+  });
+  tables.AddDialog(id::kIncreaseBpp, [](QWidget* parent, CQvViewDoc&) {
+    return Ask<CIncreaseBppDlg>([](CIncreaseBppDlg& d) { return OperationParams{d.bits}; },
+                                parent);
+  });
+  tables.AddDialog(id::kDither, [](QWidget* parent, CQvViewDoc&) {
+    return Ask<CDitherDlg>([](CDitherDlg& d) { return OperationParams{d.method}; }, parent);
+  });
+  tables.AddDialog(id::kRotate, [](QWidget* parent, CQvViewDoc& document) {
+    CRotateDlg dialog(parent);
+    dialog.SetImage(*document.GetImage());
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::optional<OperationParams>();
+    return std::optional(
+        RotateRequest(dialog.angle, dialog.interpolation, dialog.overflow, dialog.keep_size));
+  });
+  tables.AddDialog(id::kThreshold, [](QWidget* parent, CQvViewDoc& document) {
+    CThresholdDlg dialog(parent);
+    dialog.SetImage(*document.GetImage());
+    dialog.level = ThresholdStartLevel(ImageOf(document));
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::optional<OperationParams>();
+    return std::optional(OperationParams{dialog.level});
+  });
+  tables.AddDialog(id::kLightContrastGamma, [](QWidget* parent, CQvViewDoc& document) {
+    CLightContrastGammaDlg dialog(parent);
+    dialog.SetImage(*document.GetImage());
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::optional<OperationParams>();
+    return std::optional(
+        LightContrastGammaRequest(dialog.lighten, dialog.contrast, dialog.gamma_position));
+  });
+  tables.AddDialog(id::kColorize, [](QWidget* parent, CQvViewDoc&) {
+    CColorizeDlg dialog(parent);
+    dialog.hue = 12;
+    dialog.saturation = 50;
+    dialog.red = 50;
+    dialog.green = 0;
+    dialog.blue = -50;
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::optional<OperationParams>();
+    if (dialog.mode != 0)
+      return std::optional(OperationParams{1, dialog.hue, dialog.saturation, dialog.blend, 0});
+    return std::optional(OperationParams{0, dialog.red, dialog.green, dialog.blue, 0});
+  });
+}
+
+void AddCommandHooks(CommandDialogs& hooks) {
+  hooks.opacity = [](QWidget* parent, BYTE level) {
+    COpacityDlg dialog(parent);
+    dialog.level = level;
+    return ui::Dialogs().DoModal(dialog) == ui::IDOK ? std::optional(dialog.level) : std::nullopt;
+  };
+  hooks.repair = [](QWidget* parent, const RepairValues& start) -> std::optional<RepairValues> {
+    CRepairDlg dialog(parent);
+    dialog.radius = start.radius;
+    dialog.iterations = static_cast<std::int32_t>(start.iterations);
+    dialog.colour_space = static_cast<int>(start.colour_space);
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::nullopt;
+    return RepairValues{dialog.radius, dialog.iterations, dialog.colour_space};
+  };
+  hooks.combine = [](QWidget* parent, CQvViewDoc&) {
+    return Ask<CCombineDlg>(
+        [](CCombineDlg& d) { return CombineChoice{d.sources, d.channels, d.colour_space}; },
+        parent);
+  };
+  hooks.fft = [](QWidget* parent, CQvViewDoc&) {
+    return Ask<CFftDlg>(
+        [](CFftDlg& d) {
+          return FftChoice{d.real, d.imaginary, d.direction, d.force_fft, d.magnitude};
+        },
+        parent);
+  };
+  hooks.mix = [](QWidget* parent, CQvViewDoc&) {
+    return Ask<CMixDlg>(
+        [](CMixDlg& d) {
+          return MixChoice{d.destination, d.source, d.operation, d.x_offset, d.y_offset,
+                           d.mix_alpha};
+        },
+        parent);
+  };
+  hooks.jpeg_compression = [](QWidget* parent,
+                              int quality) -> std::optional<JpegCompressionChoice> {
+    CJpegCompressionDlg dialog(parent);
+    dialog.quality = quality;
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::nullopt;
+    return JpegCompressionChoice{dialog.quality, dialog.format};
+  };
+}
+
+}  // namespace
+
+void AddImageDialogs(DocumentTables& tables) {
+  AddWorkerDialogs(tables);
+  AddCommandHooks(tables.command_dialogs);
+}
+
+}  // namespace imaging
