@@ -17,8 +17,7 @@ long SourceOf(long reduced, long reduced_size, long source_size) {
 CxImage SampleReducedWindow(const CxImage& source, long reduced_width, long reduced_height,
                             long left, long bottom, long width, long height) {
   CxImage window;
-  if (!source.IsValid() || reduced_width <= 0 || reduced_height <= 0 || width <= 0 ||
-      height <= 0) {
+  if (!source.IsValid() || reduced_width <= 0 || reduced_height <= 0 || width <= 0 || height <= 0) {
     return window;
   }
   if (!window.Create(static_cast<DWORD>(width), static_cast<DWORD>(height), 24))

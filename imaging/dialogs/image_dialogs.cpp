@@ -61,8 +61,7 @@ void AddWorkerDialogs(DocumentTables& tables) {
         parent);
   });
   tables.AddDialog(id::kIncreaseBpp, [](QWidget* parent, CQvViewDoc&) {
-    return Ask<CIncreaseBppDlg>([](CIncreaseBppDlg& d) { return OperationParams{d.bits}; },
-                                parent);
+    return Ask<CIncreaseBppDlg>([](CIncreaseBppDlg& d) { return OperationParams{d.bits}; }, parent);
   });
   tables.AddDialog(id::kDither, [](QWidget* parent, CQvViewDoc&) {
     return Ask<CDitherDlg>([](CDitherDlg& d) { return OperationParams{d.method}; }, parent);
@@ -123,7 +122,9 @@ void AddCommandHooks(CommandDialogs& hooks) {
   };
   hooks.combine = [](QWidget* parent, CQvViewDoc&) {
     return Ask<CCombineDlg>(
-        [](CCombineDlg& d) { return CombineChoice{d.sources, d.channels, d.colour_space}; },
+        [](CCombineDlg& d) {
+          return CombineChoice{d.sources, d.channels, d.colour_space};
+        },
         parent);
   };
   hooks.fft = [](QWidget* parent, CQvViewDoc&) {
@@ -136,8 +137,8 @@ void AddCommandHooks(CommandDialogs& hooks) {
   hooks.mix = [](QWidget* parent, CQvViewDoc&) {
     return Ask<CMixDlg>(
         [](CMixDlg& d) {
-          return MixChoice{d.destination, d.source, d.operation, d.x_offset, d.y_offset,
-                           d.mix_alpha};
+          return MixChoice{d.destination, d.source,   d.operation,
+                           d.x_offset,    d.y_offset, d.mix_alpha};
         },
         parent);
   };

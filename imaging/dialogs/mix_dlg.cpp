@@ -32,11 +32,11 @@ struct Operation {
   const char* name;
   ImageOpType value;
 };
-constexpr Operation kOperations[] = {
-    {"OpAdd", OpAdd},         {"OpAnd", OpAnd},         {"OpXor", OpXor},
-    {"OpOr", OpOr},           {"OpScreen", OpScreen},   {"OpMask", OpMask},
-    {"OpSrcCopy", OpSrcCopy}, {"OpDstCopy", OpDstCopy}, {"OpSub", OpSub},
-    {"OpSrcBlend", OpSrcBlend}};
+constexpr Operation kOperations[] = {{"OpAdd", OpAdd},         {"OpAnd", OpAnd},
+                                     {"OpXor", OpXor},         {"OpOr", OpOr},
+                                     {"OpScreen", OpScreen},   {"OpMask", OpMask},
+                                     {"OpSrcCopy", OpSrcCopy}, {"OpDstCopy", OpDstCopy},
+                                     {"OpSub", OpSub},         {"OpSrcBlend", OpSrcBlend}};
 
 // The source reduced by the destination's scale, only where it lands on the
 // reduced destination (offsets in reduced pixels); the offsets that place it.
@@ -147,10 +147,10 @@ void CMixDlg::Refresh() {
   if (source == nullptr || destination == nullptr)
     return;
   CxImage& dst = *destination->GetImage();
-  const float scale = imaging::PreviewScale(static_cast<long>(dst.GetWidth()),
-                                            static_cast<long>(dst.GetHeight()));
-  const imaging::PreviewSize size = imaging::PreviewSizeOf(static_cast<long>(dst.GetWidth()),
-                                                           static_cast<long>(dst.GetHeight()));
+  const float scale =
+      imaging::PreviewScale(static_cast<long>(dst.GetWidth()), static_cast<long>(dst.GetHeight()));
+  const imaging::PreviewSize size =
+      imaging::PreviewSizeOf(static_cast<long>(dst.GetWidth()), static_cast<long>(dst.GetHeight()));
   CxImage mixed;
   dst.Resample(size.width, size.height, 1, &mixed);
   const PlacedSource placed =

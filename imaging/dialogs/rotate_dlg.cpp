@@ -59,17 +59,15 @@ CRotateDlg::CRotateDlg(QWidget* parent) : PreviewDialog(parent, QStringLiteral("
 
   // Kept for the values they give; the user never sees them.
   QComboBox* methods = MakeList(
-      kInterpolationList,
-      {QStringLiteral("Nearest neighbour"), QStringLiteral("Bilinear"),
-       QStringLiteral("Bicubic (hard)"), QStringLiteral("Bicubic 2 (soft)"),
-       QStringLiteral("BSpline (blur)"), QStringLiteral("Lanzcos (sharp)"),
-       QStringLiteral("Hermite")});
+      kInterpolationList, {QStringLiteral("Nearest neighbour"), QStringLiteral("Bilinear"),
+                           QStringLiteral("Bicubic (hard)"), QStringLiteral("Bicubic 2 (soft)"),
+                           QStringLiteral("BSpline (blur)"), QStringLiteral("Lanzcos (sharp)"),
+                           QStringLiteral("Hermite")});
   QComboBox* overflows = MakeList(
-      kOverflowList, {QStringLiteral("Background (or [0,0] color)"),
-                      QStringLiteral("Background (or Black)"),
-                      QStringLiteral("Background (or White)"), QStringLiteral("Wrap"),
-                      QStringLiteral("Repeat"), QStringLiteral("Mirror"),
-                      QStringLiteral("Transparent")});
+      kOverflowList,
+      {QStringLiteral("Background (or [0,0] color)"), QStringLiteral("Background (or Black)"),
+       QStringLiteral("Background (or White)"), QStringLiteral("Wrap"), QStringLiteral("Repeat"),
+       QStringLiteral("Mirror"), QStringLiteral("Transparent")});
   QCheckBox* keep = MakeCheck(kKeepSize, QStringLiteral("Keep original size"));
   for (QWidget* hidden : {static_cast<QWidget*>(methods), static_cast<QWidget*>(overflows),
                           static_cast<QWidget*>(keep)}) {

@@ -13,8 +13,7 @@ constexpr int kLevel = 1000;
 
 }  // namespace
 
-CThresholdDlg::CThresholdDlg(QWidget* parent)
-    : PreviewDialog(parent, QStringLiteral("Threshold")) {
+CThresholdDlg::CThresholdDlg(QWidget* parent) : PreviewDialog(parent, QStringLiteral("Threshold")) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(MakePictures());
   auto* row = new QHBoxLayout;

@@ -1,0 +1,162 @@
+// The dialogs as the document's commands run them in the program: what the
+// user chooses reaches the command, and a dialog edited and then cancelled
+// leaves the picture, its settings and the documents exactly as they were.
+#include <gtest/gtest.h>
+
+#include "imaging/command_ids.h"
+#include "imaging/dialogs/image_dialogs.h"
+#include "imaging/register_commands.h"
+#include "tests/imagekit/test_images.h"
+#include "tests/imaging/dialogs/dialog_test_util.h"
+#include "tests/imaging/document_fixture.h"
+#include "ui/controls/image_slider_ctrl.h"
+
+namespace imaging::test {
+namespace {
+
+namespace id = command;
+
+// Everything a cancelled dialog must leave as it was.
+struct Snapshot {
+  std::vector<BYTE> pixels;  // header, palette and rows
+  std::vector<BYTE> alpha;
+  std::vector<BYTE> selection;
+  std::vector<long> info;
+  std::size_t documents = 0;
+  bool operator==(const Snapshot&) const = default;
+};
+
+class CommandDialogs : public DocumentTest {
+ protected:
+  CommandDialogs() {
+    RegisterDocumentCommands(*tables);
+    AddImageDialogs(*tables);
+  }
+
+  Snapshot Take(CQvViewDoc* doc) const {
+    CxImage& image = *doc->GetImage();
+    const std::size_t n = std::size_t(image.GetWidth()) * image.GetHeight();
+    Snapshot s;
+    s.pixels.assign(image.GetDIB(), image.GetDIB() + image.GetSize());
+    if (image.AlphaIsValid())
+      s.alpha.assign(image.AlphaGetPointer(), image.AlphaGetPointer() + n);
+    if (image.SelectionIsValid())
+      s.selection.assign(image.SelectionGetPointer(), image.SelectionGetPointer() + n);
+    s.info = {image.GetJpegQuality(),
+              image.GetXDPI(),
+              image.GetYDPI(),
+              static_cast<long>(image.GetCodecOption(CXIMAGE_FORMAT_TIF)),
+              static_cast<long>(image.GetCodecOption(CXIMAGE_FORMAT_GIF)),
+              static_cast<long>(image.GetCodecOption(CXIMAGE_FORMAT_JPG)),
+              static_cast<long>(image.GetCodecOption(CXIMAGE_FORMAT_PNG)),
+              image.GetTransIndex(),
+              image.AlphaGetMax(),
+              image.AlphaPaletteIsEnabled() ? 1 : 0,
+              static_cast<long>(doc->UndoStore().Count())};
+    s.documents = documents().size();
+    return s;
+  }
+
+  // Runs the command; its dialog is answered by the step.
+  void Execute(CQvViewDoc* doc, UINT command, std::function<int(CommandDialog&)> step) {
+    dialogs->AnswerModal([step](QDialog& d) { return step(static_cast<CommandDialog&>(d)); });
+    doc->ExecuteCommand(command);
+    ASSERT_TRUE(PumpUntil([&] { return doc->CanStartOperation(); }));
+    Pump();
+  }
+
+  CQvViewDoc* OpenPattern() {
+    CxImage picture = imagekit_test::Pattern(64, 48, 24);
+    picture.AlphaCreate();
+    picture.SetXDPI(300);
+    return OpenPicture(picture);
+  }
+};
+
+void Key(const CommandDialog& d, int slider, Qt::Key key) {
+  QTest::keyClick(d.ItemAs<ui::CImageSliderCtrl>(slider), key);
+  ui::test::Pump();
+}
+
+TEST_F(CommandDialogs, EditedThenCancelledEveryDialogLeavesAllAsItWas) {
+  Start();
+  CQvViewDoc* doc = OpenPattern();
+  OpenPicture(imagekit_test::Pattern(16, 16, 8), QStringLiteral("other"));
+  const struct {
+    UINT command;
+    std::function<void(CommandDialog&)> edit;
+  } cases[] = {
+      {id::kResample, [](CommandDialog& d) { Type(d, 1000, QStringLiteral("1.5")); }},
+      {id::kSkew, [](CommandDialog& d) { Type(d, 1003, QStringLiteral("20")); }},
+      {id::kRotate, [](CommandDialog& d) { Click(d, 1031); }},
+      {id::kThreshold, [](CommandDialog& d) { Key(d, 1120, Qt::Key_Right); }},
+      {id::kLightContrastGamma, [](CommandDialog& d) { Key(d, 1071, Qt::Key_Left); }},
+      {id::kDecreaseBpp, [](CommandDialog& d) { Click(d, 1003); }},
+      {id::kIncreaseBpp, [](CommandDialog& d) { Click(d, 1003); }},
+      {id::kDither, [](CommandDialog& d) { Click(d, 1006); }},
+      {id::kColorize, [](CommandDialog& d) { Put(d, 1000, QStringLiteral("200")); }},
+      {id::kOpacity, [](CommandDialog& d) { Put(d, 1000, QStringLiteral("10")); }},
+      {id::kRepair, [](CommandDialog& d) { Put(d, 1002, QStringLiteral("9")); }},
+      {id::kCombine, [](CommandDialog& d) { List(d, 1011)->setCurrentIndex(1); }},
+      {id::kFft, [](CommandDialog& d) { List(d, 1015)->setCurrentIndex(1); }},
+      {id::kMix, [](CommandDialog& d) { List(d, 1029)->setCurrentIndex(3); }},
+      {id::kJpegCompression, [](CommandDialog& d) { Put(d, 1000, QStringLiteral("5")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Snapshot before = Take(doc);
+    const std::size_t shown = dialogs->shown().size();
+    bool edited = false;
+    Execute(doc, c.command, [&](CommandDialog& d) {
+      c.edit(d);
+      edited = true;
+      return ui::IDCANCEL;
+    });
+    EXPECT_TRUE(edited) << "the command opened its dialog";
+    EXPECT_EQ(dialogs->shown().size(), shown + 1);
+    EXPECT_TRUE(Take(doc) == before);
+  }
+  EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+TEST_F(CommandDialogs, WhatTheUserChoosesReachesTheCommand) {
+  Start();
+  CQvViewDoc* doc = OpenPattern();
+  Execute(doc, id::kResample, [](CommandDialog& d) {
+    Type(d, 1000, QStringLiteral("1.5"));
+    return ui::IDOK;
+  });
+  EXPECT_EQ(doc->GetImage()->GetWidth(), 96u);
+  EXPECT_EQ(doc->GetImage()->GetHeight(), 72u);
+
+  Execute(doc, id::kRotate, [](CommandDialog& d) {
+    Click(d, 1031);
+    return ui::IDOK;
+  });
+  EXPECT_EQ(doc->GetImage()->GetWidth(), 72u) << "a quarter turn";
+  EXPECT_EQ(doc->GetImage()->GetHeight(), 96u);
+
+  const BYTE mean = static_cast<BYTE>(doc->GetImage()->Mean());
+  Execute(doc, id::kThreshold, [mean](CommandDialog& d) {
+    EXPECT_EQ(Text(d, 1000), QString::number(mean)) << "opens on the mean grey level";
+    return ui::IDOK;
+  });
+  EXPECT_EQ(doc->GetImage()->GetBpp(), 1u);
+
+  Execute(doc, id::kOpacity, [](CommandDialog& d) {
+    EXPECT_EQ(Text(d, 1000), QStringLiteral("255"));
+    Put(d, 1000, QStringLiteral("10"));
+    return ui::IDOK;
+  });
+  EXPECT_EQ(doc->GetImage()->AlphaGetMax(), 10);
+
+  const std::size_t before = documents().size();
+  Execute(doc, id::kJpegCompression, [](CommandDialog& d) {
+    EXPECT_EQ(Text(d, 1000), QStringLiteral("50"));
+    return ui::IDOK;
+  });
+  EXPECT_EQ(documents().size(), before + 1) << "the compressed copy";
+}
+
+}  // namespace
+}  // namespace imaging::test
