@@ -1,6 +1,8 @@
 #include "camera_ui/exposure_area.h"
 
+#include <QScreen>
 #include <QToolBar>
+#include <algorithm>
 
 #include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_messages.h"
@@ -18,11 +20,17 @@ constexpr QSize kLongPopupSize(210, 60);
 
 }  // namespace
 
-QRect ExposurePopupRect(const QRect& toolbar, int button_left, bool long_exposure) {
+QRect ExposurePopupRect(const QRect& toolbar, int button_left, bool long_exposure,
+                        const QRect& screen) {
   const QSize size = long_exposure ? kLongPopupSize : kPopupSize;
-  return QRect(
+  QRect rect(
       QPoint(toolbar.left() + button_left - kPopupLeftOfButton, toolbar.top() - size.height()),
       size);
+  if (screen.isEmpty())
+    return rect;
+  rect.moveLeft(std::clamp(rect.left(), screen.left(), screen.right() + 1 - size.width()));
+  rect.moveTop(std::clamp(rect.top(), screen.top(), screen.bottom() + 1 - size.height()));
+  return rect;
 }
 
 ExposureArea::ExposureArea(CCameraFrame& frame)
@@ -99,14 +107,16 @@ void ExposureArea::OnCameraExposure() {
 }
 
 QRect ExposureArea::PopupRect(bool long_exposure) const {
+  const QScreen* screen = frame_.screen();
+  const QRect on = screen != nullptr ? screen->availableGeometry() : QRect();
   QToolBar* bar = frame_.CameraBar();
   if (bar == nullptr)
-    return ExposurePopupRect(frame_.geometry(), 0, long_exposure);
+    return ExposurePopupRect(frame_.geometry(), 0, long_exposure, on);
   const QRect toolbar(bar->mapToGlobal(QPoint(0, 0)), bar->size());
   QWidget* button =
       frame_.Bars().ToolBarWidget(CCameraFrame::kToolBar, CCameraFrame::ID_CAMERA_EXPOSURE);
   return ExposurePopupRect(toolbar, button != nullptr ? button->geometry().left() : 0,
-                           long_exposure);
+                           long_exposure, on);
 }
 
 void ExposureArea::OpenPopup() {

@@ -19,8 +19,11 @@ class CExposurePopupBase;
 namespace camera_ui {
 
 // Where a pop-up goes: its bottom on the toolbar's top, its left edge 35
-// pixels left of the button's (screen coordinates).
-QRect ExposurePopupRect(const QRect& toolbar, int button_left, bool long_exposure);
+// pixels left of the button's (screen coordinates); moved as little as
+// needed to lie on the screen, so a frame at the top of the screen does not
+// put it out of sight.
+QRect ExposurePopupRect(const QRect& toolbar, int button_left, bool long_exposure,
+                        const QRect& screen);
 
 class ExposureArea : public CameraFrameExtension {
  public:

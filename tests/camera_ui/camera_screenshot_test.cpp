@@ -1,16 +1,20 @@
 // Starts Orvex on a real X server (Xvfb) with the simulated colour camera, as
 // "--simulate-camera=xav" does, lets the camera window open and show its live
-// image, saves a picture of the window as the X server drew it, and checks
-// the toolbar, the status bar with its meter, and the camera's eight colour
-// patches in the preview: white, red, green, blue over grey, cyan, magenta,
-// yellow.
+// image, opens the exposure pop-up from its button and sets a shorter
+// exposure there, saves pictures of the pop-up and of the window as the X
+// server drew them, and checks the pop-up's controls, the toolbar, the status
+// bar with its meter, and the camera's eight colour patches in the preview:
+// white, red, green, blue over grey, cyan, magenta, yellow.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
@@ -18,11 +22,18 @@
 #include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/camera_preview_wnd.h"
+#include "camera_ui/exposure_area.h"
+#include "camera_ui/exposure_popup_base.h"
+#include "camera_ui/exposure_time_ctrl.h"
 #include "camera_ui/preview_surface.h"
 #include "camera_ui/solid_progress_bar.h"
+#include "camera_ui/time_field_edit.h"
 #include "imaging/document_classes.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"
+#include "ui/controls/image_slider_ctrl.h"
+#include "ui/controls/shaded_owner_button.h"
+#include "ui/framework/command_bars.h"
 #include "ui/framework/scripted_dialog_service.h"
 
 namespace {
@@ -62,6 +73,77 @@ std::string Lit(const QColor& c) {
   return lit;
 }
 
+// The centre of patch i (row by row) in the camera window's picture.
+QPoint PatchCentre(CCameraFrame& camera, int i) {
+  const QRect preview = InFrame(&camera.Preview().Surface(), &camera);
+  return {preview.left() + preview.width() * (2 * (i % 4) + 1) / 8,
+          preview.top() + preview.height() * (2 * (i / 4) + 1) / 4};
+}
+
+// Opens the exposure pop-up from the toolbar's button, checks and keeps its
+// picture (check box, time control and slider on light blue, standing on
+// the toolbar at the button), types the milliseconds into its time control
+// with the camera's auto exposure off, and closes it by activating the
+// camera window, as a click elsewhere does.
+void SetExposureInPopup(CCameraFrame& camera, int ms) {
+  QWidget* button =
+      camera.Bars().ToolBarWidget(CCameraFrame::kToolBar, CCameraFrame::ID_CAMERA_EXPOSURE);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  CExposurePopupBase* popup = nullptr;
+  for (const auto& extension : camera.Extensions()) {
+    if (auto* area = dynamic_cast<camera_ui::ExposureArea*>(extension.get()))
+      popup = area->Popup();
+  }
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(ui::test::PumpUntil(
+      [&] { return popup->windowHandle() != nullptr && popup->windowHandle()->isExposed(); }));
+  ui::test::PumpUntil([] { return false; }, 300);
+
+  const QPoint bar = camera.CameraBar()->mapToGlobal(QPoint(0, 0));
+  // On the toolbar, unless that is above the screen's top (the window has
+  // no caption here and stands at the top).
+  const QRect available = camera.screen()->availableGeometry();
+  EXPECT_EQ(popup->frameGeometry().top(), std::max(bar.y() - 72, available.top()));
+  EXPECT_EQ(popup->frameGeometry().left(), bar.x() + button->geometry().left() - 35);
+  // The camera's auto exposure off, so the time can be set.
+  if (popup->AeChecked()) {
+    QTest::mouseClick(&popup->AeCheck(), Qt::LeftButton);
+    ui::test::PumpUntil([] { return false; }, 100);
+  }
+  // From the screen, as it shows over the camera window.
+  const QRect placed = popup->frameGeometry();
+  const QImage shot = popup->screen()
+                          ->grabWindow(0, placed.x(), placed.y(), placed.width(), placed.height())
+                          .toImage();
+  ASSERT_EQ(shot.size(), QSize(125, 72));
+  ASSERT_TRUE(shot.save(QStringLiteral("orvex_exposure_popup.png")));
+  int light_blue = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x)
+      light_blue += shot.pixelColor(x, y) == QColor(177, 204, 255) ? 1 : 0;
+  }
+  EXPECT_GT(light_blue, shot.width() * shot.height() / 5) << "the pop-up's light blue";
+  EXPECT_GT(Colours(shot, QRect(2, 5, 140, 35)), 4) << "the time control";
+  EXPECT_GT(Colours(shot, QRect(5, 40, 115, 18)), 3) << "the slider";
+  EXPECT_GT(Colours(shot, QRect(10, 58, 14, 14)), 1) << "the check box";
+  EXPECT_GT(Colours(shot, QRect(26, 58, 90, 13)), 1) << "\"Auto-Exposure\"";
+
+  CExposureTimeCtrl& time = popup->TimeCtrl();
+  const QString digits = QString::number(ms);
+  QTest::keyClicks(&time.TimeEdit(), digits.left(1));
+  ui::test::Pump();
+  QTest::keyClicks(&time.EntryEdit(), digits.mid(1));
+  time.YesButton().click();
+  ui::test::Pump();
+  EXPECT_EQ(popup->Slider().GetPos(), ms);
+
+  QPointer<CExposurePopupBase> open = popup;
+  camera.activateWindow();
+  EXPECT_TRUE(ui::test::PumpUntil([&] { return open.isNull(); })) << "a click elsewhere closes it";
+  EXPECT_EQ(camera.BusyState(), camera_ui::kIdle);
+}
+
 TEST(CameraScreenshot, TheCameraWindowShowsItsBarsAndTheLivePatches) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
       << "run under Xvfb: this test needs an X server";
@@ -86,9 +168,13 @@ TEST(CameraScreenshot, TheCameraWindowShowsItsBarsAndTheLivePatches) {
   // The live image has been painted a few times.
   ASSERT_TRUE(ui::test::PumpUntil([&] { return surface.Slot().Taken() >= 3; }, 60000));
   // The model's first-run exposure (200 ms) saturates the simulated sensor's
-  // lighter patches: the patches are checked at 20 ms.
-  SendMessage(camera->GetSafeHwnd(), camera_ui::WM_SET_EXPOSURE, 20, 0);
+  // lighter patches: the user brings it down to 20 ms in the pop-up, and the
+  // patches below are told apart at that exposure.
+  SetExposureInPopup(*camera, 20);
   EXPECT_EQ(camera->Param().Exposure.nValue, 20);
+  unsigned exposure = 0;
+  EXPECT_EQ(calls->GetExposureTime(exposure), 1);
+  EXPECT_EQ(exposure, 20u);
   const std::uint64_t taken = surface.Slot().Taken();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return surface.Slot().Taken() >= taken + 3; }, 60000));
   camera->raise();
@@ -113,9 +199,7 @@ TEST(CameraScreenshot, TheCameraWindowShowsItsBarsAndTheLivePatches) {
   const char* expected[8] = {"rgb", "r", "g", "b", "rgb", "gb", "rb", "rg"};
   QColor white, grey;
   for (int i = 0; i < 8; ++i) {
-    const QPoint centre(preview.left() + preview.width() * (2 * (i % 4) + 1) / 8,
-                        preview.top() + preview.height() * (2 * (i / 4) + 1) / 4);
-    const QColor colour = MeanAround(image, centre);
+    const QColor colour = MeanAround(image, PatchCentre(*camera, i));
     EXPECT_EQ(Lit(colour), expected[i]) << "patch " << i << ": " << colour.name().toStdString();
     if (i == 0)
       white = colour;

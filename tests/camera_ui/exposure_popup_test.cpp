@@ -324,6 +324,30 @@ TEST_F(FramePopupTest, TheCommandOpensThePopupAboveItsButtonSetUpFromTheRecord) 
   }
 }
 
+// Standing on the toolbar at the button, unless that leaves the screen.
+TEST(ExposurePopupRect, StandsOnTheToolbarAndStaysOnTheScreen) {
+  const QRect screen(0, 0, 1280, 1024);
+  struct Case {
+    const char* what;
+    QRect toolbar;
+    int button_left;
+    bool long_exposure;
+    QRect placed;
+  };
+  const Case cases[] = {
+      {"normal", QRect(100, 300, 400, 24), 60, false, QRect(125, 228, 125, 72)},
+      {"long exposure", QRect(100, 300, 400, 24), 60, true, QRect(125, 240, 210, 60)},
+      {"a toolbar at the screen's top", QRect(100, 20, 400, 24), 60, false, QRect(125, 0, 125, 72)},
+      {"a button near the left edge", QRect(0, 300, 400, 24), 10, false, QRect(0, 228, 125, 72)},
+      {"a toolbar past the right edge", QRect(1200, 300, 400, 24), 60, true,
+       QRect(1070, 240, 210, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExposurePopupRect(c.toolbar, c.button_left, c.long_exposure, screen), c.placed);
+  }
+}
+
 TEST_F(FramePopupTest, ThePopupsTimeReachesTheCamera) {
   Open(30, false);
   CExposurePopupBase* popup = ClickExposure();
