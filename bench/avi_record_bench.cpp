@@ -7,11 +7,14 @@
 // written and dropped. bench/avi_record_ratios.py prints the figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,8 +243,26 @@ class NullSink : public camera_ui::FrameSink {
   void Publish(const camera_ui::DisplayedFrame&) override {}
 };
 
+// Counts the frames the display thread hands to the recording.
+class OfferCounter : public camera_ui::FrameRecorder {
+ public:
+  explicit OfferCounter(camera_ui::VideoRecorder& recorder) : recorder_(recorder) {}
+  bool Recording() const override { return recorder_.Recording(); }
+  int WriteFrame(std::span<const std::uint8_t> rgb24, int width, int height) override {
+    ++offered_;
+    return recorder_.WriteFrame(rgb24, width, height);
+  }
+  int Offered() const { return offered_.load(); }
+
+ private:
+  camera_ui::VideoRecorder& recorder_;
+  std::atomic<int> offered_{0};
+};
+
 // The preview's threads at full size, recording for 20 s of real time while
-// the simulated camera delivers at its own pace.
+// the simulated camera delivers at its own pace. A frame is dropped when the
+// display thread skipped it (a newer one came first) or the recording did not
+// store what it was given.
 void RealTimeRun(benchmark::State& state, FourCC code) {
   constexpr auto kRecording = std::chrono::seconds(20);
   sim::SimulatedBus::Instance().Select(sim::CameraModel::kXav);
@@ -256,13 +277,15 @@ void RealTimeRun(benchmark::State& state, FourCC code) {
     NullSink sink;
     camera_ui::PreviewPipeline pipeline(*calls, sink);
     camera_ui::VideoRecorder recorder(nullptr, nullptr);
-    pipeline.SetRecorder(&recorder);
+    OfferCounter counter(recorder);
+    pipeline.SetRecorder(&counter);
     pipeline.StartPreview(param);
     // The rate is measured between frames: wait for a few.
     while (pipeline.GetCounts().grabbed < 3)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     camera_ui::VideoSettings video;
     video.Compress = static_cast<std::int32_t>(code);
+    const camera_ui::PreviewPipeline::Counts before = pipeline.GetCounts();
     const auto started =
         recorder.StartRecord(path, video, pipeline.FrameRate(), param.nWidth, param.nHeight);
     if (!started.ok) {
@@ -270,19 +293,19 @@ void RealTimeRun(benchmark::State& state, FourCC code) {
       pipeline.StopPreview();
       break;
     }
-    const auto grabbed_before = pipeline.GetCounts().grabbed;
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kRecording);
-    const auto grabbed = pipeline.GetCounts().grabbed - grabbed_before;
     const int written = recorder.File().GetFrameCount();
     recorder.StopNow();
+    const camera_ui::PreviewPipeline::Counts after = pipeline.GetCounts();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     pipeline.SetRecorder(nullptr);
     pipeline.StopPreview();
-    state.counters["grabbed"] = static_cast<double>(grabbed);
+    const auto skipped = static_cast<double>(after.skipped - before.skipped);
+    state.counters["grabbed"] = static_cast<double>(after.grabbed - before.grabbed);
     state.counters["written"] = written;
-    state.counters["dropped"] = static_cast<double>(grabbed) - written;
+    state.counters["dropped"] = skipped + std::max(0, counter.Offered() - written);
     state.counters["seconds"] = seconds;
     state.counters["fps"] = pipeline.FrameRate();
   }
