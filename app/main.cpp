@@ -15,6 +15,7 @@
 #include "app/x11_desktop_windows.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_frame.h"
+#include "camera_ui/camera_message_endpoint.h"
 #include "imaging/dialogs/image_dialogs.h"
 #include "imaging/document_classes.h"
 #include "imaging/register_commands.h"
@@ -74,5 +75,10 @@ int main(int argc, char** argv) {
   arguments.removeFirst();
   if (!app.InitInstance(arguments))
     return EXIT_FAILURE;
+  // The background-correction tool gives the camera back through it; without
+  // it the camera restarts with Preview.
+  camera_ui::CameraMessageEndpoint camera_messages;
+  if (!camera_messages.Listen())
+    qWarning("Orvex: the camera message socket could not be opened");
   return QApplication::exec();
 }

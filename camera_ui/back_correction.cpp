@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "camera_ui/camera_calls.h"
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
@@ -26,6 +28,44 @@ BackCorrPoint DecodeRecord(const std::uint8_t* bytes) {
   std::copy_n(bytes + 8, 3, point.percent);
   point.spare = bytes[11];
   return point;
+}
+
+void PutLittleEndian32(std::int32_t value, std::string& out) {
+  const auto v = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+std::string EncodeRecords(std::span<const BackCorrPoint> points) {
+  std::string bytes;
+  bytes.reserve(points.size() * kBackCorrRecordBytes);
+  for (const BackCorrPoint& p : points) {
+    PutLittleEndian32(p.x, bytes);
+    PutLittleEndian32(p.y, bytes);
+    for (std::uint8_t percent : p.percent)
+      bytes.push_back(static_cast<char>(percent));
+    bytes.push_back(static_cast<char>(p.spare));
+  }
+  return bytes;
+}
+
+bool WriteCountToIni(const std::string& section, const std::string& key, const std::string& value,
+                     const std::string& path) {
+  return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != 0;
+}
+
+// Keeps the file that is at `path` now under a second name, so a later step
+// that fails can put it back. False when there was nothing to keep.
+bool KeepPrevious(const std::string& path, const std::string& kept) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::remove(kept, error);
+  if (!fs::exists(path, error))
+    return false;
+  fs::create_hard_link(path, kept, error);
+  if (error)
+    fs::copy_file(path, kept, fs::copy_options::overwrite_existing, error);
+  return !error;
 }
 
 bool Applicable(const BackCorrPoint& p, int width, int height) {
@@ -61,6 +101,41 @@ std::vector<BackCorrPoint> ReadBackCorrRecords(const std::string& path, int coun
       points.push_back(point);
   }
   return points;
+}
+
+bool SaveBackCorrection(int camera_id, int width, int height, std::span<const BackCorrPoint> points,
+                        const BackCorrCountWriter& write_count) {
+  namespace fs = std::filesystem;
+  if (!platform::EnsureFolder(platform::DataFolder()))
+    return false;
+  const std::string record_path = BackCorrRecordPath(camera_id, width, height);
+  const std::string kept_path = record_path + ".previous";
+  platform::AtomicFileWriter records(record_path);
+  if (!records.IsOpen() || !records.Write(EncodeRecords(points)))
+    return false;
+  const bool kept = KeepPrevious(record_path, kept_path);
+  if (!records.Commit()) {
+    std::error_code error;
+    fs::remove(kept_path, error);
+    return false;
+  }
+  char section[32];
+  char key[32];
+  std::snprintf(section, sizeof section, "CAMERA_%d", camera_id);
+  std::snprintf(key, sizeof key, "%d_%d", width, height);
+  const BackCorrCountWriter write = write_count ? write_count : WriteCountToIni;
+  const bool counted = write(section, key, std::to_string(points.size()), BackCorrIniPath());
+  std::error_code error;
+  if (counted) {
+    fs::remove(kept_path, error);
+    return true;
+  }
+  // The count on disk still belongs to the records before.
+  if (kept)
+    fs::rename(kept_path, record_path, error);
+  else
+    fs::remove(record_path, error);
+  return false;
 }
 
 void LoadBackCorrection(CameraParam& param, CameraCalls& calls, bool on) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,18 @@ std::string BackCorrRecordPath(int camera_id, int width, int height);
 // percentage of 0, a pixel outside the frame) are left out.
 std::vector<BackCorrPoint> ReadBackCorrRecords(const std::string& path, int count, int width,
                                                int height);
+
+// Writes the records for a camera and size, as the correction tool leaves
+// them: the record file first, then its count in the ini file, each through a
+// temporary file and a rename. When the count cannot be written, the record
+// file that was there before comes back, so the pair on disk is always one
+// that belongs together. False when anything failed. `write_count` stands in
+// for the ini write (tests make it fail); by default it is
+// WritePrivateProfileString.
+using BackCorrCountWriter = std::function<bool(const std::string& section, const std::string& key,
+                                               const std::string& value, const std::string& path)>;
+bool SaveBackCorrection(int camera_id, int width, int height, std::span<const BackCorrPoint> points,
+                        const BackCorrCountWriter& write_count = {});
 
 // Loads the records for the current camera (as the library reports its id)
 // and param.nWidth x param.nHeight into the record: BackCorrection.bSupported

@@ -1,5 +1,6 @@
 // The areas every USB camera frame is built from, beside its own work. Each
 // area adds its extension maker here, and the region selection its maker.
+#include "camera_ui/balance_commands.h"
 #include "camera_ui/camera_frame_extension.h"
 #include "camera_ui/capture_area.h"
 #include "camera_ui/exposure_area.h"
@@ -11,6 +12,7 @@ CameraFrameParts DefaultCameraFrameParts() {
   CameraFrameParts parts;
   parts.extensions.push_back(MakeExposureArea);
   parts.extensions.push_back(MakeCaptureArea);
+  parts.extensions.push_back([](CCameraFrame& frame) { return MakeBalanceCommands(frame); });
   return parts;
 }
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "camera_ui/camera_calls.h"
 #include "camera_ui/preview_surface.h"
 #include "camera_ui/region_selector.h"
 #include "platform/clock.h"
@@ -18,7 +19,10 @@ constexpr std::uint64_t kStopPauseMs = 200;
 }  // namespace
 
 CCameraPreviewWnd::CCameraPreviewWnd(camera_ui::CameraCalls& calls, QWidget* parent)
-    : QWidget(parent), surface_(new PreviewSurface(this)), pipeline_(calls, surface_->Slot()) {
+    : QWidget(parent),
+      calls_(calls),
+      surface_(new PreviewSurface(this)),
+      pipeline_(calls, surface_->Slot()) {
   setObjectName(QStringLiteral("CCameraPreviewWnd"));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
@@ -73,6 +77,36 @@ bool CCameraPreviewWnd::VideoCut() {
   pipeline_.SetCrop(crop);
   FitDisplayRect();
   return true;
+}
+
+std::optional<camera_ui::WhiteBalanceGains> CCameraPreviewWnd::AreaWhiteBalance() {
+  if (pipeline_.GetRunState() != camera_ui::PreviewPipeline::kRunning ||
+      region_selector_ == nullptr) {
+    return std::nullopt;
+  }
+  const QRect limit(surface_->mapToGlobal(QPoint(0, 0)), surface_->size());
+  const std::optional<QRect> chosen = region_selector_->SelectRegion(this, limit);
+  if (!chosen)
+    return std::nullopt;
+  const QRect relative = chosen->translated(-limit.topLeft());
+  // The surface shows the crop (or the whole image): the selection is mapped
+  // through what it shows.
+  const camera_ui::CropRect region = camera_ui::MapSelectionToImage(
+      {relative.left(), relative.top(), relative.left() + relative.width(),
+       relative.top() + relative.height()},
+      surface_->width(), surface_->height(), pipeline_.Crop());
+  const int layout = calls_.DecodeType();
+  if (region.IsEmpty() || layout >= 4)
+    return std::nullopt;
+  pipeline_.StopThreads();
+  const std::optional<camera_ui::WhiteBalanceGains> gains = camera_ui::AreaWhiteBalanceGains(
+      pipeline_.LastDisplayedRaw(), pipeline_.Width(), pipeline_.Height(), layout, region);
+  if (gains) {
+    calls_.SetGain(static_cast<std::uint16_t>(gains->red), static_cast<std::uint16_t>(gains->green),
+                   static_cast<std::uint16_t>(gains->blue));
+  }
+  pipeline_.StartThreads();
+  return gains;
 }
 
 void CCameraPreviewWnd::VideoRestore() {

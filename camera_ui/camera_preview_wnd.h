@@ -16,6 +16,7 @@
 
 #include "camera_ui/camera_param.h"
 #include "camera_ui/preview_pipeline.h"
+#include "camera_ui/white_balance.h"
 #include "ui/framework/message_window.h"
 
 class PreviewSurface;
@@ -57,6 +58,12 @@ class CCameraPreviewWnd : public QWidget, public ui::MessageWindow {
   bool VideoCut();
   // The whole image again.
   void VideoRestore();
+  // The white balance from a region the user selects over the surface: the
+  // threads stop, the region of the last frame shown gives the gains, which
+  // the camera takes, and the threads start again. Nothing (and nothing
+  // changed) on Cancel, for an empty selection or a camera without a Bayer
+  // pattern, and unless the threads run.
+  std::optional<camera_ui::WhiteBalanceGains> AreaWhiteBalance();
   // Places the surface centred in the window with the crop's aspect ratio
   // (hidden unless the threads run).
   void FitDisplayRect();
@@ -75,6 +82,7 @@ class CCameraPreviewWnd : public QWidget, public ui::MessageWindow {
  private:
   void Layout(const QSize& size);
 
+  camera_ui::CameraCalls& calls_;
   PreviewSurface* surface_;
   camera_ui::PreviewPipeline pipeline_;
   HWND frame_ = nullptr;

@@ -82,9 +82,13 @@ TEST_F(BackCorrectionLoad, MissingCountsFilesAndShortFilesLoadWhatIsThere) {
   LoadBackCorrection(param, calls, true);
   EXPECT_EQ(param.nBackCorrCount, 0) << "count 0";
 
-  WriteCount(-4);
-  LoadBackCorrection(param, calls, true);
-  EXPECT_EQ(param.nBackCorrCount, 0) << "a negative count";
+  WriteRecords({{1, 2, 80, 90, 100}});
+  for (const char* count : {"-4", "abc", ""}) {
+    ASSERT_TRUE(WritePrivateProfileString("CAMERA_30", "64_48", count, BackCorrIniPath().c_str()));
+    LoadBackCorrection(param, calls, true);
+    EXPECT_EQ(param.nBackCorrCount, 0) << "count \"" << count << '"';
+    EXPECT_FALSE(param.pBackCorr);
+  }
 
   WriteCount(3);
   std::remove(BackCorrRecordPath(30, 64, 48).c_str());
@@ -121,6 +125,55 @@ TEST_F(BackCorrectionLoad, RecordsThatCannotApplyAreLeftOut) {
   LoadBackCorrection(param, calls, true);
   EXPECT_EQ(param.nBackCorrCount, 0);
   EXPECT_EQ(param.BackCorrection.bSupported, 0);
+}
+
+// What the correction tool leaves: the records, then their count. A count
+// that cannot be written puts back the records that belong to the count on
+// disk, so a loader never sees a count without its records.
+TEST_F(BackCorrectionLoad, SavedRecordsLoadAndAFailedCountKeepsTheOldPair) {
+  auto point = [](int x, int y, std::uint8_t percent) {
+    BackCorrPoint p;
+    p.x = x;
+    p.y = y;
+    p.percent[0] = p.percent[1] = p.percent[2] = percent;
+    return p;
+  };
+  const std::vector<BackCorrPoint> old_points{point(1, 2, 80), point(3, 4, 120)};
+  ASSERT_TRUE(SaveBackCorrection(30, 64, 48, old_points));
+  LoadBackCorrection(param, calls, true);
+  ASSERT_EQ(param.nBackCorrCount, 2);
+  EXPECT_EQ((*param.pBackCorr)[1].y, 4);
+  EXPECT_EQ((*param.pBackCorr)[1].percent[1], 120);
+
+  // The ini write fails after the records were renamed into place.
+  const std::vector<BackCorrPoint> new_points{point(5, 6, 90), point(7, 8, 90), point(9, 9, 90)};
+  int writes = 0;
+  EXPECT_FALSE(SaveBackCorrection(
+      30, 64, 48, new_points,
+      [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+        ++writes;
+        return false;
+      }));
+  EXPECT_EQ(writes, 1);
+  LoadBackCorrection(param, calls, true);
+  ASSERT_EQ(param.nBackCorrCount, 2) << "the old pair";
+  EXPECT_EQ((*param.pBackCorr)[0].x, 1);
+  std::ifstream records(BackCorrRecordPath(30, 64, 48), std::ios::binary | std::ios::ate);
+  EXPECT_EQ(records.tellg(), 24);
+
+  // Without an old pair, a failed count leaves no records behind.
+  std::remove(BackCorrRecordPath(30, 64, 48).c_str());
+  std::remove(BackCorrIniPath().c_str());
+  EXPECT_FALSE(SaveBackCorrection(30, 64, 48, new_points,
+                                  [](const std::string&, const std::string&, const std::string&,
+                                     const std::string&) { return false; }));
+  EXPECT_FALSE(std::ifstream(BackCorrRecordPath(30, 64, 48)).good());
+
+  // The next good write replaces the pair whole.
+  ASSERT_TRUE(SaveBackCorrection(30, 64, 48, new_points));
+  LoadBackCorrection(param, calls, true);
+  EXPECT_EQ(param.nBackCorrCount, 3);
+  EXPECT_EQ(GetPrivateProfileInt("CAMERA_30", "64_48", 0, BackCorrIniPath().c_str()), 3u);
 }
 
 TEST(BackCorrectionApply, OnlyTheListedPixelsChangeByTheirPercentages) {

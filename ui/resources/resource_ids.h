@@ -26,6 +26,7 @@ constexpr UINT IDR_CALIBRATE_LIST = 233;  // menu and "Calibrate Table" button
 constexpr UINT ID_VIEW_CUSTOMIZE = 35001;
 
 // Strings of the program's own beside the resources' numbers.
-constexpr UINT kStrCameraNotOpened = 61704;  // a camera window whose camera did not open
+constexpr UINT kStrCameraNotOpened = 61704;    // a camera window whose camera did not open
+constexpr UINT kStrFlatfixNotStarted = 61730;  // the background-correction tool is missing
 
 }  // namespace ui::res

@@ -29,6 +29,8 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {kStrParseRealRange, "Please enter a number between %1 and %2."},
       {kStrParseByte, "Please enter an integer between 0 and 255."},
       {kStrParseUInt, "Please enter a positive integer."},
+      {kStrFlatfixNotStarted,
+       "The background-correction tool Flatfix could not be started. The camera starts again."},
       {ID_VIEW_CUSTOMIZE, "Customize the toolbars\nCustomize"},
       // The program's texts. Ids that mean one command in the camera windows
       // and another in the image windows (32985, 32994 to 32998, 33003,
@@ -93,6 +95,8 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {61449, "Set time"},
       {61450, "Update time"},
       {61451, "This path can't save image!"},
+      {61453, "Step1:Move the sample out of the view, then click the button of balance"},
+      {61454, "Step2:Move the sample back , then click the button of finish"},
       {61455, "Orvex"},
       {61456, "Vq"},
       {61457, "Color  Camera"},

@@ -1,0 +1,166 @@
+#include "camera_ui/camera_message_endpoint.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+#include "camera_ui/camera_messages.h"
+#include "platform/paths.h"
+
+namespace camera_ui {
+namespace {
+
+constexpr char kSocketName[] = "orvex-camera-messages";
+
+struct FrameRegistry {
+  std::mutex mutex;
+  std::set<HWND> frames;
+};
+
+FrameRegistry& Registry() {
+  static FrameRegistry registry;
+  return registry;
+}
+
+// A decimal number without sign or spaces that fits 64 bits.
+bool ParseNumber(const QByteArray& text, std::uint64_t& value) {
+  if (text.isEmpty() || text.size() > 20)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+  }
+  bool ok = false;
+  value = text.toULongLong(&ok, 10);
+  return ok;
+}
+
+}  // namespace
+
+QString CameraMessageSocketPath() {
+  return QDir(QString::fromStdString(platform::RuntimeFolder()))
+      .filePath(QLatin1String(kSocketName));
+}
+
+QString HandleToText(HWND handle) {
+  return QString::number(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+CameraMessageEndpoint::CameraMessageEndpoint(QObject* parent) : QObject(parent) {}
+
+CameraMessageEndpoint::~CameraMessageEndpoint() = default;
+
+bool CameraMessageEndpoint::Listen(const QString& path) {
+  const QString where = path.isEmpty() ? CameraMessageSocketPath() : path;
+  platform::EnsureFolder(QFileInfo(where).absolutePath().toStdString());
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // One program runs at a time (its lock says so): a socket there is stale.
+  QLocalServer::removeServer(where);
+  if (!server_->listen(where)) {
+    server_.reset();
+    return false;
+  }
+  connect(server_.get(), &QLocalServer::newConnection, this,
+          &CameraMessageEndpoint::OnNewConnection);
+  return true;
+}
+
+QString CameraMessageEndpoint::Path() const {
+  return server_ != nullptr ? server_->fullServerName() : QString();
+}
+
+void CameraMessageEndpoint::RegisterFrame(HWND frame) {
+  FrameRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  registry.frames.insert(frame);
+}
+
+void CameraMessageEndpoint::UnregisterFrame(HWND frame) {
+  FrameRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  registry.frames.erase(frame);
+}
+
+bool CameraMessageEndpoint::IsRegistered(HWND frame) {
+  FrameRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  return registry.frames.contains(frame);
+}
+
+bool CameraMessageEndpoint::HandleRequest(const QByteArray& line) {
+  const QList<QByteArray> parts = line.split(' ');
+  if (parts.size() != 3)
+    return false;
+  std::uint64_t handle = 0;
+  std::uint64_t message = 0;
+  std::uint64_t wparam = 0;
+  if (!ParseNumber(parts[0], handle) || !ParseNumber(parts[1], message) ||
+      !ParseNumber(parts[2], wparam)) {
+    return false;
+  }
+  if (message != WM_CAMERA_INIT || wparam > 1)
+    return false;
+  const HWND frame = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+  if (!IsRegistered(frame))
+    return false;
+  return PostMessage(frame, WM_CAMERA_INIT, static_cast<WPARAM>(wparam), 0);
+}
+
+void CameraMessageEndpoint::OnNewConnection() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    if (socket->bytesAvailable() > 0)
+      OnReadyRead(socket);
+  }
+}
+
+void CameraMessageEndpoint::OnReadyRead(QLocalSocket* socket) {
+  if (socket->property("answered").toBool()) {
+    socket->readAll();
+    return;
+  }
+  if (!socket->canReadLine()) {
+    // A line too long to be a request is refused without waiting for its end.
+    if (socket->bytesAvailable() >= kMaxRequestBytes) {
+      socket->setProperty("answered", true);
+      socket->readAll();
+      socket->write("0\n");
+      socket->disconnectFromServer();
+    }
+    return;
+  }
+  QByteArray line = socket->readLine(kMaxRequestBytes + 1);
+  const bool complete = line.endsWith('\n');
+  line.chop(complete ? 1 : 0);
+  const bool posted = complete && HandleRequest(line);
+  socket->setProperty("answered", true);
+  socket->write(posted ? "1\n" : "0\n");
+  socket->disconnectFromServer();
+}
+
+bool SendCameraMessage(const QString& path, const QString& handle, UINT message, WPARAM wParam,
+                       int timeout_ms) {
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(timeout_ms))
+    return false;
+  const QByteArray request = handle.toLatin1() + ' ' + QByteArray::number(message) + ' ' +
+                             QByteArray::number(wParam) + '\n';
+  socket.write(request);
+  if (!socket.waitForBytesWritten(timeout_ms))
+    return false;
+  while (!socket.canReadLine()) {
+    if (!socket.waitForReadyRead(timeout_ms))
+      break;
+  }
+  const QByteArray answer = socket.readLine().trimmed();
+  return answer == "1";
+}
+
+}  // namespace camera_ui
