@@ -1,6 +1,7 @@
 // The areas every USB camera frame is built from, beside its own work. Each
 // area adds its extension maker here, and the region selection its maker.
 #include "camera_ui/balance_commands.h"
+#include "camera_ui/camera_dialogs_area.h"
 #include "camera_ui/camera_frame_extension.h"
 #include "camera_ui/capture_area.h"
 #include "camera_ui/exposure_area.h"
@@ -13,6 +14,7 @@ CameraFrameParts DefaultCameraFrameParts() {
   parts.extensions.push_back(MakeExposureArea);
   parts.extensions.push_back(MakeCaptureArea);
   parts.extensions.push_back([](CCameraFrame& frame) { return MakeBalanceCommands(frame); });
+  parts.extensions.push_back(MakeCameraDialogsArea);
   return parts;
 }
 
