@@ -103,6 +103,16 @@ int OpacityPosition(float opacity) {
   return std::clamp(RoundToInt32(static_cast<double>(opacity) * 100.0), 0, 100);
 }
 
+std::size_t Utf8FitLength(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes)
+    return text.size();
+  std::size_t length = max_bytes;
+  // Back over continuation bytes to the start of the character cut in two.
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    --length;
+  return length;
+}
+
 COLORREF ColorizePickerStart(bool hsl, BYTE hue, BYTE saturation, long red, long green, long blue) {
   if (hsl) {
     const RGBQUAD rgb = CxImage::HSLtoRGB(RGBQUAD{128, saturation, hue, 0});

@@ -9,6 +9,7 @@
 // turns 149.99997 into 149); values that cannot be represented saturate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -83,6 +84,9 @@ int TurnSlider(int position, int quarter_degrees);
 // The opacity slider's position for an opacity 0..1: its percentage, rounded
 // and kept within 0..100.
 int OpacityPosition(float opacity);
+// How many bytes of a UTF-8 text fit in max_bytes without cutting a
+// character in two.
+std::size_t Utf8FitLength(std::string_view text, std::size_t max_bytes);
 
 // ----- Colorize -----
 

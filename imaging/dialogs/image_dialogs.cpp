@@ -1,5 +1,6 @@
 #include "imaging/dialogs/image_dialogs.h"
 
+#include "imagekit/ximajpg.h"
 #include "imaging/command_ids.h"
 #include "imaging/dialogs/colorize_dlg.h"
 #include "imaging/dialogs/combine_dlg.h"
@@ -7,7 +8,10 @@
 #include "imaging/dialogs/fft_dlg.h"
 #include "imaging/dialogs/light_contrast_gamma_dlg.h"
 #include "imaging/dialogs/mix_dlg.h"
+#include "imaging/dialogs/options_dlg.h"
+#include "imaging/dialogs/palette_dlg.h"
 #include "imaging/dialogs/parameter_dialogs.h"
+#include "imaging/dialogs/place_text_dlg.h"
 #include "imaging/dialogs/resample_dlg.h"
 #include "imaging/dialogs/rotate_dlg.h"
 #include "imaging/dialogs/skew_dlg.h"
@@ -119,6 +123,42 @@ void AddCommandHooks(CommandDialogs& hooks) {
     if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
       return std::nullopt;
     return RepairValues{dialog.radius, dialog.iterations, dialog.colour_space};
+  };
+  hooks.palette = [](QWidget* parent, const PaletteEdit& start) -> std::optional<PaletteEdit> {
+    CPaletteDlg dialog(parent);
+    dialog.num_colours = static_cast<int>(std::min<std::size_t>(start.entries.size(), 256));
+    std::copy_n(start.entries.begin(), dialog.num_colours, dialog.entries.begin());
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::nullopt;
+    PaletteEdit edit;
+    edit.entries.assign(dialog.entries.begin(), dialog.entries.begin() + dialog.num_colours);
+    edit.apply_mode = dialog.load_option;
+    edit.modified = dialog.modified != 0;
+    return edit;
+  };
+  hooks.options = [](QWidget* parent, const ImageOptions& start,
+                     const CxImageJPG& holder) -> std::optional<ImageOptions> {
+    COptionsDlg dialog(parent);
+    dialog.jpeg_quality = start.jpeg_quality;
+    dialog.x_dpi = static_cast<std::int32_t>(start.x_dpi);
+    dialog.y_dpi = static_cast<std::uint32_t>(std::max(0L, start.y_dpi));
+    dialog.tif_option = start.tif_option;
+    dialog.gif_option = start.gif_option;
+    dialog.jpg_option = start.jpg_option;
+    dialog.png_option = start.png_option;
+    dialog.exif = &holder.m_exifinfo;
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return std::nullopt;
+    return ImageOptions{dialog.jpeg_quality, dialog.x_dpi,      static_cast<long>(dialog.y_dpi),
+                        dialog.tif_option,   dialog.gif_option, dialog.jpg_option,
+                        dialog.png_option};
+  };
+  hooks.place_text = [](QWidget* parent, CXTEXTINFO& text) {
+    CPlaceTextDlg dialog(text, parent);
+    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+      return false;
+    text = dialog.record;
+    return true;
   };
   hooks.combine = [](QWidget* parent, CQvViewDoc&) {
     return Ask<CCombineDlg>(

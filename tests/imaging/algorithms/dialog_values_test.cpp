@@ -102,6 +102,22 @@ TEST(DialogValues, OpacityPositions) {
   EXPECT_EQ(OpacityPosition(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
+TEST(DialogValues, Utf8TextsAreCutBetweenCharacters) {
+  const struct {
+    std::string_view text;
+    std::size_t max;
+    std::size_t fit;
+  } cases[] = {{"abc", 5, 3},
+               {"abcdef", 4, 4},
+               {"ab\xC3\xA9", 3, 2},                // e acute would be cut after its first byte
+               {"ab\xC3\xA9", 4, 4},                // it fits
+               {"\xE2\x82\xAC\xE2\x82\xAC", 5, 3},  // two euro signs: one fits
+               {"\xF0\x9F\x99\x82x", 3, 0},         // a four-byte character does not fit in 3
+               {"", 0, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Utf8FitLength(c.text, c.max), c.fit) << c.text << " in " << c.max;
+}
+
 TEST(DialogValues, ColorizePickerColours) {
   // RGB mode: the low bytes of the offsets, so -50 is 206.
   EXPECT_EQ(ColorizePickerStart(false, 12, 50, 50, 0, -50), RGB(50, 0, 206));
