@@ -5,10 +5,15 @@
 
 #include "imaging/command_ids.h"
 #include "imaging/dialogs/image_dialogs.h"
+#include "imaging/dialogs/palette_dlg.h"
+#include "imaging/dialogs/palette_grid_view.h"
+#include "imaging/dialogs/place_text_dlg.h"
 #include "imaging/register_commands.h"
 #include "tests/imagekit/test_images.h"
 #include "tests/imaging/dialogs/dialog_test_util.h"
 #include "tests/imaging/document_fixture.h"
+
+#include <QPlainTextEdit>
 #include "ui/controls/image_slider_ctrl.h"
 
 namespace imaging::test {
@@ -101,7 +106,24 @@ TEST_F(CommandDialogs, EditedThenCancelledEveryDialogLeavesAllAsItWas) {
       {id::kFft, [](CommandDialog& d) { List(d, 1015)->setCurrentIndex(1); }},
       {id::kMix, [](CommandDialog& d) { List(d, 1029)->setCurrentIndex(3); }},
       {id::kJpegCompression, [](CommandDialog& d) { Put(d, 1000, QStringLiteral("5")); }},
+      {id::kOptions,
+       [](CommandDialog& d) {
+         Put(d, 1001, QStringLiteral("72"));
+         Click(d, 1004);
+       }},
+      {id::kToolText,
+       [](CommandDialog& d) {
+         Click(d, 1002);
+         Click(d, 1005);
+         static_cast<CPlaceTextDlg&>(d).TextEdit()->setPlainText(QStringLiteral("changed"));
+       }},
   };
+  const auto text_settings = [this] {
+    const CXTEXTINFO& t = app->TextToolSettings();
+    const auto* bytes = reinterpret_cast<const BYTE*>(&t);
+    return std::vector<BYTE>(bytes, bytes + sizeof(t));
+  };
+  const std::vector<BYTE> settings = text_settings();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     const Snapshot before = Take(doc);
@@ -116,7 +138,50 @@ TEST_F(CommandDialogs, EditedThenCancelledEveryDialogLeavesAllAsItWas) {
     EXPECT_EQ(dialogs->shown().size(), shown + 1);
     EXPECT_TRUE(Take(doc) == before);
   }
+  EXPECT_EQ(text_settings(), settings);
+  EXPECT_NE(doc->tool_mode, ToolMode::kText);
+
+  // The palette of a paletted picture, edited and cancelled.
+  CQvViewDoc* paletted = OpenPicture(imagekit_test::Pattern(16, 16, 8), QStringLiteral("grey"));
+  const Snapshot before = Take(paletted);
+  dialogs->AnswerColor(QColor(1, 2, 3));
+  Execute(paletted, id::kPalette, [](CommandDialog& d) {
+    QTest::mouseDClick(static_cast<CPaletteDlg&>(d).Grid(), Qt::LeftButton, {}, QPoint(16, 16));
+    EXPECT_EQ(static_cast<CPaletteDlg&>(d).modified, 1);
+    return ui::IDCANCEL;
+  });
+  EXPECT_TRUE(Take(paletted) == before);
   EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+TEST_F(CommandDialogs, PaletteOptionsAndTextReachTheirCommandsOnOk) {
+  Start();
+  CQvViewDoc* doc = OpenPicture(imagekit_test::Pattern(16, 16, 8), QStringLiteral("grey"));
+  dialogs->AnswerColor(QColor(1, 2, 3));
+  Execute(doc, id::kPalette, [](CommandDialog& d) {
+    QTest::mouseDClick(static_cast<CPaletteDlg&>(d).Grid(), Qt::LeftButton, {}, QPoint(16, 16));
+    return ui::IDOK;
+  });
+  const RGBQUAD first = doc->GetImage()->GetPaletteColor(0);
+  EXPECT_EQ(std::tie(first.rgbRed, first.rgbGreen, first.rgbBlue),
+            std::tuple(BYTE(1), BYTE(2), BYTE(3)));
+
+  Execute(doc, id::kOptions, [](CommandDialog& d) {
+    Put(d, 1001, QStringLiteral("600"));
+    Put(d, 1000, QStringLiteral("42"));
+    Click(d, 1009);
+    return ui::IDOK;
+  });
+  EXPECT_EQ(doc->GetImage()->GetXDPI(), 600);
+  EXPECT_EQ(doc->GetImage()->GetCodecOption(CXIMAGE_FORMAT_TIF), 5u);
+  EXPECT_EQ(app->JpegQuality(), 42);
+
+  Execute(doc, id::kToolText, [](CommandDialog& d) {
+    static_cast<CPlaceTextDlg&>(d).TextEdit()->setPlainText(QStringLiteral("Scale 10 um"));
+    return ui::IDOK;
+  });
+  EXPECT_STREQ(app->TextToolSettings().text, "Scale 10 um");
+  EXPECT_EQ(doc->tool_mode, ToolMode::kText);
 }
 
 TEST_F(CommandDialogs, WhatTheUserChoosesReachesTheCommand) {

@@ -6,11 +6,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "imagekit/qt/ximage_qt.h"
 #include "imaging/dialogs/combine_dlg.h"
 #include "imaging/dialogs/document_list.h"
 #include "imaging/dialogs/fft_dlg.h"
 #include "imaging/dialogs/mix_dlg.h"
-#include "imagekit/qt/ximage_qt.h"
 #include "tests/imagekit/test_images.h"
 #include "tests/imaging/dialogs/dialog_test_util.h"
 #include "tests/imaging/document_fixture.h"
@@ -99,10 +99,10 @@ TEST_F(DocumentLists, MixWithOneDocumentTakesItAsBothAndPreviewsItsOperation) {
                            EXPECT_EQ(ListTexts(d, 1027), QStringList{"only"});
                            EXPECT_EQ(List(d, 1027)->currentIndex(), 0);
                            EXPECT_EQ(List(d, 1028)->currentIndex(), 0);
-                           EXPECT_EQ(ListTexts(d, 1029),
-                                     (QStringList{"OpAdd", "OpAnd", "OpXor", "OpOr", "OpScreen",
-                                                  "OpMask", "OpSrcCopy", "OpDstCopy", "OpSub",
-                                                  "OpSrcBlend"}));
+                           EXPECT_EQ(
+                               ListTexts(d, 1029),
+                               (QStringList{"OpAdd", "OpAnd", "OpXor", "OpOr", "OpScreen", "OpMask",
+                                            "OpSrcCopy", "OpDstCopy", "OpSub", "OpSrcBlend"}));
                            EXPECT_EQ(List(d, 1029)->currentIndex(), 1) << "OpAnd";
                            EXPECT_EQ(List(d, 1029)->itemData(4).toInt(), 9) << "OpScreen";
                            EXPECT_EQ(d.PreviewPicture().size(), QSize(40, 30));

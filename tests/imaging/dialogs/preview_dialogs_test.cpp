@@ -49,9 +49,8 @@ TEST_F(PreviewDialogs, BeforeIsTheSourceReducedToAtMost200PixelsAndNeverEmpty) {
   const struct {
     DWORD width, height;
     long preview_width, preview_height;
-  } cases[] = {{400, 100, 200, 50},    {150, 120, 150, 120}, {2592, 1944, 200, 150},
-               {599, 3, 200, 1},       {1000, 2, 200, 1},    {100, 100, 100, 100},
-               {3, 1000, 1, 200}};
+  } cases[] = {{400, 100, 200, 50}, {150, 120, 150, 120}, {2592, 1944, 200, 150}, {599, 3, 200, 1},
+               {1000, 2, 200, 1},   {100, 100, 100, 100}, {3, 1000, 1, 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     CxImage source = Pattern(c.width, c.height, 24);
@@ -152,33 +151,32 @@ TEST_F(PreviewDialogs, LightContrastGammaShowsItsValuesAndAdjustsThePreview) {
   CxImage source = Pattern(90, 60, 24);
   CLightContrastGammaDlg dialog;
   dialog.SetImage(source);
-  ASSERT_EQ(Run<CLightContrastGammaDlg>(
-                dialog,
-                [](CLightContrastGammaDlg& d) {
-                  EXPECT_EQ(Text(d, 1068), QStringLiteral("0"));
-                  EXPECT_EQ(Text(d, 1073), QStringLiteral("0"));
-                  EXPECT_EQ(Text(d, 1069), QStringLiteral("1.23"));
-                  EXPECT_EQ(Slider(d, 1071)->GetPos(), 123);
-                  EXPECT_EQ(Slider(d, 1066)->GetRangeMin(), -100);
-                  EXPECT_TRUE(Slider(d, 1066)->m_bCenterMark);
-                  EXPECT_FALSE(Slider(d, 1071)->m_bCenterMark);
-                  CxImage opened(d.Before());
-                  opened.Light(0, 0);
-                  opened.Gamma(123 * 0.01f);
-                  EXPECT_EQ(Bytes(*d.After()), Bytes(opened))
-                      << "the single-precision product 123 x 0.01";
-                  Press(d, 1066, Qt::Key_Right);
-                  Press(d, 1070, Qt::Key_Left);
-                  Press(d, 1071, Qt::Key_Right);
-                  EXPECT_EQ(Text(d, 1068), QStringLiteral("1"));
-                  EXPECT_EQ(Text(d, 1073), QStringLiteral("-1"));
-                  EXPECT_EQ(Text(d, 1069), QStringLiteral("1.24"));
-                  CxImage changed(d.Before());
-                  changed.Light(1, -1);
-                  changed.Gamma(124 * 0.01f);
-                  EXPECT_EQ(Bytes(*d.After()), Bytes(changed));
-                  return ui::IDOK;
-                }),
+  ASSERT_EQ(Run<CLightContrastGammaDlg>(dialog,
+                                        [](CLightContrastGammaDlg& d) {
+                                          EXPECT_EQ(Text(d, 1068), QStringLiteral("0"));
+                                          EXPECT_EQ(Text(d, 1073), QStringLiteral("0"));
+                                          EXPECT_EQ(Text(d, 1069), QStringLiteral("1.23"));
+                                          EXPECT_EQ(Slider(d, 1071)->GetPos(), 123);
+                                          EXPECT_EQ(Slider(d, 1066)->GetRangeMin(), -100);
+                                          EXPECT_TRUE(Slider(d, 1066)->m_bCenterMark);
+                                          EXPECT_FALSE(Slider(d, 1071)->m_bCenterMark);
+                                          CxImage opened(d.Before());
+                                          opened.Light(0, 0);
+                                          opened.Gamma(123 * 0.01f);
+                                          EXPECT_EQ(Bytes(*d.After()), Bytes(opened))
+                                              << "the single-precision product 123 x 0.01";
+                                          Press(d, 1066, Qt::Key_Right);
+                                          Press(d, 1070, Qt::Key_Left);
+                                          Press(d, 1071, Qt::Key_Right);
+                                          EXPECT_EQ(Text(d, 1068), QStringLiteral("1"));
+                                          EXPECT_EQ(Text(d, 1073), QStringLiteral("-1"));
+                                          EXPECT_EQ(Text(d, 1069), QStringLiteral("1.24"));
+                                          CxImage changed(d.Before());
+                                          changed.Light(1, -1);
+                                          changed.Gamma(124 * 0.01f);
+                                          EXPECT_EQ(Bytes(*d.After()), Bytes(changed));
+                                          return ui::IDOK;
+                                        }),
             ui::IDOK);
   EXPECT_EQ(dialog.lighten, 1);
   EXPECT_EQ(dialog.contrast, -1);
