@@ -13,6 +13,7 @@
 #include "camera_ui/camera_preview_wnd.h"
 #include "camera_ui/preview_surface.h"
 #include "camera_ui/white_balance.h"
+#include "camera_ui/white_balance_wizard_dlg.h"
 #include "platform/clock.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
@@ -52,6 +53,8 @@ bool BalanceCommands::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
           .OnUpdate(ID_AREA_WHITE_BALANCE_MENU, &BalanceCommands::OnUpdateWhileRunning)
           .On(ID_AREA_WHITE_BALANCE, &BalanceCommands::OnAreaWhiteBalance)
           .OnUpdate(ID_AREA_WHITE_BALANCE, &BalanceCommands::OnUpdateWhileRunning)
+          .On(ID_WIZARD_WHITE_BALANCE, &BalanceCommands::OnWizardWhiteBalance)
+          .OnUpdate(ID_WIZARD_WHITE_BALANCE, &BalanceCommands::OnUpdateWhileRunning)
           .On(ID_QUICK_BLACK_BALANCE, &BalanceCommands::OnBlackBalance)
           .On(ID_BLACK_BALANCE, &BalanceCommands::OnBlackBalance)
           .On(ID_BACK_CORRECTION, &BalanceCommands::OnBackCorrection)
@@ -135,6 +138,20 @@ void BalanceCommands::OnAreaWhiteBalance() {
   platform::CurrentClock().SleepMs(kAreaWhiteBalanceMs);
   SaveTeam();
   frame_.SetBusyState(kIdle);
+}
+
+void BalanceCommands::OnWizardWhiteBalance() {
+  CCameraPreviewWnd& preview = frame_.Preview();
+  {
+    CWhiteBalanceWizardDlg wizard(&preview, preview.Surface().width(), preview.Surface().height(),
+                                  frame_.Calls());
+    // The live picture goes to the wizard while it runs.
+    preview.Pipeline().RedirectDisplay(&wizard.Preview().Slot());
+    ui::Dialogs().DoModal(wizard);
+    preview.Pipeline().RedirectDisplay(nullptr);
+  }
+  ReadGains();
+  SaveTeam();
 }
 
 // ---- black balance

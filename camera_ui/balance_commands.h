@@ -57,6 +57,7 @@ class BalanceCommands : public CameraFrameExtension {
   void OnQuickWhiteBalance();
   void OnAreaWhiteBalanceMenu();
   void OnAreaWhiteBalance();
+  void OnWizardWhiteBalance();
   void OnBlackBalance();
   void OnBackCorrection();
 
