@@ -289,7 +289,8 @@ class CxImage {
   // ----- statistics -----
   // Per-level counts (any array may be null); colorspace 0 is RGB. Returns the
   // largest count of the filled arrays. Counts only the selection when there is
-  // one.
+  // one. Large pictures are counted in bands of rows on the kit's row pool
+  // (imagekit/row_pool.h).
   long Histogram(long* red, long* green = nullptr, long* blue = nullptr, long* gray = nullptr,
                  long colorspace = 0) const;
   // The mean grey level (selection only when there is one).

@@ -201,43 +201,6 @@ BYTE* CxImage::SelectionGetPointer(long x, long y) {
   return selection_.data() + static_cast<size_t>(y) * GetWidth() + x;
 }
 
-long CxImage::Histogram(long* red, long* green, long* blue, long* gray, long colorspace) const {
-  (void)colorspace;  // other colour spaces are converted by the callers' own code
-  if (!IsValid()) {
-    return 0;
-  }
-  for (long* a : {red, green, blue, gray}) {
-    if (a != nullptr) {
-      std::fill_n(a, 256, 0L);
-    }
-  }
-  RECT box;
-  SelectionGetBox(box);
-  for (long y = box.bottom; y < box.top; ++y) {
-    for (long x = box.left; x < box.right; ++x) {
-      if (!SelectionIsInside(x, y)) {
-        continue;
-      }
-      const RGBQUAD c = BlindGetPixelColor(x, y, false);
-      if (red)
-        ++red[c.rgbRed];
-      if (green)
-        ++green[c.rgbGreen];
-      if (blue)
-        ++blue[c.rgbBlue];
-      if (gray)
-        ++gray[(c.rgbRed * 299 + c.rgbGreen * 587 + c.rgbBlue * 114) / 1000];
-    }
-  }
-  long largest = 0;
-  for (const long* a : {red, green, blue, gray}) {
-    if (a != nullptr) {
-      largest = std::max(largest, *std::max_element(a, a + 256));
-    }
-  }
-  return largest;
-}
-
 float CxImage::Mean() const {
   if (!IsValid()) {
     return 0.0f;
