@@ -468,11 +468,12 @@ class CxImage {
   std::vector<std::uint32_t> MakeBitmap(bool withTransparency = true) const;
 
   // The program's own algorithms: colour spaces and channels, colour effects,
-  // the Fourier transform and palette reduction. Defined in imaging/algorithms/
-  // (library orvex_imaging_algorithms), which callers of these link. Colours of
-  // another space ride in an RGBQUAD: first component in rgbRed, second in
-  // rgbGreen, third in rgbBlue (HSL: hue, saturation, lightness, each 0..255,
-  // grey hue 170). Colour spaces by number: 0 RGB, 1 HSL, 2 YUV, 3 YIQ, 4 XYZ.
+  // the Fourier transform, palette reduction and the histogram adjustments.
+  // Defined in imaging/algorithms/ (library orvex_imaging_algorithms), which
+  // callers of these link. Colours of another space ride in an RGBQUAD: first
+  // component in rgbRed, second in rgbGreen, third in rgbBlue (HSL: hue,
+  // saturation, lightness, each 0..255, grey hue 170). Colour spaces by
+  // number: 0 RGB, 1 HSL, 2 YUV, 3 YIQ, 4 XYZ.
   // Operations on a picture without pixels, on null outputs or channels, or on
   // channel pictures that are not 8 bits return false and change nothing.
   static RGBQUAD RGBtoHSL(RGBQUAD lRGBColor);
@@ -535,6 +536,26 @@ class CxImage {
                    DWORD clrimportant = 0);
   // The 16- or 256-entry standard palette for 4- and 8-bit pictures.
   void SetStdPalette();
+  // Histogram adjustments. They measure the grey level (306 r + 601 g +
+  // 117 b) >> 10 and replace only Y of each colour's YUV form (the channel
+  // stretches excepted): true-colour pictures pixel by pixel, palette
+  // pictures in their palette. Progress and escape per row; a stopped
+  // adjustment keeps the rows it changed and returns true.
+  // Method 0 (and any but 1 and 2) stretches the grey levels over 0..255
+  // (false for one grey level); 1 stretches one range of all channels, 2 a
+  // range per channel. 8-bit pictures on the grey ramp have their indexes
+  // stretched whatever the method.
+  bool HistogramStretch(long method = 0);
+  // Y through the cumulative counts of the grey levels; false when all
+  // pixels have one grey level.
+  bool HistogramEqualize();
+  // The levels between the darkest and the brightest 1 % of the pixels spread
+  // over 0..254; false when the pixels have one level.
+  bool HistogramNormalize();
+  // Y becomes 255 ln(1 + Y) / ln(1 + M), M the brightest grey level (at least 1).
+  bool HistogramLog();
+  // Y becomes 128 sqrt(Y) / ln(1 + M), clamped to 255.
+  bool HistogramRoot();
 
  protected:
   // Allocates the DIB for a picture; the checks of Create.

@@ -27,6 +27,7 @@
 #include "imagekit/ximajpg.h"
 #include "imaging/command_rules.h"
 #include "imaging/document_tables.h"
+#include "imaging/image_histogram.h"
 #include "imaging/image_worker.h"
 #include "imaging/selection_polygon.h"
 #include "imaging/stopwatch.h"
@@ -54,16 +55,6 @@ enum class ToolMode : int {
 };
 
 namespace imaging {
-
-// Per-level pixel counts of the picture, filled by the active view while the
-// histogram window shows, with the largest count (0: not computed).
-struct ImageHistogram {
-  std::array<long, 256> red{};
-  std::array<long, 256> green{};
-  std::array<long, 256> blue{};
-  std::array<long, 256> grey{};
-  long largest = 0;
-};
 
 // What the status bar and the views need to know of the picture; kept from the
 // last time the document was not busy.

@@ -94,8 +94,8 @@ class DocumentCommandsTest : public DocumentTest {
  protected:
   DocumentCommandsTest() {
     RegisterDocumentCommands(*tables);
-    // The histogram adjustments are registered by their own part; here any
-    // operation stands in, so that the rules are what is tested.
+    // Any command still without an operation gets a stand-in, so that the
+    // rules are what is tested.
     for (const WorkerCommand& worker : WorkerCommands()) {
       if (tables->Operation(worker.id) == nullptr)
         tables->AddOperation(

@@ -7,6 +7,7 @@
 
 #include "imaging/algorithm_commands.h"
 #include "imaging/command_ids.h"
+#include "imaging/histogram_commands.h"
 #include "imaging/worker_commands.h"
 #include "tests/imagekit/test_images.h"
 
@@ -86,19 +87,16 @@ TEST(WorkerCommands, EachKitCommandRunsTheKitCallItNames) {
   }
 }
 
-TEST(WorkerCommands, EveryCommandButTheHistogramAdjustmentsHasItsOperation) {
+TEST(WorkerCommands, EveryCommandHasItsOperation) {
   DocumentTables tables = KitTables();
   AddAlgorithmOperations(tables);
   AddAlgorithmDialogOperations(tables);
-  const std::set<UINT> histogram{id::kHistogramStretch,   id::kHistogramStretch1,
-                                 id::kHistogramStretch2,  id::kHistogramEqualize,
-                                 id::kHistogramNormalize, id::kHistogramLog,
-                                 id::kHistogramRoot};
+  AddHistogramOperations(tables);
   ASSERT_EQ(WorkerCommands().size(), 45u);
   std::set<UINT> ids;
   for (const WorkerCommand& worker : WorkerCommands()) {
     ids.insert(worker.id);
-    EXPECT_EQ(tables.Operation(worker.id) != nullptr, !histogram.contains(worker.id)) << worker.id;
+    EXPECT_NE(tables.Operation(worker.id), nullptr) << worker.id;
   }
   EXPECT_EQ(ids.size(), 45u);
   // Exactly the commands the document menu gives a dialog ask for parameters.
