@@ -463,9 +463,8 @@ void CQvViewView::paintEvent(QPaintEvent* event) {
   if (doc == nullptr || image_width_ <= 0)
     return;
   PaintOverlay(painter);
-  const QRect tracked = ui::RectTracker::Normalized(tracker_.Rect());
-  if (tracked.width() > 0 && tracked.height() > 0)
-    tracker_.Draw(painter);
+  // An empty tracker draws nothing.
+  tracker_.Draw(painter);
   PaintSelectionOutline(painter);
 }
 

@@ -210,6 +210,9 @@ TEST(Screenshot, APictureHasBothRulersAndTheCaptureDialogOffersTheDesktopFirst) 
   // The picture where the rulers say it starts (the sample is not one colour).
   const QPoint corner = view.topLeft() + QPoint(h.Report().image_left, v.Report().image_top);
   EXPECT_FALSE(AllOf(image, QRect(corner, QSize(160, 120)), image.pixelColor(corner)));
+  // The ground around it is plain grey up to the view's own corner: no empty
+  // tracker or overlay leaves a mark there.
+  EXPECT_TRUE(AllOf(image, QRect(view.topLeft(), QSize(12, 12)), QColor(191, 191, 191)));
 
   auto desktop = X11DesktopWindows::Connect();
   ASSERT_NE(desktop, nullptr);

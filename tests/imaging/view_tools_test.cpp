@@ -61,6 +61,18 @@ class ViewToolsTest : public DocumentTest {
       Move(At(p.x(), p.y()), button, keys);
     Release(At(pixels.back().x(), pixels.back().y()), button);
   }
+  QImage Shot() const { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  // Whether the view's top-left corner shows only the grey ground.
+  bool CornerIsGround() const {
+    const QImage shot = Shot();
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        if (shot.pixel(x, y) != CQvViewView::kBackground)
+          return false;
+      }
+    }
+    return true;
+  }
   RECT MaskBox() const {
     RECT box{};
     doc->GetImage()->SelectionGetBox(box);
@@ -184,9 +196,15 @@ TEST_F(ViewToolsTest, RightDragsMoveWithCtrlAndTurnARectangleWithout) {
 
 TEST_F(ViewToolsTest, TheTrackerSelectsTheRectangleItCovers) {
   Open(imagekit_test::Pattern(100, 80, 24));
+  // No tracker yet: nothing of it is drawn, not even at the window's origin.
+  EXPECT_TRUE(CornerIsGround());
+  const QImage before = Shot();
   doc->tool_mode = ToolMode::kTracker;
   Drag({{10, 10}, {30, 30}, {50, 30}});
   EXPECT_EQ(ui::RectTracker::Normalized(view->Tracker().Rect()), QRect(At(10, 10), At(50, 30)));
+  // Its handles sit outside the corners.
+  const QPoint handle = At(10, 10) - QPoint(3, 3);
+  EXPECT_EQ(Shot().pixel(handle), qRgb(0, 0, 0));
   const RECT box = MaskBox();
   EXPECT_EQ(box.left, 10);
   EXPECT_EQ(box.right, 51);
@@ -200,6 +218,9 @@ TEST_F(ViewToolsTest, TheTrackerSelectsTheRectangleItCovers) {
   Drag({{80, 70}, {80, 70}});
   EXPECT_TRUE(view->Tracker().Rect().isNull());
   EXPECT_EQ(MaskBox().left, 15);
+  // And the window shows what it showed before the tracker.
+  EXPECT_TRUE(CornerIsGround());
+  EXPECT_EQ(Shot(), before);
 }
 
 TEST_F(ViewToolsTest, ZoomClicksPostZoomCommandsUnlessAPickIsArmed) {

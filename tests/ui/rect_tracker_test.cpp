@@ -119,6 +119,17 @@ TEST(RectTracker, DrawsADottedOutlineWithSolidHandlesAndSetsCursors) {
   EXPECT_EQ(image.pixel(52, 32), qRgb(0, 0, 0));
   EXPECT_EQ(image.pixel(30, 20), qRgb(255, 255, 255));
 
+  // No rectangle: nothing at all, though the null rectangle's corners (0, 0)
+  // and (-1, -1) read as an inverted one.
+  QImage blank(20, 20, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  QImage drawn = blank;
+  {
+    QPainter painter(&drawn);
+    RectTracker(QRect(), kDottedOutside).Draw(painter);
+  }
+  EXPECT_EQ(drawn, blank);
+
   QWidget widget;
   EXPECT_TRUE(tracker.SetCursor(widget, {6, 6}));
   EXPECT_EQ(widget.cursor().shape(), Qt::SizeFDiagCursor);

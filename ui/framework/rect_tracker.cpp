@@ -132,9 +132,12 @@ bool RectTracker::SetCursor(QWidget& widget, QPoint point) const {
 }
 
 void RectTracker::Draw(QPainter& painter) const {
-  const QRect r = Normalized(rect_);
-  if (r.isEmpty())
+  // The null rectangle is "no rectangle" (HitTest finds nothing on it). Its
+  // inclusive corners (0, 0) and (-1, -1) would otherwise normalise to a
+  // 2 x 2 square and leave the outline and handles at the owner's origin.
+  if (rect_.isNull())
     return;
+  const QRect r = Normalized(rect_);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setBrush(Qt::NoBrush);

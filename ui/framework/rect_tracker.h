@@ -72,7 +72,8 @@ class RectTracker {
   // left alone) when the point is not on the tracker.
   bool SetCursor(QWidget& widget, QPoint point) const;
 
-  // The outline (solid or dotted) and, when it resizes, the handles.
+  // The outline (solid or dotted) and, when it resizes, the handles; nothing
+  // for the null rectangle.
   void Draw(QPainter& painter) const;
 
   // Tracking. A negative hit starts a rubber band from the point; a handle
