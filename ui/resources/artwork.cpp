@@ -89,6 +89,14 @@ void Arrow(QPainter& p, bool forward) {
   }
 }
 
+// A picture with the arrow of a quarter turn over it.
+void QuarterTurn(QPainter& p, bool clockwise) {
+  p.setPen(Pen(kInk, 1.0));
+  p.setBrush(kSky);
+  p.drawRect(QRectF(4.5, 8.5, 7, 5.5));
+  Arrow(p, clockwise);
+}
+
 void Magnifier(QPainter& p, int sign) {
   p.setPen(Pen(kInk, 1.4));
   p.setBrush(kSky);
@@ -411,8 +419,8 @@ const std::unordered_map<UINT, Glyph>& IconGlyphs() {
          p.drawLine(QPointF(8, 5), QPointF(8, 9));
          p.drawPoint(QPointF(8, 11.5));
        }},
-      {214, [](QPainter& p) { Check(p); }},        // OK of the preview dialogs
-      {215, [](QPainter& p) { Cross(p, kRed); }},  // Cancel of the preview dialogs
+      {214, [](QPainter& p) { QuarterTurn(p, false); }},  // Rotate: a quarter turn left
+      {215, [](QPainter& p) { QuarterTurn(p, true); }},   // and right
       {233, [](QPainter& p) { Lock(p, true); }},   // resolution lock, pressed
       {234, [](QPainter& p) { Lock(p, false); }},  // resolution lock
       {239,
