@@ -59,8 +59,8 @@ void Report(const char* name, CxImage& small, CxImage& huge) {
   FirstAfterMs<Dialog>(small, 3);  // warm up fonts, styles and caches
   const double small_ms = FirstAfterMs<Dialog>(small, 21);
   const double huge_ms = FirstAfterMs<Dialog>(huge, 9);
-  std::printf("%-22s 640 x 480: %7.2f ms  10000 x 10000: %7.2f ms  ratio %.2f (goal <= 2)\n",
-              name, small_ms, huge_ms, huge_ms / small_ms);
+  std::printf("%-22s 640 x 480: %7.2f ms  10000 x 10000: %7.2f ms  ratio %.2f (goal <= 2)\n", name,
+              small_ms, huge_ms, huge_ms / small_ms);
 }
 
 }  // namespace

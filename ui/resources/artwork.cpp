@@ -421,8 +421,8 @@ const std::unordered_map<UINT, Glyph>& IconGlyphs() {
        }},
       {214, [](QPainter& p) { QuarterTurn(p, false); }},  // Rotate: a quarter turn left
       {215, [](QPainter& p) { QuarterTurn(p, true); }},   // and right
-      {233, [](QPainter& p) { Lock(p, true); }},   // resolution lock, pressed
-      {234, [](QPainter& p) { Lock(p, false); }},  // resolution lock
+      {233, [](QPainter& p) { Lock(p, true); }},          // resolution lock, pressed
+      {234, [](QPainter& p) { Lock(p, false); }},         // resolution lock
       {239,
        [](QPainter& p) {  // a step of the wizard
          p.setPen(Pen(kInk));
