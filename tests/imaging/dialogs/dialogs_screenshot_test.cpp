@@ -53,9 +53,16 @@ void Shoot(CommandDialog& dialog, const QString& file, std::initializer_list<int
       EXPECT_TRUE(dialog.rect().contains(area)) << id << " lies inside the dialog";
       EXPECT_GT(area.width(), 4) << id;
     }
-    const QPixmap shot = dialog.screen()->grabWindow(dialog.winId());
+    // The server shows the window when it gets to it: until then the grab is
+    // blank.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QPixmap shot;
+    const bool painted = ui::test::PumpUntil([&] {
+      shot = dialog.screen()->grabWindow(dialog.winId());
+      return Colours(shot.toImage()) >= min_colours;
+    });
+    EXPECT_TRUE(painted) << file.toStdString() << ": " << Colours(shot.toImage()) << " colours";
     EXPECT_TRUE(shot.save(file));
-    EXPECT_GE(Colours(shot.toImage()), min_colours) << file.toStdString();
     return ui::IDCANCEL;
   });
   ui::Dialogs().DoModal(dialog);
