@@ -1,5 +1,8 @@
 #include "imaging/dialogs/image_dialogs.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "imagekit/ximajpg.h"
 #include "imaging/command_ids.h"
 #include "imaging/dialogs/colorize_dlg.h"
@@ -140,8 +143,13 @@ void AddCommandHooks(CommandDialogs& hooks) {
                      const CxImageJPG& holder) -> std::optional<ImageOptions> {
     COptionsDlg dialog(parent);
     dialog.jpeg_quality = start.jpeg_quality;
-    dialog.x_dpi = static_cast<std::int32_t>(start.x_dpi);
-    dialog.y_dpi = static_cast<std::uint32_t>(std::max(0L, start.y_dpi));
+    // A picture's resolution comes from its file: shown within the fields'
+    // types, never wrapped.
+    dialog.x_dpi = static_cast<std::int32_t>(
+        std::clamp<long>(start.x_dpi, std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max()));
+    dialog.y_dpi = static_cast<std::uint32_t>(
+        std::clamp<long>(start.y_dpi, 0, std::numeric_limits<std::int32_t>::max()));
     dialog.tif_option = start.tif_option;
     dialog.gif_option = start.gif_option;
     dialog.jpg_option = start.jpg_option;
