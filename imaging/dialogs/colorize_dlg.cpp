@@ -26,29 +26,12 @@ CColorizeDlg::CColorizeDlg(QWidget* parent) : CommandDialog(parent, QStringLiter
   modes->addStretch();
   layout->addLayout(modes);
 
-  auto* hsl = new QGroupBox(QStringLiteral("HSL"), this);
-  auto* hsl_grid = new QGridLayout(hsl);
-  QLineEdit* hue_edit = MakeEdit(1000);
-  QLineEdit* saturation_edit = MakeEdit(1001);
-  QLineEdit* blend_edit = MakeEdit(1007);
-  hsl_grid->addWidget(new QLabel(QStringLiteral("Hue [0 ... 255]"), hsl), 0, 0);
-  hsl_grid->addWidget(hue_edit, 0, 1);
-  hsl_grid->addWidget(new QLabel(QStringLiteral("Saturation [0 ... 255]"), hsl), 1, 0);
-  hsl_grid->addWidget(saturation_edit, 1, 1);
-  hsl_grid->addWidget(new QLabel(QStringLiteral("Blend [%]"), hsl), 2, 0);
-  hsl_grid->addWidget(blend_edit, 2, 1);
-
-  auto* rgb = new QGroupBox(QStringLiteral("RGB"), this);
-  auto* rgb_grid = new QGridLayout(rgb);
-  QLineEdit* red_edit = MakeEdit(1002);
-  QLineEdit* green_edit = MakeEdit(1003);
-  QLineEdit* blue_edit = MakeEdit(1004);
-  rgb_grid->addWidget(new QLabel(QStringLiteral("Red [-255 ... 255]"), rgb), 0, 0);
-  rgb_grid->addWidget(red_edit, 0, 1);
-  rgb_grid->addWidget(new QLabel(QStringLiteral("Green [-255 ... 255]"), rgb), 1, 0);
-  rgb_grid->addWidget(green_edit, 1, 1);
-  rgb_grid->addWidget(new QLabel(QStringLiteral("Blue [-255 ... 255]"), rgb), 2, 0);
-  rgb_grid->addWidget(blue_edit, 2, 1);
+  QGroupBox* hsl = FieldGroup(
+      QStringLiteral("HSL"),
+      {{1000, "Hue [0 ... 255]"}, {1001, "Saturation [0 ... 255]"}, {1007, "Blend [%]"}});
+  QGroupBox* rgb = FieldGroup(QStringLiteral("RGB"), {{1002, "Red [-255 ... 255]"},
+                                                      {1003, "Green [-255 ... 255]"},
+                                                      {1004, "Blue [-255 ... 255]"}});
 
   auto* groups = new QHBoxLayout;
   groups->addWidget(hsl);
@@ -57,12 +40,25 @@ CColorizeDlg::CColorizeDlg(QWidget* parent) : CommandDialog(parent, QStringLiter
   QPushButton* colors = AddButtonRow(*layout, Buttons::kIcons, QStringLiteral("Colors..."));
   connect(colors, &QPushButton::clicked, this, [this] { OnColors(); });
 
-  ddx.Text(hue_edit, hue);
-  ddx.Text(saturation_edit, saturation);
-  ddx.Text(blend_edit, blend);
-  ddx.Text(red_edit, red);
-  ddx.Text(green_edit, green);
-  ddx.Text(blue_edit, blue);
+  ddx.Text(ItemAs<QLineEdit>(1000), hue);
+  ddx.Text(ItemAs<QLineEdit>(1001), saturation);
+  ddx.Text(ItemAs<QLineEdit>(1007), blend);
+  ddx.Text(ItemAs<QLineEdit>(1002), red);
+  ddx.Text(ItemAs<QLineEdit>(1003), green);
+  ddx.Text(ItemAs<QLineEdit>(1004), blue);
+}
+
+QGroupBox* CColorizeDlg::FieldGroup(const QString& title,
+                                    std::initializer_list<std::pair<int, const char*>> fields) {
+  auto* group = new QGroupBox(title, this);
+  auto* grid = new QGridLayout(group);
+  int row = 0;
+  for (const auto& [id, label] : fields) {
+    grid->addWidget(new QLabel(QString::fromLatin1(label), group), row, 0);
+    grid->addWidget(MakeEdit(id), row, 1);
+    ++row;
+  }
+  return group;
 }
 
 void CColorizeDlg::OnInitDialog() {

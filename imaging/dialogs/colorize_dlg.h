@@ -6,6 +6,8 @@
 
 #include "imaging/dialogs/command_dialog.h"
 
+class QGroupBox;
+
 class CColorizeDlg : public imaging::CommandDialog {
  public:
   explicit CColorizeDlg(QWidget* parent = nullptr);
@@ -25,4 +27,7 @@ class CColorizeDlg : public imaging::CommandDialog {
 
  private:
   void OnColors();
+  // A group of labelled edits, one row each.
+  QGroupBox* FieldGroup(const QString& title,
+                        std::initializer_list<std::pair<int, const char*>> fields);
 };
