@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,6 +174,16 @@ class PropertyDialogTest : public ::testing::Test {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+    Pump();
+  }
+  // Replaces an edit's text at once, as a paste does.
+  static void Paste(CCameraPage& page, int id, const QString& text) {
+    auto* edit = page.ControlAs<QLineEdit>(id);
+    ASSERT_NE(edit, nullptr) << id;
+    QGuiApplication::clipboard()->setText(text);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     Pump();
   }
   static void Click(CCameraPage& page, int id) {
@@ -435,6 +447,140 @@ TEST_F(PropertyDialogTest, EveryWayOutEndsTheBusyStateEnterKeepsItOpen) {
   frame->close();
   Pump();
   EXPECT_TRUE(dialog.isNull()) << "goes with the frame";
+}
+
+// Numbers that are no whole number of -20..20 are not applied, and nobody
+// is told so while typing; the edit shows the slider's value again when it
+// loses the focus. (Typed key by key, "25" applies its "2" on the way.)
+TEST_F(PropertyDialogTest, AGammaThatIsNoNumberOfTheRangeIsNotApplied) {
+  Open(sim::CameraModel::kXav, 30);
+  CCameraPropertyDlg* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  CImageAdjustPage& adjust = dialog->ImageAdjustPage();
+  dialog->Tabs().setCurrentWidget(&adjust);
+  Type(adjust, CImageAdjustPage::kGammaEdit, QStringLiteral("3"));
+  std::uint8_t applied = 0;
+  calls->GetGamma(applied);
+  for (const char* typed : {"abc", "-", "25", "-21", "1.5"}) {
+    SCOPED_TRACE(typed);
+    Paste(adjust, CImageAdjustPage::kGammaEdit, QString::fromLatin1(typed));
+    EXPECT_EQ(frame->Param().Gamma.nValue, 3);
+    EXPECT_EQ(Slider(adjust, CImageAdjustPage::kGammaSlider), 3);
+    std::uint8_t reg = 0;
+    calls->GetGamma(reg);
+    EXPECT_EQ(reg, applied);
+    EXPECT_EQ(Text(adjust, CImageAdjustPage::kGammaEdit), QString::fromLatin1(typed));
+  }
+  adjust.Control(CImageAdjustPage::kContrastEdit)->setFocus();
+  Pump();
+  EXPECT_EQ(Text(adjust, CImageAdjustPage::kGammaEdit), QStringLiteral("3"));
+  EXPECT_TRUE(dialogs->MessageTexts().isEmpty());
+}
+
+TEST_F(PropertyDialogTest, TheBalancesOfTheMainPageRefillThePages) {
+  Open(sim::CameraModel::kXav, 30);
+  CCameraPropertyDlg* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  CExposurePage& main = dialog->MainPage();
+  CImageAdjustPage& adjust = dialog->ImageAdjustPage();
+  CParameterPage& parameter = dialog->ParameterPage();
+  ASSERT_TRUE(adjust.ControlAs<QCheckBox>(CImageAdjustPage::kColorEnhancement)->isChecked());
+  Click(main, CExposurePage::kBlackBalance);
+  const CameraParam& p = frame->Param();
+  EXPECT_EQ(p.ColorEnhance.nValue, 0);
+  EXPECT_FALSE(adjust.ControlAs<QCheckBox>(CImageAdjustPage::kColorEnhancement)->isChecked());
+  EXPECT_FALSE(adjust.IsControlEnabled(CImageAdjustPage::kSaturationSlider));
+  EXPECT_EQ(std::vector({p.RedGain.nValue, p.GreenGain.nValue, p.BlueGain.nValue}),
+            std::vector({132, 64, 82}));
+  EXPECT_EQ(Text(parameter, CParameterPage::kRedEdit), QStringLiteral("132"));
+  EXPECT_EQ(Slider(parameter, CParameterPage::kBlueSlider), 82);
+  int red = 0, green = 0, blue = 0;
+  calls->GetGain(red, green, blue);
+  EXPECT_EQ(std::vector({red, green, blue}), std::vector({132, 64, 82}));
+
+  // The white balance reads the camera's gains into the record and the page.
+  Click(main, CExposurePage::kWhiteBalance);
+  calls->GetGain(red, green, blue);
+  EXPECT_EQ(std::vector({p.RedGain.nValue, p.GreenGain.nValue, p.BlueGain.nValue}),
+            std::vector({red, green, blue}));
+  EXPECT_EQ(Text(parameter, CParameterPage::kRedEdit), QString::number(red));
+}
+
+TEST_F(PropertyDialogTest, TheTeamsLoadThisModeWhenNextStartAndSaveLoad) {
+  Open(sim::CameraModel::kXav, 30);
+  frame->Param().byNextTeam = 1;
+  CCameraPropertyDlg* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  CParameterPage& parameter = dialog->ParameterPage();
+  CImageAdjustPage& adjust = dialog->ImageAdjustPage();
+  auto* next_start = parameter.ControlAs<QCheckBox>(CParameterPage::kLoadAtNextStart);
+  EXPECT_FALSE(next_start->isEnabled()) << "team 0 is not offered";
+  EXPECT_FALSE(parameter.ControlAs<QRadioButton>(CParameterPage::kTeamD)->isVisibleTo(dialog));
+  Click(parameter, CParameterPage::kTeamB);
+  EXPECT_TRUE(next_start->isEnabled());
+  EXPECT_TRUE(next_start->isChecked());
+  Click(parameter, CParameterPage::kTeamC);
+  EXPECT_FALSE(next_start->isChecked());
+
+  // "Save" writes the camera's settings into team C; "Load" brings them back.
+  Type(adjust, CImageAdjustPage::kGammaEdit, QStringLiteral("3"));
+  Click(parameter, CParameterPage::kSave);
+  Type(adjust, CImageAdjustPage::kGammaEdit, QStringLiteral("-7"));
+  Click(parameter, CParameterPage::kLoad);
+  const int saved_gamma = GammaToSlider(30, SliderToGamma(30, 3));
+  EXPECT_EQ(frame->Param().Gamma.nValue, saved_gamma);
+  EXPECT_EQ(frame->Param().byTeam, 2);
+  EXPECT_EQ(Text(adjust, CImageAdjustPage::kGammaEdit), QString::number(saved_gamma));
+  EXPECT_TRUE(parameter.ControlAs<QRadioButton>(CParameterPage::kTeamC)->isChecked());
+
+  next_start->click();
+  dialog->OkButton().click();
+  Pump();
+  EXPECT_EQ(frame->Param().byTeam, 2);
+  EXPECT_EQ(frame->Param().byNextTeam, 2);
+}
+
+// The monochrome camera in long-exposure mode: the long page with its
+// two-click "Set time" / "Update time", no black balance and no colour gains.
+TEST_F(PropertyDialogTest, TheLongExposurePageAppliesATypedTimeAsItsStep) {
+  Open(sim::CameraModel::kXomII, 36, true);
+  CCameraPropertyDlg* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* main = dynamic_cast<CLongExposurePage*>(&dialog->MainPage());
+  ASSERT_NE(main, nullptr);
+  auto* update = main->ControlAs<QPushButton>(CExposurePage::kUpdateTime);
+  ASSERT_NE(update, nullptr);
+  EXPECT_EQ(update->text(), QStringLiteral("Set time"));
+  EXPECT_TRUE(main->IsControlEnabled(CExposurePage::kAeTargetSlider)) << "also with AE off";
+  EXPECT_FALSE(main->IsControlEnabled(CExposurePage::kExposureSlider)) << "until Set time";
+  EXPECT_FALSE(main->IsControlEnabled(CExposurePage::kBlackBalance));
+  for (int id : {CParameterPage::kRedSlider, CParameterPage::kRedEdit, CParameterPage::kBlueEdit})
+    EXPECT_FALSE(dialog->ParameterPage().IsControlEnabled(id)) << id;
+
+  update->click();
+  Pump();
+  EXPECT_EQ(update->text(), QStringLiteral("Update time"));
+  EXPECT_TRUE(main->IsControlEnabled(CExposurePage::kExposureSlider));
+  main->TimeCtrl().SetTime(0, 10, 0);
+  Pump();
+  unsigned before = 0;
+  calls->GetExposureTime(before);
+  EXPECT_NE(before, 11114u) << "nothing applied before Update time";
+  update->click();
+  Pump();
+  EXPECT_EQ(frame->Param().Exposure.nValue, 61);
+  EXPECT_EQ(main->ExposureSlider().GetPos(), 61);
+  unsigned exposure = 0;
+  calls->GetExposureTime(exposure);
+  EXPECT_EQ(exposure, 11114u);
+  EXPECT_EQ(main->TimeCtrl().GetTimeMs(), 11114);
+  EXPECT_EQ(update->text(), QStringLiteral("Set time"));
+  EXPECT_FALSE(main->IsControlEnabled(CExposurePage::kExposureSlider));
+
+  // With AE on the target stays open and "Update time" closes.
+  Click(*main, CExposurePage::kAutoExposure);
+  EXPECT_TRUE(main->IsControlEnabled(CExposurePage::kAeTargetSlider));
+  EXPECT_FALSE(update->isEnabled());
 }
 
 }  // namespace
