@@ -64,6 +64,15 @@ void CCameraPage::CheckControl(int id, bool check) {
     button->setChecked(check);
 }
 
+void CCameraPage::SetRadio(int id, bool check) {
+  auto* button = ControlAs<QAbstractButton>(id);
+  if (button == nullptr)
+    return;
+  button->setAutoExclusive(false);
+  button->setChecked(check);
+  button->setAutoExclusive(true);
+}
+
 bool CCameraPage::IsChecked(int id) const {
   const auto* button = ControlAs<QAbstractButton>(id);
   return button != nullptr && button->isChecked();

@@ -55,6 +55,9 @@ class CCameraPage : public QWidget, public ui::MessageWindow {
 
   void EnableControl(int id, bool enable);
   void CheckControl(int id, bool check);
+  // Checks or clears a radio button without touching its group, so that a
+  // group can be shown with none checked.
+  void SetRadio(int id, bool check);
   bool IsChecked(int id) const;
 
   // WM_SLIDER_MOVING and WM_SLIDER_MOVED of one of the page's sliders.

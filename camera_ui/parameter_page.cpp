@@ -51,13 +51,6 @@ constexpr std::array kTeams{
     TeamButton{CParameterPage::kTeamD, 0, "D"},
 };
 
-// Radio buttons that may all be off: exclusive only while one is checked.
-void SetRadio(QAbstractButton* button, bool check) {
-  button->setAutoExclusive(false);
-  button->setChecked(check);
-  button->setAutoExclusive(true);
-}
-
 }  // namespace
 
 CParameterPage::CParameterPage(QWidget* parent, HWND frame, CameraCalls& calls)
@@ -186,7 +179,7 @@ void CParameterPage::SetParam(CameraParam* record) {
   team_ = p.byTeam;
   for (const TeamButton& team : kTeams) {
     EnableControl(team.id, true);
-    SetRadio(ControlAs<QAbstractButton>(team.id), team.team == team_);
+    SetRadio(team.id, team.team == team_);
   }
   EnableControl(kLoadAtNextStart, team_ != 0);
   CheckControl(kLoadAtNextStart, team_ != 0 && team_ == p.byNextTeam);
@@ -195,12 +188,12 @@ void CParameterPage::SetParam(CameraParam* record) {
 void CParameterPage::ShowMode(int first_id, int second_id, const CameraSwitch& mode, int& choice) {
   EnableControl(first_id, mode.bSupported != 0);
   EnableControl(second_id, mode.bSupported != 0);
-  SetRadio(ControlAs<QAbstractButton>(first_id), false);
-  SetRadio(ControlAs<QAbstractButton>(second_id), false);
+  SetRadio(first_id, false);
+  SetRadio(second_id, false);
   if (!mode.bSupported)
     return;
-  SetRadio(ControlAs<QAbstractButton>(first_id), mode.nValue == 0);
-  SetRadio(ControlAs<QAbstractButton>(second_id), mode.nValue != 0);
+  SetRadio(first_id, mode.nValue == 0);
+  SetRadio(second_id, mode.nValue != 0);
   choice = mode.nValue;
 }
 

@@ -60,6 +60,8 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {1252, "Set Minute"},
       {1253, "Set Second"},
       {1254, "Set MillSecond"},
+      {1255, "Snap"},
+      {1256, "Video"},
       {1234, "Camera Record\nRecord"},
       {1257, "Orvex is running!"},
       {1258,

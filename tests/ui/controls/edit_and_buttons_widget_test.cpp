@@ -1,4 +1,5 @@
-// The numeric edit, the flat and shaded buttons, and dialog groups as widgets.
+// The numeric edit, the flat and shaded buttons, dialog groups and the combo
+// box filled through its handle, as widgets.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include "platform/random15.h"
 #include "recording_window.h"
 #include "ui/controls/dialog_controls.h"
+#include "ui/controls/handle_combo_box.h"
 #include "ui/controls/number_edit.h"
 #include "ui/controls/shaded_owner_button.h"
 #include "ui/controls/sys_colors.h"
@@ -176,6 +178,23 @@ TEST(FlatButton, ClickTakesTheFocusAndLongCaptionsWrap) {
     ink_rows += row_has_ink(y) ? 1 : 0;
   EXPECT_GT(ink_rows, QFontMetrics(button.font()).height() * 2);
   EXPECT_FALSE(row_has_ink(0));
+}
+
+// The camera library fills resolution lists through the list's handle.
+TEST(HandleComboBox, AddsAndSelectsThroughItsHandle) {
+  CHandleComboBox combo;
+  const HWND hwnd = combo.GetSafeHwnd();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("2592 x 1944")), 0);
+  EXPECT_EQ(SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("1280 x 960")), 1);
+  EXPECT_EQ(SendMessage(hwnd, CB_ADDSTRING, 0, 0), -1) << "no text, nothing added";
+  ASSERT_EQ(combo.count(), 2);
+  EXPECT_EQ(combo.itemText(1), QStringLiteral("1280 x 960"));
+  EXPECT_EQ(SendMessage(hwnd, CB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(combo.currentIndex(), 1);
+  EXPECT_EQ(SendMessage(hwnd, CB_SETCURSEL, 2, 0), -1);
+  EXPECT_EQ(combo.currentIndex(), -1) << "outside the list: nothing selected";
+  EXPECT_EQ(SendMessage(hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0), -1);
 }
 
 }  // namespace
