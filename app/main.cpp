@@ -1,7 +1,7 @@
 // Orvex: the program's entry. It puts the program together (the image
-// document classes with their command tables, the USB camera window) and lets
-// the application object start up; the Qt event loop then runs until the main
-// frame has closed.
+// document classes with their command tables, the USB camera window, the
+// histogram window) and lets the application object start up; the Qt event
+// loop then runs until the main frame has closed.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStringList>
@@ -18,6 +18,7 @@
 #include "camera_ui/camera_message_endpoint.h"
 #include "imaging/dialogs/image_dialogs.h"
 #include "imaging/document_classes.h"
+#include "imaging/image_windows.h"
 #include "imaging/register_commands.h"
 #include "ui/framework/dialog_service.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     if (auto desktop = X11DesktopWindows::Connect())
       InstallWindowCapture(app.Windows(), desktop);
   }
+  imaging::ProvideImageWindows(app.Windows());
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   if (!app.InitInstance(arguments))

@@ -23,6 +23,10 @@ QColor SysColor(const QPalette& palette, int index) {
       return palette.color(QPalette::Active, QPalette::WindowText);
     case COLOR_CAPTIONTEXT:
       return palette.color(QPalette::Active, QPalette::HighlightedText);
+    case COLOR_APPWORKSPACE:
+      // The ground behind documents: a grey between the button face and its
+      // shadow.
+      return palette.color(QPalette::Active, QPalette::Mid);
     case COLOR_BTNFACE:
       return palette.color(QPalette::Active, QPalette::Button);
     case COLOR_BTNSHADOW:

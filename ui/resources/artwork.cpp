@@ -419,6 +419,13 @@ const std::unordered_map<UINT, Glyph>& IconGlyphs() {
          p.drawLine(QPointF(8, 5), QPointF(8, 9));
          p.drawPoint(QPointF(8, 11.5));
        }},
+      {157,
+       [](QPainter& p) {  // the histogram window's grey curve
+         p.setPen(Pen(QColor(96, 96, 96), 1.6));
+         p.setBrush(QColor(176, 176, 176));
+         p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
+         p.drawLine(QPointF(4.5, 11), QPointF(11.5, 5));
+       }},
       {214, [](QPainter& p) { QuarterTurn(p, false); }},  // Rotate: a quarter turn left
       {215, [](QPainter& p) { QuarterTurn(p, true); }},   // and right
       {233, [](QPainter& p) { Lock(p, true); }},          // resolution lock, pressed
