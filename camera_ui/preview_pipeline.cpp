@@ -323,9 +323,10 @@ void PreviewPipeline::DisplayOne() {
   }
   FrameSink& sink = redirect_ != nullptr ? *redirect_ : sink_;
   sink.Publish({shown, width_, height_, crop, display_raw_.number});
-  ++displayed_;
   if (recorder_ != nullptr && recorder_->Recording())
     RecordFrame(shown, crop, crop_active);
+  // Counted once the display thread is done with it.
+  ++displayed_;
 }
 
 void PreviewPipeline::RecordFrame(std::span<const std::uint8_t> shown, const CropRect& crop,

@@ -96,6 +96,8 @@ class PreviewPipeline {
   void SetSkipNext();
   bool SkipNextPending() const { return (skip_state_.load() & kSkipPending) != 0; }
   bool FrameArrived() const { return frame_arrived_.load(); }
+  // Whether a grabbed frame waits for the display thread.
+  bool FramePending() const { return hand_over_.Pending(); }
   void ClearFrameArrived() { frame_arrived_ = false; }
   unsigned LastExposure() const { return last_exposure_.load(); }
   // Frames per second between the last two frames (0 before the second).
@@ -131,8 +133,9 @@ class PreviewPipeline {
   void RedisplayLastRaw() { DisplayOne(); }
 
   // Counts for tests and benchmarks: frames handed over by the grab thread,
-  // dropped by skip-next, and shown by the display thread; how often the
-  // threads were started.
+  // dropped by skip-next, and shown by the display thread (counted once
+  // published, and recorded while a recording runs); how often the threads
+  // were started.
   struct Counts {
     std::uint64_t grabbed = 0;
     std::uint64_t skipped = 0;

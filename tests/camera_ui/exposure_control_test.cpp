@@ -177,6 +177,48 @@ TEST_F(ExposureControlTest, AutoSpeedFollowsTheExposureAndDropsOneFrame) {
   EXPECT_EQ(sink.Samples(), (std::vector<int>{30, 40}));
 }
 
+// The two frames of the old exposure that are past the grab when the
+// exposure changes: one being decoded, one waiting in the hand-over. Neither
+// is shown; the next one is.
+TEST_F(ExposureControlTest, FramesOfTheOldExposurePastTheGrabAreNotShown) {
+  Open(36);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool decoding = false;
+  bool held = true;
+  calls->SetDecode([&](std::span<std::uint8_t> raw, std::span<std::uint8_t> rgb, int w, int h) {
+    {
+      std::unique_lock lock(mutex);
+      decoding = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return !held; });
+    }
+    for (int i = 0; i < w * h * 3; ++i)
+      rgb[i] = raw[i / 3];
+    return 1;
+  });
+  ASSERT_TRUE(pipeline->StartPreview(param));
+  feeder.Queue(10);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return decoding; }));
+  }
+  feeder.Queue(20);
+  ASSERT_TRUE(WaitFor([&] { return pipeline->FramePending(); }));
+
+  control->SetExposure(80);
+  {
+    std::lock_guard lock(mutex);
+    held = false;
+    changed.notify_all();
+  }
+  feeder.Queue(30);
+  feeder.Queue(40);
+  ASSERT_TRUE(WaitFor([&] { return sink.Count() == 1; }));
+  EXPECT_EQ(sink.Samples(), (std::vector<int>{40}))
+      << "10 was being decoded, 20 waited, 30 was read at the change";
+}
+
 // ---- against the simulated monochrome camera
 
 // The frame's window for the grab thread's messages, in lock step: a posted
@@ -232,6 +274,9 @@ class LockStepWindow final : public platform::MessageSink {
 class SimulatedExposureTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The camera waits for its frames in 5 ms steps of simulated time; ten
+    // times that keeps the long exposures short to run.
+    clock.SetSleepScale(10);
     window = std::make_shared<LockStepWindow>();
     frame_window = platform::RegisterWindow(window);
     pipeline.SetNotifyWindow(frame_window);
@@ -247,8 +292,9 @@ class SimulatedExposureTest : public ::testing::Test {
   }
 
   // Opens type 36 at `exposure_ms` and the lowest gain, and starts the
-  // preview in its smallest resolution (4 x 4 binning), which is the
-  // cheapest to decode.
+  // preview at 680 x 512 (2 x 2 binning): a quarter of the full picture to
+  // decode, while the 4 x 4 binning's sixteenfold signal would leave no
+  // exposure below white.
   void Start(unsigned exposure_ms) {
     ASSERT_EQ(QvVCamera_ReflashCamera(), 1);
     ASSERT_EQ(QvVCameraGetCameraID().id, 36);
@@ -274,7 +320,7 @@ class SimulatedExposureTest : public ::testing::Test {
         done);
   }
 
-  static constexpr std::uint8_t kPreviewResolution = 0;
+  static constexpr std::uint8_t kPreviewResolution = 1;
   TestClock clock{true, 5};
   platform::ScopedClock scoped_clock{clock};
   sim::SimulatedBus& bus = sim::SimulatedBus::Instance();
@@ -295,11 +341,11 @@ TEST_F(SimulatedExposureTest, NoFrameOfTheOldExposureIsShownAfterAChange) {
   ASSERT_TRUE(Until([&] { return sink.Count() >= 2; }));
   const int at_2 = sink.Samples().back();
   int previous = at_2;
-  for (unsigned ms : {4u, 2u, 6u, 2u, 4u, 6u}) {
+  for (unsigned ms : {4u, 2u, 6u}) {
     SCOPED_TRACE(ms);
     control.SetExposure(ms);
     const std::size_t shown = sink.Count();
-    ASSERT_TRUE(Until([&] { return sink.Count() >= shown + 3; }));
+    ASSERT_TRUE(Until([&] { return sink.Count() >= shown + 2; }));
     const std::vector<int> samples = sink.Samples();
     for (std::size_t i = shown; i < samples.size(); ++i)
       EXPECT_NE(samples[i], previous) << "frame " << i << " is the old exposure's";

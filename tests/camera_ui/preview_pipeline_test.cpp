@@ -117,7 +117,11 @@ class PreviewPipelineTest : public ::testing::Test {
     for (std::uint8_t v : values) {
       const std::size_t before = sink.Count();
       feeder.Queue(v);
-      ASSERT_TRUE(WaitFor([&] { return sink.Count() > before; }));
+      // Published, and done with: recorded and counted.
+      ASSERT_TRUE(WaitFor([&] {
+        const std::size_t shown = sink.Count();
+        return shown > before && pipeline.GetCounts().displayed >= shown;
+      }));
     }
   }
   // Handles the posted messages that have arrived.

@@ -39,7 +39,7 @@ class TestClock final : public platform::Clock {
       slept_ms_[std::this_thread::get_id()] += ms;
     }
     if (advance_on_sleep_.load() && ms <= longest_advancing_sleep_ms_)
-      now_us_ += ms * 1000;
+      now_us_ += ms * 1000 * sleep_scale_.load();
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 
@@ -57,6 +57,10 @@ class TestClock final : public platform::Clock {
   // Stops (or resumes) the sleeps moving the clock: what a step does while
   // no simulated time passes shows it waits for nothing on the clock.
   void SetAdvanceOnSleep(bool advance) { advance_on_sleep_ = advance; }
+  // An advancing sleep moves the clock scale times as far as it asked: a
+  // simulated camera that waits in short steps then gets through a long
+  // exposure in fewer of them (and wakes up to a step late).
+  void SetSleepScale(std::uint64_t scale) { sleep_scale_ = scale; }
   void AdvanceUs(std::uint64_t us) { now_us_ += us; }
   void AdvanceMs(std::uint64_t ms) { now_us_ += ms * 1000; }
 
@@ -70,6 +74,7 @@ class TestClock final : public platform::Clock {
  private:
   std::atomic<std::uint64_t> now_us_;
   std::atomic<bool> advance_on_sleep_;
+  std::atomic<std::uint64_t> sleep_scale_{1};
   const std::uint64_t longest_advancing_sleep_ms_;
   mutable std::mutex mutex_;
   std::map<std::thread::id, std::uint64_t> slept_ms_;
