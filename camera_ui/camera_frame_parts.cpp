@@ -5,6 +5,7 @@
 #include "camera_ui/camera_frame_extension.h"
 #include "camera_ui/capture_area.h"
 #include "camera_ui/exposure_area.h"
+#include "camera_ui/region_select_dlg.h"
 #include "camera_ui/region_selector.h"
 
 namespace camera_ui {
@@ -15,6 +16,7 @@ CameraFrameParts DefaultCameraFrameParts() {
   parts.extensions.push_back(MakeCaptureArea);
   parts.extensions.push_back([](CCameraFrame& frame) { return MakeBalanceCommands(frame); });
   parts.extensions.push_back(MakeCameraDialogsArea);
+  parts.make_region_selector = [] { return std::make_unique<RegionSelectDialogSelector>(); };
   return parts;
 }
 

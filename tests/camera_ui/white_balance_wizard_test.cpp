@@ -182,25 +182,27 @@ TEST(WizardCommand, TheWizardShowsTheLivePictureAndTheGainsAreReadBack) {
   PreviewSurface& own = frame->Preview().Surface();
   ASSERT_TRUE(PumpUntil([&] { return own.Slot().Published() >= 1; }));
 
-  std::uint64_t own_while_open = 0;
+  std::uint64_t own_at_start = 0;
+  std::uint64_t own_at_end = 0;
   dialogs->AnswerModal([&](QDialog& d) -> int {
     auto& wizard = static_cast<Dlg&>(d);
     EXPECT_EQ(wizard.frameGeometry(), frame->screen()->geometry());
     EXPECT_TRUE(PumpUntil([&] { return wizard.Preview().Slot().Published() >= 2; }));
-    own_while_open = own.Slot().Published();
+    own_at_start = own.Slot().Published();
     wizard.OnWhiteBalance();
     calls.Update([](FakeCameraCalls::State& s) {
       s.red = 44;
       s.blue = 99;
     });
     EXPECT_TRUE(PumpUntil([&] { return wizard.Preview().Slot().Published() >= 4; }));
+    own_at_end = own.Slot().Published();
     wizard.OnFinish();
     return ui::IDOK;
   });
   calls.ClearLog();
   EXPECT_TRUE(frame->ExecuteCommand(BalanceCommands::ID_WIZARD_WHITE_BALANCE));
   ASSERT_TRUE(dialogs->AllAnswersUsed());
-  EXPECT_LE(own.Slot().Published(), own_while_open + 1) << "the window's own surface rested";
+  EXPECT_EQ(own_at_end, own_at_start) << "the window's own surface rested";
   EXPECT_EQ(frame->Param().RedGain.nValue, 44);
   EXPECT_EQ(frame->Param().BlueGain.nValue, 99);
   EXPECT_EQ(calls.Log({"SetAWBState", "SaveParameter"}),

@@ -94,8 +94,9 @@ int RectTracker::HitTest(QPoint point) const {
   if (rect_.isNull())
     return kHitNothing;
   if ((style_ & (kResizeInside | kResizeOutside)) != 0) {
+    const unsigned mask = HandleMask();
     for (int hit = kHitTopLeft; hit <= kHitLeft; ++hit) {
-      if (HandleRect(hit).contains(point))
+      if (((mask >> hit) & 1) != 0 && HandleRect(hit).contains(point))
         return hit;
     }
   }
@@ -148,8 +149,11 @@ void RectTracker::Draw(QPainter& painter) const {
   }
   if ((style_ & (kResizeInside | kResizeOutside)) != 0) {
     painter.setPen(Qt::NoPen);
-    for (int hit = kHitTopLeft; hit <= kHitLeft; ++hit)
-      painter.fillRect(HandleRect(hit), Qt::black);
+    const unsigned mask = HandleMask();
+    for (int hit = kHitTopLeft; hit <= kHitLeft; ++hit) {
+      if (((mask >> hit) & 1) != 0)
+        painter.fillRect(HandleRect(hit), Qt::black);
+    }
   }
   painter.restore();
 }
@@ -198,6 +202,7 @@ void RectTracker::TrackTo(QPoint point) {
         r.setBottom(r.top());
     }
   }
+  AdjustRect(hit_, r);
   rect_ = r;
 }
 

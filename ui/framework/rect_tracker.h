@@ -48,6 +48,9 @@ class RectTracker {
 
   RectTracker() = default;
   RectTracker(const QRect& rect, unsigned style) : rect_(rect), style_(style) {}
+  virtual ~RectTracker() = default;
+  RectTracker(const RectTracker&) = default;
+  RectTracker& operator=(const RectTracker&) = default;
 
   const QRect& Rect() const { return rect_; }
   void SetRect(const QRect& rect) { rect_ = rect; }
@@ -64,7 +67,10 @@ class RectTracker {
   // overlaps the inside wins.
   int HitTest(QPoint point) const;
   // The square of a handle (hit codes 0 .. 7); empty for other codes.
-  QRect HandleRect(int hit) const;
+  virtual QRect HandleRect(int hit) const;
+  // Which handles the tracker has now, one bit per hit code 0 .. 7 (all of
+  // them here; a tracker may drop handles that would crowd a small rectangle).
+  virtual unsigned HandleMask() const { return 0xFF; }
   // The cursor for a hit code: diagonal or straight arrows on handles, the
   // four-way arrow inside.
   static Qt::CursorShape CursorShape(int hit);
@@ -74,7 +80,7 @@ class RectTracker {
 
   // The outline (solid or dotted) and, when it resizes, the handles; nothing
   // for the null rectangle.
-  void Draw(QPainter& painter) const;
+  virtual void Draw(QPainter& painter) const;
 
   // Tracking. A negative hit starts a rubber band from the point; a handle
   // resizes, inside moves. allow_invert lets a drag carry an edge past the
@@ -88,6 +94,13 @@ class RectTracker {
   // Esc: the rectangle before the track comes back.
   void CancelTrack();
   bool IsTracking() const { return tracking_; }
+
+ protected:
+  // Called during a track after the mouse has moved the edges of `hit` (8:
+  // the whole rectangle), before the rectangle takes them: a tracker may
+  // keep them within bounds.
+  virtual void AdjustRect(int /*hit*/, QRect& /*rect*/) const {}
+  int TrackedHit() const { return hit_; }
 
  private:
   QRect rect_;

@@ -600,6 +600,43 @@ QImage WizardPicture(int step) {
   return image;
 }
 
+// The small buttons of the region selection: a tick (OK) or a cross (Cancel)
+// with its word, raised, or sunk while pressed.
+QImage RegionButton(bool ok, bool pressed) {
+  const QSize size = ok ? QSize(58, 23) : QSize(34, 23);
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(pressed ? kSky.darker(115) : kSky);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(pressed ? kInk : Qt::white, 1));
+  p.drawLine(0, 0, size.width() - 1, 0);
+  p.drawLine(0, 0, 0, size.height() - 1);
+  p.setPen(QPen(pressed ? Qt::white : kInk, 1));
+  p.drawLine(size.width() - 1, 0, size.width() - 1, size.height() - 1);
+  p.drawLine(0, size.height() - 1, size.width() - 1, size.height() - 1);
+  const QPointF shift = pressed ? QPointF(1, 1) : QPointF(0, 0);
+  if (ok) {
+    p.setPen(QPen(kGreen, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath tick;
+    tick.moveTo(QPointF(7, 12) + shift);
+    tick.lineTo(QPointF(11, 16) + shift);
+    tick.lineTo(QPointF(18, 7) + shift);
+    p.drawPath(tick);
+    QFont font = p.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(QRectF(QPointF(22, 0) + shift, QSizeF(34, 23)), Qt::AlignCenter,
+               QStringLiteral("OK"));
+  } else {
+    p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 7) + shift, QPointF(22, 16) + shift);
+    p.drawLine(QPointF(22, 7) + shift, QPointF(12, 16) + shift);
+  }
+  return image;
+}
+
 }  // namespace
 
 bool HasCommandIcon(UINT id) {
@@ -731,6 +768,14 @@ QImage Bitmap(UINT id) {
       return PopupChannel(true);
     case 202:  // thumb
       return PopupThumb(false);
+    case 261:  // the region selection's Cancel, pressed
+      return RegionButton(false, true);
+    case 264:
+      return RegionButton(false, false);
+    case 262:  // the region selection's OK, pressed
+      return RegionButton(true, true);
+    case 265:
+      return RegionButton(true, false);
     case 194:  // red
       return Channel(kRed);
     case 192:  // green
