@@ -29,10 +29,11 @@ CResolutionPage::CResolutionPage(QWidget* parent, const std::function<int(HWND)>
   ui::SetDlgCtrlID(*preview_, kPreview);
   ui::SetDlgCtrlID(*capture_, kCapture);
   ui::SetDlgCtrlID(*lock_, kLock);
+  // Sized first: the icon is placed in the button's size.
+  lock_->setFixedSize(kLockSize);
   lock_->PreSubclassWindow(ui::BS_AUTOCHECKBOX | ui::BS_PUSHLIKE);
   lock_->SetIcons(kLockIcon, kCentred, kLockPressedIcon, 0);
   lock_->EnableCornerMarks(FALSE);
-  lock_->setFixedSize(kLockSize);
   if (fill_list) {
     fill_list(preview_->GetSafeHwnd());
     fill_list(capture_->GetSafeHwnd());
