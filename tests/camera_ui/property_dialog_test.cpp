@@ -29,8 +29,10 @@
 #include "camera_ui/exposure_time_ctrl.h"
 #include "camera_ui/gain_tables.h"
 #include "camera_ui/image_adjust_page.h"
+#include "camera_ui/latest_frame_slot.h"
 #include "camera_ui/long_exposure_page.h"
 #include "camera_ui/parameter_page.h"
+#include "camera_ui/preview_surface.h"
 #include "camera_ui/slider_conversions.h"
 #include "platform/paths.h"
 #include "sim/simulated_bus.h"
@@ -601,6 +603,39 @@ TEST_F(PropertyDialogTest, TheLongExposurePageAppliesATypedTimeAsItsStep) {
   Click(*main, CExposurePage::kAutoExposure);
   EXPECT_TRUE(main->IsControlEnabled(CExposurePage::kAeTargetSlider));
   EXPECT_FALSE(update->isEnabled());
+}
+
+// The live picture follows the gamma typed, and Cancel brings it back.
+TEST_F(PropertyDialogTest, TheLivePictureFollowsTheGammaAndCancelBringsItBack) {
+  Open(sim::CameraModel::kXav, 30);
+  PreviewSurface& surface = frame->Preview().Surface();
+  // The mean grey of the picture painted once two new frames have come.
+  const auto picture_mean = [&] {
+    const std::uint64_t published = surface.Slot().Published();
+    EXPECT_TRUE(test::WaitFor([&] {
+      Pump();
+      return surface.Slot().Published() >= published + 2;
+    }));
+    const QImage image = surface.grab().toImage();
+    double sum = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+      for (int x = 0; x < image.width(); x += 4)
+        sum += qGray(image.pixel(x, y));
+    }
+    return sum / ((image.height() + 3) / 4 * ((image.width() + 3) / 4));
+  };
+  // A short exposure, so the picture is not all white.
+  calls->SetExposureTime(20);
+  SendMessage(frame->GetSafeHwnd(), WM_CAMERA_READ_PARAMS, 0, 0);
+  const double before = picture_mean();
+  CCameraPropertyDlg* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  Type(dialog->ImageAdjustPage(), CImageAdjustPage::kGammaEdit, QStringLiteral("-15"));
+  const double changed = picture_mean();
+  EXPECT_GT(std::abs(changed - before), 8.0) << before << " -> " << changed;
+  dialog->CancelButton().click();
+  Pump();
+  EXPECT_NEAR(picture_mean(), before, 2.0);
 }
 
 }  // namespace
