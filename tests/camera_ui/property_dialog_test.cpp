@@ -137,6 +137,9 @@ class PropertyDialogTest : public ::testing::Test {
   void Open(sim::CameraModel model, int type, bool long_exposure = false) {
     bus.Select(model);
     ASSERT_EQ(QvVCamera_ReflashCamera(), 1);
+    // The colour camera's smallest picture keeps the preview's work small.
+    if (model == sim::CameraModel::kXav)
+      profile->WriteProfileInt(QStringLiteral("KrxXavN"), QStringLiteral("Preview"), 3);
     ASSERT_EQ(QvVCameraGetCameraID().id, type);
     CameraFrameEnvironment environment;
     environment.default_save_path = [] { return QStringLiteral("/pictures"); };

@@ -375,6 +375,9 @@ class FrameSaveConfigTest : public ::testing::Test {
   void Open(sim::CameraModel model, int type) {
     bus.Select(model);
     ASSERT_EQ(QvVCamera_ReflashCamera(), 1);
+    // The colour camera's smallest picture keeps the preview's work small.
+    if (model == sim::CameraModel::kXav)
+      profile->WriteProfileInt(QStringLiteral("KrxXavN"), QStringLiteral("Preview"), 3);
     ASSERT_EQ(QvVCameraGetCameraID().id, type);
     CameraFrameEnvironment environment;
     environment.default_save_path = [] { return QStringLiteral("/pictures"); };
