@@ -98,7 +98,9 @@ void CSaveConfigDlg::OnOk() {
   if (param_ != nullptr) {
     snap_page_->StoreValues(param_);
     video_page_->StoreValues(param_);
-    resolution_page_->StoreValues(param_);
+    // Without its tab the resolutions are not the dialog's to write.
+    if (tabs_->indexOf(resolution_page_) >= 0)
+      resolution_page_->StoreValues(param_);
     if (param_->byPreviewRes != saved_.byPreviewRes) {
       SendMessage(frame_, WM_CAMERA_UNINIT, 0, 0);
       platform::CurrentClock().SleepMs(kRestartPauseMs);

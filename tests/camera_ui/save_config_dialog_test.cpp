@@ -345,9 +345,16 @@ TEST_F(SaveConfigTest, TheVideoDeviceWindowHasNoResolutionPage) {
   dlg.CopySettings(TRUE);
   EXPECT_EQ(dlg.Tabs().count(), 2);
   EXPECT_EQ(dlg.Tabs().currentIndex(), 0) << "page 2 is none of its tabs";
-  const std::uint8_t preview = param.byPreviewRes;
+  const std::string resolutions = std::to_string(param.ResLock) + ' ' +
+                                  std::to_string(param.byPreviewRes) + ' ' +
+                                  std::to_string(param.byCaptureRes);
+  dlg.VideoPage().ControlAs<QCheckBox>(CVideoSavePage::kNum)->click();
   dlg.OkButton().click();
-  EXPECT_EQ(param.byPreviewRes, preview) << "its empty lists choose nothing";
+  EXPECT_EQ(param.Video.bNum, 0) << "the pages shown are written";
+  EXPECT_EQ(std::to_string(param.ResLock) + ' ' + std::to_string(param.byPreviewRes) + ' ' +
+                std::to_string(param.byCaptureRes),
+            resolutions)
+      << "the resolutions are not";
   Pump();
   EXPECT_EQ(frame.messages, std::vector<UINT>{WM_SAVE_CONFIG_DLG_CLOSED});
 }
