@@ -18,8 +18,10 @@
 #include "camera_ui/camera_message_endpoint.h"
 #include "imaging/dialogs/image_dialogs.h"
 #include "imaging/document_classes.h"
+#include "imaging/folder_tree.h"
 #include "imaging/image_windows.h"
 #include "imaging/register_commands.h"
+#include "imaging/thumbnail_list.h"
 #include "ui/framework/dialog_service.h"
 
 namespace {
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
       InstallWindowCapture(app.Windows(), desktop);
   }
   imaging::ProvideImageWindows(app.Windows());
+  // The start page's thumbnails of the save folder, and the folder tree that
+  // chooses it.
+  app.SetStartPageList(std::make_unique<imaging::CThumbnailListCtrl>(app.DefaultSavePath()));
+  app.Windows().make_folder_tree = [](QWidget* pane) { return new imaging::CFolderTreeCtrl(pane); };
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   if (!app.InitInstance(arguments))

@@ -106,15 +106,18 @@ bool CMainFrame::OnCreate() {
                             QDockWidget::DockWidgetFloatable);
   addDockWidget(Qt::LeftDockWidgetArea, folder_pane_);
   resizeDocks({folder_pane_}, {kFolderPaneWidth}, Qt::Horizontal);
-  // The pane's tree is made the first time the pane shows.
+  // The pane's tree is made the first time the pane shows, and joins the
+  // start page's list at once (the start page is usually made before).
   connect(folder_pane_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
     if (!visible || folder_tree_ != nullptr)
       return;
-    folder_tree_ = new QTreeView(folder_pane_);
+    const auto& make_tree = app_.Windows().make_folder_tree;
+    folder_tree_ = make_tree ? make_tree(folder_pane_) : new QTreeView(folder_pane_);
     folder_tree_->setObjectName(QStringLiteral("FolderTree"));
     folder_tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     folder_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     folder_pane_->setWidget(folder_tree_);
+    app_.StartPage().AssociateTree(folder_tree_);
   });
 
   MdiArea().setTabsClosable(false);

@@ -1,9 +1,11 @@
 // The windows that the application and the main frame open but that other
 // parts of the program provide: the camera windows with their choice dialogs,
-// the hot-plug listener, the histogram window, the window-capture dialog and
-// the URL download dialog. The application holds one set of makers; main.cpp
-// fills in a maker once the part that provides its window exists: so far the
-// USB camera window, the URL download dialog, and the window capture on X11.
+// the hot-plug listener, the histogram window, the window-capture dialog, the
+// URL download dialog and the "Folder" pane's tree. The application holds one
+// set of makers; main.cpp fills in a maker once the part that provides its
+// window exists: so far the USB camera window, the URL download dialog, the
+// window capture on X11, the histogram window, the magnifier and the folder
+// tree.
 // A command whose window has no maker stays disabled, and the camera start
 // opens nothing where a maker is missing (tests fill in their own).
 #pragma once
@@ -18,6 +20,7 @@
 #include "platform/messages.h"
 
 class DesktopWindows;
+class QTreeView;
 
 namespace ui {
 class FrameWindow;
@@ -75,4 +78,7 @@ struct ProgramWindows {
   std::shared_ptr<DesktopWindows> desktop_windows;
   // Runs the URL download dialog; the downloaded file on OK.
   std::function<std::optional<DownloadedFile>(QWidget* parent)> download_from_url;
+  // Makes the folder tree of the "Folder" pane when the pane first shows
+  // (without a maker the pane holds an empty tree).
+  std::function<QTreeView*(QWidget* pane)> make_folder_tree;
 };

@@ -62,6 +62,9 @@ struct CxImageInfo {
   std::string szLastError;
   // The largest picture a decoder may create in this object (bytes of pixels).
   std::uint64_t nMaxMemory = CXIMAGE_MAX_MEMORY;
+  // JPEG reading: the box a reduced decode must still reach (0 x 0: full size).
+  DWORD nJpegScaleBoxWidth = 0;
+  DWORD nJpegScaleBoxHeight = 0;
 };
 
 class CxImage {
@@ -134,6 +137,15 @@ class CxImage {
 
   BYTE GetJpegQuality() const { return info_.nJpegQuality; }
   void SetJpegQuality(BYTE quality);
+  // JPEG reading at a reduced size, for previews: the picture is decoded at
+  // 1/8, 1/4 or 1/2 of its size (libjpeg-turbo scales in the DCT, which is far
+  // cheaper than decoding whole), the smallest of these that is still at least
+  // as wide as the box or at least as high; full size when none is. 0 x 0
+  // (the default) reads full size. The resolution is reduced with the size.
+  void SetJpegScaleBox(DWORD width, DWORD height) {
+    info_.nJpegScaleBoxWidth = width;
+    info_.nJpegScaleBoxHeight = height;
+  }
   long GetXDPI() const { return info_.xDPI; }
   long GetYDPI() const { return info_.yDPI; }
   void SetXDPI(long dpi);

@@ -109,6 +109,8 @@ bool CxImage::Decode(CxFile* stream, DWORD imagetype) {
     result.info_.nMaxMemory = info_.nMaxMemory;
     std::memcpy(result.info_.dwCodecOption, info_.dwCodecOption, sizeof(info_.dwCodecOption));
     result.info_.nJpegQuality = info_.nJpegQuality;
+    result.info_.nJpegScaleBoxWidth = info_.nJpegScaleBoxWidth;
+    result.info_.nJpegScaleBoxHeight = info_.nJpegScaleBoxHeight;
     result.info_.dwType = candidate;
     std::unique_ptr<ImageReader> reader = codec->make_reader();
     bool ok = false;

@@ -114,10 +114,32 @@ void CmykToBgr(const BYTE* row, DWORD width, bool adobe_inverted, BYTE* dst) {
   }
 }
 
-// Resolution and the first comment.
+// The reduction asked for by the image's scale box: the largest of 8, 4 and 2
+// whose picture (libjpeg rounds its sides up) still reaches the box's width or
+// its height, else 1. A picture that reaches one side of the box covers the
+// fitted size on its limiting side, so a preview never has to enlarge it.
+unsigned ReducedScale(DWORD width, DWORD height, const CxImageInfo& info) {
+  const DWORD box_width = info.nJpegScaleBoxWidth;
+  const DWORD box_height = info.nJpegScaleBoxHeight;
+  if (box_width == 0 || box_height == 0) {
+    return 1;
+  }
+  for (const unsigned denominator : {8u, 4u, 2u}) {
+    const DWORD scaled_width = (width + denominator - 1) / denominator;
+    const DWORD scaled_height = (height + denominator - 1) / denominator;
+    if (scaled_width >= box_width || scaled_height >= box_height) {
+      return denominator;
+    }
+  }
+  return 1;
+}
+
+// Resolution and the first comment. A reduced picture keeps its printed size,
+// so its resolution goes down with it.
 void ReadMetadata(j_decompress_ptr cinfo, CxImage& image) {
   if (cinfo->density_unit == 1 || cinfo->density_unit == 2) {
-    const double factor = cinfo->density_unit == 2 ? 2.54 : 1.0;
+    const double factor =
+        (cinfo->density_unit == 2 ? 2.54 : 1.0) * cinfo->scale_num / cinfo->scale_denom;
     if (cinfo->X_density > 0) {
       image.SetXDPI(static_cast<long>(cinfo->X_density * factor + 0.5));
     }
@@ -152,16 +174,28 @@ bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& r
   jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
   jpeg_read_header(cinfo, TRUE);
 
-  const DWORD width = cinfo->image_width;
-  const DWORD height = cinfo->image_height;
+  DWORD width = cinfo->image_width;
+  DWORD height = cinfo->image_height;
   const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   const std::uint64_t components = cmyk ? 4 : (grey ? 1 : 3);
-  // Progressive and multi-scan files keep all coefficients: count them too.
-  const std::uint64_t need = static_cast<std::uint64_t>(width) * height * components *
-                             (cinfo->progressive_mode || cinfo->buffered_image ? 3 : 1);
   if (width == 0 || height == 0 || width > CXIMAGE_MAX_DIMENSION ||
-      height > CXIMAGE_MAX_DIMENSION || need > image.GetMaxMemory()) {
+      height > CXIMAGE_MAX_DIMENSION) {
+    image.SetLastError(cximage_error::kTooLarge);
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = ReducedScale(width, height, image.Info());
+  jpeg_calc_output_dimensions(cinfo);
+  // Progressive and multi-scan files keep all coefficients of the whole
+  // picture, whatever the output size: count them too.
+  const bool all_coefficients = cinfo->progressive_mode || cinfo->buffered_image;
+  const std::uint64_t need =
+      all_coefficients
+          ? static_cast<std::uint64_t>(width) * height * components * 3
+          : static_cast<std::uint64_t>(cinfo->output_width) * cinfo->output_height * components;
+  if (need > image.GetMaxMemory()) {
     image.SetLastError(cximage_error::kTooLarge);
     jpeg_destroy_decompress(cinfo);
     return false;
@@ -173,6 +207,8 @@ bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& r
   }
   cinfo->out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_BGR);
   jpeg_start_decompress(cinfo);
+  width = cinfo->output_width;
+  height = cinfo->output_height;
   if (image.Create(width, height, grey ? 8 : 24, CXIMAGE_FORMAT_JPG) == nullptr) {
     jpeg_destroy_decompress(cinfo);
     return false;

@@ -2,6 +2,9 @@
 // (ImageMagick, libtiff's tools) read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -565,6 +568,69 @@ TEST(Codecs, ProgressiveJpegReportsItsProcess) {
   CxImageJPG holder;
   holder.DecodeExif(&file);
   EXPECT_EQ(holder.m_exifinfo.Process, 0xC2);
+}
+
+// A reduced JPEG decode: the smallest of 1/8, 1/4, 1/2 that still reaches the
+// box's width or height, else full size; its pixels are the averages of the
+// full picture's blocks, and its resolution goes down with it. Baseline and
+// progressive alike.
+TEST(Codecs, JpegDecodesReducedToAScaleBox) {
+  CxImage source = Smooth(801, 601);
+  source.SetXDPI(300);
+  source.SetYDPI(300);
+  struct Case {
+    DWORD box_width, box_height;
+    DWORD width, height;
+  };
+  const Case cases[] = {
+      {0, 0, 801, 601},        // no box: full size
+      {100, 100, 101, 76},     // 1/8, sides rounded up
+      {200, 180, 201, 151},    // 1/4: 1/8 reaches neither side
+      {101, 1000, 101, 76},    // the width alone is enough
+      {1000, 76, 101, 76},     // and so is the height
+      {401, 301, 401, 301},    // 1/2 reaches the box exactly
+      {402, 302, 801, 601},    // nothing smaller reaches it: full size
+      {2000, 2000, 801, 601},  // a box larger than the picture
+  };
+  for (const DWORD option : {DWORD{0}, cximage_option::kJpegProgressive}) {
+    source.SetCodecOption(option, CXIMAGE_FORMAT_JPG);
+    const std::vector<BYTE> bytes = EncodeToBytes(source, CXIMAGE_FORMAT_JPG);
+    CxImage full;
+    ASSERT_TRUE(full.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_JPG));
+    for (const Case& c : cases) {
+      CxImage reduced;
+      reduced.SetJpegScaleBox(c.box_width, c.box_height);
+      ASSERT_TRUE(
+          reduced.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_JPG));
+      EXPECT_EQ(reduced.GetWidth(), c.width) << c.box_width << " x " << c.box_height;
+      EXPECT_EQ(reduced.GetHeight(), c.height) << c.box_width << " x " << c.box_height;
+      const long scale = static_cast<long>((801 + c.width - 1) / c.width);
+      EXPECT_EQ(reduced.GetXDPI(), std::lround(300.0 / scale));
+      // Each reduced pixel against the mean of its block of the full decode.
+      // The last row and column may stand for a part block: they are left out
+      // (the top row from the top is kit row height - 1, the last is row 0).
+      int worst = 0;
+      for (long y = 1; y < static_cast<long>(c.height); y += 7) {
+        for (long x = 0; x + 1 < static_cast<long>(c.width); x += 7) {
+          long sum[3] = {0, 0, 0};
+          for (long dy = 0; dy < scale; ++dy) {
+            for (long dx = 0; dx < scale; ++dx) {
+              // Rows from the top of both pictures, turned into kit rows.
+              const RGBQUAD p = full.GetPixelColor(
+                  x * scale + dx, 601 - 1 - ((c.height - 1 - y) * scale + dy), false);
+              sum[0] += p.rgbBlue, sum[1] += p.rgbGreen, sum[2] += p.rgbRed;
+            }
+          }
+          const RGBQUAD q = reduced.GetPixelColor(x, y, false);
+          const long n = scale * scale;
+          worst = std::max({worst, std::abs(q.rgbBlue - static_cast<int>(sum[0] / n)),
+                            std::abs(q.rgbGreen - static_cast<int>(sum[1] / n)),
+                            std::abs(q.rgbRed - static_cast<int>(sum[2] / n))});
+        }
+      }
+      EXPECT_LE(worst, 6) << c.box_width << " x " << c.box_height << " option " << option;
+    }
+  }
 }
 
 // A picture beyond the memory limit of the image object is refused by every

@@ -1,0 +1,12 @@
+// The video reader of the start page's thumbnails: the camera windows' AVI
+// file, which decodes through FFmpeg whatever compressor wrote it.
+#pragma once
+
+#include "imaging/thumbnail_maker.h"
+
+namespace imaging {
+
+// A new reader per video.
+VideoReaderFactory DefaultVideoReaders();
+
+}  // namespace imaging
