@@ -9,7 +9,8 @@ namespace imaging {
 
 class CShellFileOp {
  public:
-  // True when the file went to the trash (or, permanent, was removed).
+  // True when the file went to the trash (or, permanent, was removed). A
+  // file that no trash can take stays where it is (false).
   bool Delete(const QString& path, bool permanent);
   // Why the last Delete failed (empty after a success).
   const QString& LastError() const { return error_; }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -15,14 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "camera_ui/avi_file.h"
 #include "imagekit/ximage.h"
 #include "imaging/thumbnail_cache.h"
 #include "imaging/thumbnail_maker.h"
 #include "imaging/thumbnail_pool.h"
+#include "imaging/video_frames.h"
+#include "tests/imaging/thumbnail_gate.h"
 
 namespace imaging {
 namespace {
 
+using test::Gate;
 namespace fs = std::filesystem;
 
 constexpr int kW = kThumbnailWidth;
@@ -244,6 +249,72 @@ TEST(ThumbnailFiles, VideosShowTheirSecondFrameElseTheFirst) {
             Thumbnail::Status::kUnreadable);
 }
 
+// Writes an uncompressed 640 x 480 AVI (FFmpeg, through the camera windows'
+// file) of solid frames.
+void WriteAvi(const std::string& path, const std::vector<RGBQUAD>& frames) {
+  camera_ui::CAviFile avi;
+  ASSERT_EQ(avi.Open(path, 640, 480), 1) << avi.LastError();
+  for (const RGBQUAD colour : frames) {
+    std::vector<std::uint8_t> pixels(640 * 480 * 3);
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+      pixels[i] = colour.rgbBlue, pixels[i + 1] = colour.rgbGreen, pixels[i + 2] = colour.rgbRed;
+    }
+    ASSERT_EQ(avi.WriteFrame(pixels), 1) << avi.LastError();
+  }
+  ASSERT_EQ(avi.Close(), 1);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Real videos through the program's reader: the second frame in the middle
+// with the film bars in the bands above and below; a one-frame video shows
+// its only frame; a damaged one shows as unreadable. Nothing is written
+// beside a video, and a file of the user's named like a frame picture stays.
+TEST(ThumbnailFiles, AviFilesDecodeInMemory) {
+  Folder folder;
+  const std::string clip = folder.File("clip.avi");
+  const std::string single = folder.File("single.avi");
+  const std::string broken = folder.File("broken.avi");
+  WriteAvi(clip, {kRed, kBlue, kRed});
+  WriteAvi(single, {kRed});
+  std::string damaged = ReadAll(clip);
+  damaged.resize(damaged.size() / 3);
+  for (std::size_t i = 200; i < damaged.size(); i += 7)
+    damaged[i] = static_cast<char>(i * 31);
+  WriteBytes(broken, {damaged.begin(), damaged.end()});
+  const std::string users = folder.File("clip.avi.bmp");
+  WriteBytes(users, {'m', 'i', 'n', 'e'});
+
+  const VideoReaderFactory videos = DefaultVideoReaders();
+  const Thumbnail second = MakeThumbnail(clip, kVideoFileType, kW, kH, videos);
+  ASSERT_EQ(second.status, Thumbnail::Status::kDrawn);
+  EXPECT_TRUE(Same(BoxPixel(*second.picture, 100, 90), kBlue));
+  EXPECT_TRUE(Same(BoxPixel(*second.picture, 100, 15), kBlue));
+  EXPECT_TRUE(Same(BoxPixel(*second.picture, 5, 5), kThumbnailFilmBar));
+  EXPECT_TRUE(Same(BoxPixel(*second.picture, 5, 170), kThumbnailFilmBar));
+  EXPECT_TRUE(Same(BoxPixel(*second.picture, 20, 5), kThumbnailBackground));
+
+  const Thumbnail only = MakeThumbnail(single, kVideoFileType, kW, kH, videos);
+  ASSERT_EQ(only.status, Thumbnail::Status::kDrawn);
+  EXPECT_TRUE(Same(BoxPixel(*only.picture, 100, 90), kRed));
+
+  for (const std::string& bad : {broken, folder.File("missing.avi"), users}) {
+    EXPECT_EQ(MakeThumbnail(bad, kVideoFileType, kW, kH, videos).status,
+              Thumbnail::Status::kUnreadable)
+        << bad;
+  }
+  EXPECT_EQ(ReadAll(users), "mine");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.File("")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"broken.avi", "clip.avi", "clip.avi.bmp", "single.avi"}));
+}
+
 Thumbnail Drawn() {
   return {Thumbnail::Status::kDrawn, std::make_shared<const CxImage>(Solid(2, 2, kRed))};
 }
@@ -285,27 +356,6 @@ TEST(ThumbnailCache, KeyedByPathSizeAndTimeOldestOut) {
   EXPECT_NE(*before, *after);
 }
 
-// A gate a task waits at until the test opens it.
-class Gate {
- public:
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
-
 class Record {
  public:
   void Add(int n) {
@@ -323,7 +373,7 @@ class Record {
 };
 
 TEST(ThumbnailPool, NewestFirstAndQueuedTasksCanBeDropped) {
-  Gate gate;
+  Gate gate(false);
   Record record;
   std::promise<void> started;
   ThumbnailPool pool(1);
@@ -350,7 +400,7 @@ TEST(ThumbnailPool, NewestFirstAndQueuedTasksCanBeDropped) {
   EXPECT_EQ(record.Order().at(1), 4);
 
   // Dropped tasks never run.
-  Gate second;
+  Gate second(false);
   std::promise<void> busy;
   pool.Submit([&] {
     busy.set_value();
@@ -372,7 +422,7 @@ TEST(ThumbnailPool, NewestFirstAndQueuedTasksCanBeDropped) {
 // have started by then; none runs after it has ended).
 TEST(ThumbnailPool, EndingWaitsForRunningTasks) {
   auto pool = std::make_unique<ThumbnailPool>(3);
-  Gate gate;
+  Gate gate(false);
   std::atomic<int> finished{0};
   std::atomic<int> queued_ran{0};
   std::promise<void> all_started[3];

@@ -10,14 +10,14 @@
 #include <QFileInfo>
 #include <QTest>
 #include <atomic>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
 #include "imagekit/ximage.h"
+#include "imaging/shell_file_op.h"
 #include "imaging/thumbnail_list.h"
 #include "imaging/thumbnail_list_window.h"
+#include "tests/imaging/thumbnail_gate.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/message_window.h"
@@ -28,6 +28,7 @@
 namespace imaging {
 namespace {
 
+using test::Gate;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
@@ -45,31 +46,6 @@ CxImage Box(int b) {
   return box;
 }
 
-// A gate the stand-in renderer waits at while the test holds it closed.
-class Gate {
- public:
-  void Close() {
-    std::lock_guard lock(mutex_);
-    open_ = false;
-  }
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = true;
-};
-
 // The main window's stand-in: records what it is sent.
 class RecordingWindow : public ui::MessageWindow {
  public:
@@ -83,8 +59,11 @@ class RecordingWindow : public ui::MessageWindow {
 class ThumbnailListTest : public ::testing::Test {
  protected:
   ThumbnailListTest() {
-    // Inside the test's home, so the desktop trash is the test's own
-    // ($XDG_DATA_HOME/Trash on the same file system).
+    // Inside the test's home, and the desktop trash is the test's own
+    // ($XDG_DATA_HOME/Trash, used for files on the home's file system), also
+    // when the test is run by hand outside its home.
+    qputenv("HOME", QFile::encodeName(QDir::currentPath()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QDir::current().filePath(QStringLiteral("data"))));
     root = QDir::current().filePath(QStringLiteral("pictures"));
     QDir(root).removeRecursively();
     QDir().mkpath(root);
@@ -150,7 +129,7 @@ class ThumbnailListTest : public ::testing::Test {
   RecordingWindow main_window;
   QStringList opened;
   bool real_trash = true;
-  Gate gate;
+  Gate gate{true};
   std::atomic<int> renders{0};
   std::unique_ptr<CThumbnailListCtrl> list;
   ui::ScopedScriptedDialogs dialogs;
@@ -337,6 +316,31 @@ TEST_F(ThumbnailListTest, AFailedTrashMoveKeepsTheEntryAndSaysSo) {
   ExpectSlotsMatchEntries();
 }
 
+// Where no trash can be made (the data folder cannot exist), the file stays
+// where it was and the reason is given; nothing is left in the current
+// folder (Qt files such a move under a relative "files" folder and calls it
+// done). The permanent delete removes.
+TEST_F(ThumbnailListTest, AFileNoTrashCanTakeStaysWhereItWas) {
+  const QString path = save_path + QStringLiteral("keep.jpg");
+  Write(path, 1);
+  Write(QDir::current().filePath(QStringLiteral("plain")), 2);
+  qputenv("XDG_DATA_HOME",
+          QFile::encodeName(QDir::current().filePath(QStringLiteral("plain/data"))));
+  CShellFileOp operation;
+  EXPECT_FALSE(operation.Delete(path, false));
+  EXPECT_FALSE(operation.LastError().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("files")));
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("info")));
+
+  EXPECT_TRUE(operation.Delete(path, true));
+  EXPECT_TRUE(operation.LastError().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_FALSE(operation.Delete(path, true));
+  EXPECT_FALSE(operation.LastError().isEmpty());
+  QFile::remove(QStringLiteral("plain"));
+}
+
 // The program's own thumbnails: a picture, and the placeholder for a file
 // that cannot be read.
 TEST_F(ThumbnailListTest, UnreadableFilesShowThePlaceholder) {
@@ -390,8 +394,8 @@ TEST_F(ThumbnailListTest, ASwitchedFolderGetsOnlyItsOwnPictures) {
   list->SetFolder(other);
   EXPECT_EQ(list->PendingCount(), 12);
   gate.Open();
-  ASSERT_TRUE(PumpUntil(
-      [&] { return list->PendingCount() == 0 && list->ThumbnailsOutstanding() == 0; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return list->PendingCount() == 0 && list->ThumbnailsOutstanding() == 0; }));
   Pump();
   EXPECT_EQ(renders.load(), 15);
   ASSERT_EQ(list->GetEntryCount(), 13);
