@@ -84,8 +84,16 @@ TEST(ThumbnailScreenshot, TheStartPageShowsTheSaveFolderAndTheTreeStandsAtIt) {
     return tree != nullptr && tree->IsRebuilt() && list->PendingCount() == 0;
   }));
   auto* tree = dynamic_cast<imaging::CFolderTreeCtrl*>(frame->FolderTree());
-  // Let the tree's model list the folders on the way and the views settle.
-  ui::test::PumpUntil([] { return false; }, 1000);
+  // The tree's model has listed each folder on the way down, so the tree
+  // shows the path open.
+  ASSERT_TRUE(ui::test::PumpUntil([&] {
+    for (QDir above(folder); above.cdUp();) {
+      if (tree->Model().rowCount(tree->IndexOf(above.path())) == 0)
+        return false;
+    }
+    return true;
+  }));
+  ui::test::Pump();
 
   EXPECT_EQ(app.DefaultSavePath(), folder + '/');
   EXPECT_EQ(tree->currentIndex(), tree->IndexOf(folder));
