@@ -77,7 +77,7 @@ TEST(ThumbnailScreenshot, TheStartPageShowsTheSaveFolderAndTheTreeStandsAtIt) {
   imaging::CThumbnailListCtrl* list = list_object.get();
   app.SetStartPageList(std::move(list_object));
   app.Windows().make_folder_tree = [](QWidget* pane) { return new imaging::CFolderTreeCtrl(pane); };
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] {
     auto* tree = dynamic_cast<imaging::CFolderTreeCtrl*>(frame->FolderTree());
