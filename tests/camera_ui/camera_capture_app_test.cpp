@@ -78,13 +78,26 @@ TEST(CameraCaptureApp, SnapTimeLapseAndRecordWithTheSimulatedCamera) {
   param.Video.Compress = static_cast<std::int32_t>(camera_ui::MakeFourCC('X', 'V', 'I', 'D'));
   ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_RECORD));
   ASSERT_TRUE(camera->IsRecording());
-  ASSERT_TRUE(PumpUntil([&] { return camera->GetPaneText(0) == "Frame Count:  5"; }, 60000));
+  // The display thread posts a count for every frame it writes, and one pump
+  // delivers all that queued meanwhile: the pane shows the latest count and
+  // can step over any one number on a busy machine, so wait for five or more.
+  const auto frames_counted = [&] {
+    const QString text = camera->GetPaneText(0);
+    const QString label = QStringLiteral("Frame Count:  ");
+    return text.startsWith(label) ? text.mid(label.size()).toInt() : 0;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return frames_counted() >= 5; }, 60000))
+      << camera->GetPaneText(0).toStdString();
   ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_RECORD));
   const QString video = QString::fromStdString((folder / "Vq.avi").string());
   ASSERT_TRUE(PumpUntil([&] { return start_page->Files().contains(video); }, 60000));
   const camera_ui::test::AviProbe probe = camera_ui::test::ProbeAvi(video.toStdString());
   EXPECT_GE(probe.frames_decoded, 5);
-  EXPECT_EQ(camera->GetPaneText(0), QStringLiteral("Frame Count:  %1").arg(probe.frames_decoded));
+  // The close thread may announce the file between the display thread's last
+  // write and its count's post, so that count can still be on its way.
+  const QString counted = QStringLiteral("Frame Count:  %1").arg(probe.frames_decoded);
+  EXPECT_TRUE(PumpUntil([&] { return camera->GetPaneText(0) == counted; }))
+      << camera->GetPaneText(0).toStdString() << ", file holds " << probe.frames_decoded;
 
   QStringList pictures;
   for (const char* name : {"Vq.bmp", "Vq_1.bmp", "Vq-1.bmp", "Vq-2.bmp"})
