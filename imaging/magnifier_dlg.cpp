@@ -48,7 +48,13 @@ void CMagnifierDlg::TakeClientSize() {
 }
 
 void CMagnifierDlg::UpdateTitle() {
+  const int before = shown_factor_;
   factor_ = std::clamp(factor_, kLeastFactor, kMostFactor);
+  shown_factor_ = factor_;
+  // A smaller factor paints more of the last grab than it copied: ground
+  // there until the next grab.
+  if (factor_ < before && !memory_.isNull())
+    memory_.fill(QColor::fromRgb(CQvViewView::kBackground));
   setWindowTitle(QString::asprintf("Magnifier-%d00%%", factor_));
 }
 
@@ -83,14 +89,18 @@ BOOL CMagnifierDlg::GrabView(QWidget* view) {
                       QSize(width_ / factor_, height_ / factor_));
   const auto* scroll = dynamic_cast<const ui::ScrollView*>(view);
   const QRect client = scroll != nullptr ? scroll->GetClientRect() : view->rect();
-  QPixmap memory(std::max(width_, 1), std::max(height_, 1));
-  memory.fill(QColor::fromRgb(CQvViewView::kBackground));
-  if (const QRect inside = painted.intersected(client); !inside.isEmpty()) {
+  // One client-sized pixmap, kept from grab to grab.
+  const QSize size(std::max(width_, 1), std::max(height_, 1));
+  if (memory_.size() != size)
+    memory_ = QPixmap(size);
+  const QRect inside = painted.intersected(client);
+  if (inside != painted)
+    memory_.fill(QColor::fromRgb(CQvViewView::kBackground));
+  if (!inside.isEmpty()) {
     const QPixmap part = view->grab(inside);
-    QPainter painter(&memory);
+    QPainter painter(&memory_);
     painter.drawPixmap(inside.topLeft() - painted.topLeft(), part);
   }
-  memory_ = std::move(memory);
   return TRUE;
 }
 

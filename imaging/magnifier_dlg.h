@@ -76,6 +76,8 @@ class CMagnifierDlg : public QWidget, public MagnifierFeed, public ui::MessageWi
   QWidget* ActiveView() const;
 
   int factor_ = 4;
+  // The factor of the last caption, which the memory's copy was made for.
+  int shown_factor_ = 4;
   QPixmap memory_;
   QPoint point_;
   RECT source_{0, 0, 0, 0};
