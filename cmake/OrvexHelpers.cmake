@@ -18,6 +18,7 @@ endfunction()
 function(orvex_add_test)
   cmake_parse_arguments(T "GUI;OWN_MAIN" "NAME;WRAPPER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  set_property(TARGET ${T_NAME} PROPERTY ORVEX_TEST ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
@@ -34,4 +35,116 @@ function(orvex_add_test)
     set_tests_properties(${T_NAME} PROPERTIES
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
   endif()
+endfunction()
+
+# Precompiled headers. Parsing the Qt and GoogleTest headers is most of what a
+# Qt or test translation unit costs to compile. Every library or program that
+# uses Qt, directly or through what it links, and has enough sources to repay
+# the header's own compile gets its own; every test program shares one of two
+# made once (with or without Qt). Called once, after every
+# folder has added its targets, so new targets need nothing.
+set(ORVEX_STD_PCH_HEADERS
+  <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view>
+  <vector>)
+set(ORVEX_QT_PCH_HEADERS
+  <QtCore/QString> <QtCore/QTimer> <QtGui/QAction> <QtGui/QKeyEvent> <QtGui/QMouseEvent>
+  <QtGui/QPainter> <QtWidgets/QApplication> <QtWidgets/QWidget>)
+set(ORVEX_TEST_PCH_HEADERS <gmock/gmock.h> <gtest/gtest.h>)
+set(ORVEX_QT_PCH_MIN_SOURCES 3)
+
+# Whether `target` reaches Qt through its link libraries.
+function(_orvex_uses_qt target result)
+  get_property(known GLOBAL PROPERTY _ORVEX_QT_${target} SET)
+  if(known)
+    get_property(answer GLOBAL PROPERTY _ORVEX_QT_${target})
+    set(${result} ${answer} PARENT_SCOPE)
+    return()
+  endif()
+  set(answer OFF)
+  get_target_property(type ${target} TYPE)
+  set(links "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(link IN LISTS links interface_links)
+    if(link MATCHES "^Qt6::")
+      set(answer ON)
+    elseif(TARGET ${link})
+      get_target_property(imported ${link} IMPORTED)
+      if(NOT imported)
+        _orvex_uses_qt(${link} linked)
+        if(linked)
+          set(answer ON)
+        endif()
+      endif()
+    endif()
+    if(answer)
+      break()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY _ORVEX_QT_${target} ${answer})
+  set(${result} ${answer} PARENT_SCOPE)
+endfunction()
+
+function(_orvex_targets_in dir result)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _orvex_targets_in(${subdir} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+# A program never run, whose precompiled header the test programs reuse: it
+# is compiled with the options a test program has.
+function(_orvex_test_pch_host name)
+  set(source ${PROJECT_BINARY_DIR}/${name}.cpp)
+  file(WRITE ${source} "int main() { return 0; }\n")
+  add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock Threads::Threads)
+endfunction()
+
+function(orvex_precompile_headers)
+  _orvex_targets_in(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    _orvex_uses_qt(${target} uses_qt)
+    get_target_property(is_test ${target} ORVEX_TEST)
+    if(is_test)
+      # Qt asks its users for position-independent code, which a header
+      # precompiled for a plain test program does not match.
+      if(uses_qt)
+        set(host orvex_qt_test_pch)
+      else()
+        set(host orvex_test_pch)
+      endif()
+      if(NOT TARGET ${host})
+        if(uses_qt)
+          # Core alone: a header precompiled with a macro (QT_WIDGETS_LIB
+          # ...) that a user lacks is refused, one the user adds is not.
+          find_package(Qt6 REQUIRED COMPONENTS Core)
+          _orvex_test_pch_host(${host} Qt6::Core)
+          target_precompile_headers(${host} PRIVATE
+            ${ORVEX_STD_PCH_HEADERS} ${ORVEX_QT_PCH_HEADERS} ${ORVEX_TEST_PCH_HEADERS})
+        else()
+          _orvex_test_pch_host(${host})
+          target_precompile_headers(${host} PRIVATE
+            ${ORVEX_STD_PCH_HEADERS} ${ORVEX_TEST_PCH_HEADERS})
+        endif()
+      endif()
+      target_precompile_headers(${target} REUSE_FROM ${host})
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(uses_qt AND count GREATER_EQUAL ORVEX_QT_PCH_MIN_SOURCES)
+      target_precompile_headers(${target} PRIVATE ${ORVEX_STD_PCH_HEADERS} ${ORVEX_QT_PCH_HEADERS})
+    endif()
+  endforeach()
 endfunction()

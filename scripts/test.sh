@@ -16,21 +16,27 @@ start=$(date +%s)
 
 bash scripts/deps.sh
 
+# Line tables are all a failing test's backtrace needs; full debug information
+# would make every compile and link slower.
+lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
 echo "== build"
-ORVEX_BUILD_DIR=build bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ORVEX_BUILD_DIR=build bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "$sanitize" = 1 ]; then
   echo "== address and undefined-behaviour sanitizers"
-  ORVEX_BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
+  ORVEX_BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" \
     -DORVEX_SANITIZE="address;undefined" -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
 
   echo "== address sanitizer: a small window of the framework"
   # The stage above builds without Qt; this one builds only the window test.
-  cmake -S . -B build-asan-gui -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  cmake -S . -B build-asan-gui -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" \
     -DORVEX_SANITIZE="address;undefined" -DORVEX_WITH_GUI=ON -DORVEX_WITH_BENCH=OFF >/dev/null
   cmake --build build-asan-gui -j"$jobs" --target ui_window_lifecycle_test
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -38,7 +44,7 @@ if [ "$sanitize" = 1 ]; then
 
   echo "== thread sanitizer"
   # Only the threaded tests run here, so only they (and what they link) are built.
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" \
     -DORVEX_SANITIZE=thread -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF >/dev/null
   threaded=$(ctest --test-dir build-tsan -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
   [ -z "$threaded" ] || cmake --build build-tsan -j"$jobs" --target $threaded

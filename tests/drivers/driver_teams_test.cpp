@@ -193,8 +193,8 @@ TEST_F(DriverTeamsTest, WhatOneSessionSavesTheNextLoads) {
   // A team never saved changes nothing.
   EXPECT_EQ(EXPORT(ReadParameter)(7), 1);
   EXPECT_EQ(Read(), live);
-  EXPECT_TRUE(
-      platform::RegistryStore::CurrentUser().KeyExists(std::string(kTeamRoot) + "\\setupc"));
+  const std::string team_key = std::string(kTeamRoot).append("\\setupc");
+  EXPECT_TRUE(platform::RegistryStore::CurrentUser().KeyExists(team_key));
 }
 
 }  // namespace
