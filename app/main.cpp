@@ -1,5 +1,5 @@
 // Orvex: the program's entry. It puts the program together (the image
-// document classes with their command tables, the USB camera window, the
+// document classes with their command tables, the camera windows, the
 // histogram window) and lets the application object start up; the Qt event
 // loop then runs until the main frame has closed.
 #include <QApplication>
@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/main_frame.h"
+#include "app/camera_windows.h"
 #include "app/qvview_app.h"
 #include "app/url_download_dlg.h"
 #include "app/window_capture_dlg.h"
 #include "app/x11_desktop_windows.h"
 #include "camera_ui/camera_calls.h"
-#include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_message_endpoint.h"
+#include "camera_ui/ds_camera_calls.h"
 #include "imaging/dialogs/image_dialogs.h"
 #include "imaging/document_classes.h"
 #include "imaging/folder_tree.h"
@@ -27,20 +27,6 @@
 namespace {
 
 constexpr char kSimulateOption[] = "--simulate-camera=";
-
-// The USB camera window: it reports to the main frame and saves its files
-// into the program's save folder. The camera library's calls serve every
-// camera window of the run.
-void ProvideCameraWindows(CQvViewApp& app, camera_ui::CameraCalls& calls) {
-  app.Windows().open_usb_camera = [&app, &calls](int id, bool long_exposure) -> ui::FrameWindow* {
-    CameraFrameEnvironment environment;
-    environment.main_window = app.MainFrame() != nullptr ? app.MainFrame()->GetSafeHwnd() : nullptr;
-    environment.default_save_path = [&app] { return app.DefaultSavePath(); };
-    environment.profile = &app.GetProfile();
-    environment.parts = camera_ui::DefaultCameraFrameParts();
-    return CCameraFrame::Open(id, long_exposure, calls, std::move(environment));
-  };
-}
 
 }  // namespace
 
@@ -60,13 +46,14 @@ int main(int argc, char** argv) {
   ui::InstallReportHook();
 
   const std::unique_ptr<camera_ui::CameraCalls> camera_calls = camera_ui::MakeQvVCameraCalls();
+  const std::unique_ptr<camera_ui::DSCameraCalls> video_calls = camera_ui::MakeQvDirectXCalls();
   CQvViewApp app;
   // The image commands' operations and dialogs, by command id.
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
   imaging::AddImageDialogs(*tables);
   app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
-  ProvideCameraWindows(app, *camera_calls);
+  InstallCameraWindows(app, *camera_calls, *video_calls);
   InstallUrlDownload(app.Windows());
   // Other programs' windows can be listed and copied on X11 only (not on
   // Wayland).

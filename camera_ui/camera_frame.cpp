@@ -11,6 +11,7 @@
 #include "camera_ui/back_correction.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_catalogue.h"
+#include "camera_ui/camera_frame_layout.h"
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/camera_preview_wnd.h"
 #include "camera_ui/camera_settings.h"
@@ -32,14 +33,8 @@ using namespace camera_ui;
 
 namespace {
 
-constexpr UINT kStatusIndicators[] = {ui::res::ID_SEPARATOR, CCameraFrame::kMeterPane, 59142};
-constexpr int kStatusPaneWidth = 120;
-constexpr int kMeterPaneWidth = 1000;
-constexpr int kMeterTop = 255;
 // The camera's settings have this long to take after the preview starts.
 constexpr std::uint64_t kStartSettleMs = 200;
-constexpr int kFallbackImageWidth = 640;
-constexpr int kFallbackImageHeight = 480;
 
 // Strings of the toolbar prompts.
 constexpr UINT kStrSnapPrompt = 1230;
@@ -127,13 +122,7 @@ bool CCameraFrame::OnCreate() {
 }
 
 void CCameraFrame::CreateStatusBarAndMeter() {
-  CreateStatusBar(kStatusIndicators);
-  meter_ = new CSolidProgressBar();
-  meter_->SetRange(0, kMeterTop);
-  meter_->SetPos(0);
-  SetPaneWidget(1, meter_);
-  SetPaneWidth(0, kStatusPaneWidth);
-  SetPaneWidth(1, kMeterPaneWidth, true);
+  meter_ = CreateCameraStatusBar(*this);
 }
 
 bool CCameraFrame::CreateBars() {
@@ -321,23 +310,12 @@ LRESULT CCameraFrame::OnStatusText(WPARAM, LPARAM text) {
 // ---- window
 
 void CCameraFrame::FitWindowToImage() {
-  QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-  const QRect screen_rect = screen != nullptr ? screen->geometry() : QRect(0, 0, 1280, 1024);
-  const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  // The bar's own height, also before the first layout has placed it.
-  const int toolbar = camera_bar_ != nullptr ? camera_bar_->sizeHint().height() : 0;
-  int width = kFallbackImageWidth;
-  int height = kFallbackImageHeight;
-  if (calls_.GetImageSize(width, height) != 1) {
-    width = kFallbackImageWidth;
-    height = kFallbackImageHeight;
-  }
-  const FrameRect rect =
-      FitFrameToImage(screen_rect.width(), screen_rect.height(), caption, toolbar, width, height);
-  // The rectangle includes the caption, which the window system adds on top.
-  move(screen_rect.x() + rect.x, screen_rect.y() + rect.y);
-  resize(rect.width, rect.height - caption);
-  show();
+  int width = 0;
+  int height = 0;
+  std::optional<QSize> image;
+  if (calls_.GetImageSize(width, height) == 1)
+    image = QSize(width, height);
+  FitCameraFrameToImage(*this, camera_bar_, image);
 }
 
 void CCameraFrame::OnFullScreen() {

@@ -45,9 +45,32 @@ void ReadVideo(const ui::Profile& profile, VideoSettings& video) {
   video.Compress = profile.GetProfileInt(kVideoSave, Key("Compress"), 0);
   video.CompressID =
       static_cast<std::uint8_t>(profile.GetProfileInt(kVideoSave, Key("CompressID"), 0));
+}
+
+void ReadTimeLimit(const ui::Profile& profile, VideoSettings& video) {
   video.bTimeLimit = profile.GetProfileInt(kVideoSave, Key("bTimeLimit"), 0);
   video.TimeLimit =
       static_cast<std::uint32_t>(profile.GetProfileInt(kVideoSave, Key("TimeLimit"), 1));
+}
+
+void WriteSnapshot(ui::Profile& profile, const SnapshotSettings& snap) {
+  profile.WriteProfileInt(kFileSave, Key("bConfig"), snap.bConfig);
+  profile.WriteProfileString(kFileSave, Key("sFilename"), QString::fromStdString(snap.sFilename));
+  profile.WriteProfileInt(kFileSave, Key("bNum"), snap.bNum);
+  profile.WriteProfileInt(kFileSave, Key("uiFiletype"), snap.uiFiletype);
+  profile.WriteProfileInt(kFileSave, Key("bTimeStamp"), snap.bTimeStamp);
+  profile.WriteProfileInt(kFileSave, Key("bLapse"), snap.bLapse);
+  profile.WriteProfileInt(kFileSave, Key("nSpace"), snap.nSpace);
+  profile.WriteProfileInt(kFileSave, Key("nCount"), snap.nCount);
+}
+
+void WriteVideo(ui::Profile& profile, const VideoSettings& video) {
+  profile.WriteProfileInt(kVideoSave, Key("bConfig"), video.bConfig);
+  profile.WriteProfileString(kVideoSave, Key("sFilename"), QString::fromStdString(video.sFilename));
+  profile.WriteProfileInt(kVideoSave, Key("bNum"), video.bNum);
+  profile.WriteProfileInt(kVideoSave, Key("bTimeStamp"), video.bTimeStamp);
+  profile.WriteProfileInt(kVideoSave, Key("Compress"), video.Compress);
+  profile.WriteProfileInt(kVideoSave, Key("CompressID"), video.CompressID);
 }
 
 }  // namespace
@@ -55,6 +78,7 @@ void ReadVideo(const ui::Profile& profile, VideoSettings& video) {
 void ReadCameraSettings(const ui::Profile& profile, CameraParam& param) {
   ReadSnapshot(profile, param.Snap);
   ReadVideo(profile, param.Video);
+  ReadTimeLimit(profile, param.Video);
   const QString model = ModelSection(param);
   param.byPreviewRes = static_cast<std::uint8_t>(
       profile.GetProfileInt(model, Key("Preview"), DefaultPreviewResolution(param.nType)));
@@ -64,23 +88,9 @@ void ReadCameraSettings(const ui::Profile& profile, CameraParam& param) {
 }
 
 void WriteCameraSettings(ui::Profile& profile, const CameraParam& param) {
-  const SnapshotSettings& snap = param.Snap;
-  profile.WriteProfileInt(kFileSave, Key("bConfig"), snap.bConfig);
-  profile.WriteProfileString(kFileSave, Key("sFilename"), QString::fromStdString(snap.sFilename));
-  profile.WriteProfileInt(kFileSave, Key("bNum"), snap.bNum);
-  profile.WriteProfileInt(kFileSave, Key("uiFiletype"), snap.uiFiletype);
-  profile.WriteProfileInt(kFileSave, Key("bTimeStamp"), snap.bTimeStamp);
-  profile.WriteProfileInt(kFileSave, Key("bLapse"), snap.bLapse);
-  profile.WriteProfileInt(kFileSave, Key("nSpace"), snap.nSpace);
-  profile.WriteProfileInt(kFileSave, Key("nCount"), snap.nCount);
-
+  WriteSnapshot(profile, param.Snap);
   const VideoSettings& video = param.Video;
-  profile.WriteProfileInt(kVideoSave, Key("bConfig"), video.bConfig);
-  profile.WriteProfileString(kVideoSave, Key("sFilename"), QString::fromStdString(video.sFilename));
-  profile.WriteProfileInt(kVideoSave, Key("bNum"), video.bNum);
-  profile.WriteProfileInt(kVideoSave, Key("bTimeStamp"), video.bTimeStamp);
-  profile.WriteProfileInt(kVideoSave, Key("Compress"), video.Compress);
-  profile.WriteProfileInt(kVideoSave, Key("CompressID"), video.CompressID);
+  WriteVideo(profile, video);
   profile.WriteProfileInt(kVideoSave, Key("bTimeLimit"), video.bTimeLimit);
   profile.WriteProfileInt(kVideoSave, Key("TimeLimit"), static_cast<int>(video.TimeLimit));
 
@@ -88,6 +98,25 @@ void WriteCameraSettings(ui::Profile& profile, const CameraParam& param) {
   profile.WriteProfileInt(model, Key("Preview"), param.byPreviewRes);
   profile.WriteProfileInt(model, Key("Capture"), param.byCaptureRes);
   profile.WriteProfileInt(model, Key("ResLock"), param.ResLock);
+}
+
+void ReadVideoDeviceSettings(const ui::Profile& profile, CameraParam& param,
+                             const std::string& default_folder) {
+  const QString folder = QString::fromStdString(default_folder);
+  ReadSnapshot(profile, param.Snap);
+  param.Snap.sPath = profile.GetProfileString(kFileSave, Key("sPath"), folder).toStdString();
+  ReadVideo(profile, param.Video);
+  param.Video.sPath = profile.GetProfileString(kVideoSave, Key("sPath"), folder).toStdString();
+}
+
+void WriteVideoDeviceSettings(ui::Profile& profile, const CameraParam& param) {
+  WriteSnapshot(profile, param.Snap);
+  profile.WriteProfileString(kFileSave, Key("sPath"), QString::fromStdString(param.Snap.sPath));
+  const VideoSettings& video = param.Video;
+  WriteVideo(profile, video);
+  profile.WriteProfileString(kVideoSave, Key("sPath"), QString::fromStdString(video.sPath));
+  profile.WriteProfileInt(kVideoSave, Key("bbTimeLimit"), video.bTimeLimit);
+  profile.WriteProfileInt(kVideoSave, Key("TimeLimit"), static_cast<int>(video.TimeLimit));
 }
 
 CrossHairSettings ReadCrossHair(const ui::Profile& profile) {

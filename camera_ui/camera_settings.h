@@ -5,6 +5,8 @@
 // program's save folder.
 #pragma once
 
+#include <string>
+
 #include "camera_ui/camera_param.h"
 #include "platform/wintypes.h"
 
@@ -17,6 +19,14 @@ namespace camera_ui {
 // Read when the frame is created, written when it closes.
 void ReadCameraSettings(const ui::Profile& profile, CameraParam& param);
 void WriteCameraSettings(ui::Profile& profile, const CameraParam& param);
+
+// The video-device window's: the same sections with their own folders
+// ("sPath", `default_folder` when unset), read at its camera start (the time
+// limit is not read) and written at its camera stop (the time limit under
+// "bbTimeLimit" and "TimeLimit"); no model section.
+void ReadVideoDeviceSettings(const ui::Profile& profile, CameraParam& param,
+                             const std::string& default_folder);
+void WriteVideoDeviceSettings(ui::Profile& profile, const CameraParam& param);
 
 // Read at every camera start, written at every camera stop.
 struct CrossHairSettings {

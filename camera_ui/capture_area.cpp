@@ -4,6 +4,7 @@
 #include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/camera_preview_wnd.h"
+#include "camera_ui/capture_dialogs.h"
 #include "camera_ui/capture_file_name.h"
 #include "camera_ui/progress_dlg.h"
 #include "ui/framework/command_map.h"
@@ -14,28 +15,11 @@
 namespace camera_ui {
 namespace {
 
-constexpr UINT kStrPathCannotSave = 61451;
 constexpr UINT kStrDefaultName = 61455;
-constexpr unsigned kFileJpeg = 1;
-constexpr unsigned kFileBmp = 2;
-constexpr unsigned kFileRaw = 4;
-constexpr unsigned kFileTiff = 8;
+constexpr unsigned kFileRaw = kCaptureRaw;
 // Fine mode of long-exposure snapshots: speed mode and analog gain.
 constexpr int kFineSpeedMode = 3;
 constexpr int kFineGain = 171;
-
-// The snapshot dialog's filters, in order, with the file type each stands for.
-struct SnapshotFilter {
-  const char* description;
-  const char* pattern;
-  unsigned file_type;
-};
-constexpr SnapshotFilter kSnapshotFilters[] = {
-    {"BMP Files (*.bmp)", "*.bmp", kFileBmp},
-    {"JPEG Files (*.jpg)", "*.jpg", kFileJpeg},
-    {"TIFF Files (*.tiff)", "*.tiff", kFileTiff},
-    {"RAW Files (*.raw)", "*.raw", kFileRaw},
-};
 
 // Models whose long-exposure shots are written at once, with a "Wait a
 // moment!" dialog over the frame: their drivers wait out the exposure
@@ -79,10 +63,6 @@ class PreviewTimers final : public CaptureTimers {
  private:
   CCameraPreviewWnd& preview_;
 };
-
-std::string Quoted(const std::string& path) {
-  return "\"" + path + "\"";
-}
 
 }  // namespace
 
@@ -210,29 +190,16 @@ LRESULT CaptureArea::OnSnapThreadDone() {
 }
 
 std::optional<std::string> CaptureArea::AskSnapshotPath() {
-  SnapshotSettings& snap = frame_.Param().Snap;
-  ui::FileDialogRequest request;
-  request.open = false;
-  request.title = QStringLiteral("camera snap files");
-  request.file_name =
-      QString::fromStdString(SavePath()) + QLatin1Char('/') + ui::res::LoadString(kStrDefaultName);
-  for (std::size_t i = 0; i < std::size(kSnapshotFilters); ++i) {
-    const SnapshotFilter& filter = kSnapshotFilters[i];
-    request.filters.emplace_back(QString::fromLatin1(filter.description),
-                                 QString::fromLatin1(filter.pattern));
-    if (filter.file_type == snap.uiFiletype)
-      request.filter_index = static_cast<int>(i);
-  }
-  request.default_suffix = QString::fromLatin1(kSnapshotFilters[request.filter_index].pattern + 2);
-  request.overwrite_prompt = true;
-  request.file_must_exist = false;
-  const std::optional<ui::FileDialogResult> chosen = ui::Dialogs().FileDialog(&frame_, request);
-  if (!chosen)
-    return std::nullopt;
-  const int index = chosen->filter_index;
-  if (index >= 0 && index < static_cast<int>(std::size(kSnapshotFilters)))
-    snap.uiFiletype = static_cast<std::uint8_t>(kSnapshotFilters[index].file_type);
-  return chosen->path.toStdString();
+  return camera_ui::AskSnapshotPath(&frame_, frame_.Param().Snap, InitialName(), true);
+}
+
+std::optional<std::string> CaptureArea::AskVideoPath() {
+  return camera_ui::AskVideoPath(&frame_, InitialName());
+}
+
+QString CaptureArea::InitialName() const {
+  return QString::fromStdString(SavePath()) + QLatin1Char('/') +
+         ui::res::LoadString(kStrDefaultName);
 }
 
 LRESULT CaptureArea::OnCameraSnapShot(int index) {
@@ -355,31 +322,6 @@ void CaptureArea::SaveSnapshot() {
   SendMessage(frame, WM_FILE_SAVED, 0, reinterpret_cast<LPARAM>(outcome.path.c_str()));
 }
 
-void CaptureArea::ShowSnapshotFailure(const SnapshotOutcome& outcome) {
-  const std::string file = Quoted(outcome.path);
-  switch (outcome.result) {
-    case SnapshotOutcome::kFolderNotWritable:
-      ui::AfxMessageBox(kStrPathCannotSave);
-      return;
-    case SnapshotOutcome::kNotRunning:
-      ui::AfxMessageBox(QString::fromStdString("The snapshot " + file +
-                                               " was not taken: the camera is not running."));
-      return;
-    case SnapshotOutcome::kNoFrame:
-      ui::AfxMessageBox(QString::fromStdString("The snapshot " + file +
-                                               " was not taken: no picture has come yet."));
-      return;
-    case SnapshotOutcome::kNoWriter:
-      ui::AfxMessageBox(QString::fromStdString("The snapshot " + file +
-                                               " was not taken: this camera writes none."));
-      return;
-    case SnapshotOutcome::kWriteFailed:
-    case SnapshotOutcome::kWritten:
-      ui::AfxMessageBox(QString::fromStdString("The snapshot " + file + " could not be written."));
-      return;
-  }
-}
-
 LRESULT CaptureArea::OnFileSaved(const platform::Message& message) {
   pacer_.SetReady();
   // Raw files are not pictures the start page can show.
@@ -389,22 +331,6 @@ LRESULT CaptureArea::OnFileSaved(const platform::Message& message) {
 }
 
 // ---- recording
-
-std::optional<std::string> CaptureArea::AskVideoPath() {
-  ui::FileDialogRequest request;
-  request.open = false;
-  request.title = QStringLiteral("camera save *.avi files");
-  request.file_name =
-      QString::fromStdString(SavePath()) + QLatin1Char('/') + ui::res::LoadString(kStrDefaultName);
-  request.filters = {{QStringLiteral("AVI Files (*.avi)"), QStringLiteral("*.avi")}};
-  request.default_suffix = QStringLiteral("avi");
-  request.overwrite_prompt = true;
-  request.file_must_exist = false;
-  const std::optional<ui::FileDialogResult> chosen = ui::Dialogs().FileDialog(&frame_, request);
-  if (!chosen)
-    return std::nullopt;
-  return chosen->path.toStdString();
-}
 
 void CaptureArea::OnCameraRecord() {
   const int busy = frame_.BusyState();
@@ -443,8 +369,7 @@ bool CaptureArea::StartRecord(const std::string& path) {
   const VideoRecorder::Started started =
       recorder_.StartRecord(path, param.Video, pipeline.FrameRate(), width, height);
   if (!started.ok) {
-    ui::AfxMessageBox(
-        QString::fromStdString("Cannot record into " + Quoted(path) + ": " + started.error + "."));
+    ShowRecordFailure(path, started.error);
     return false;
   }
   if (!started.note.empty())
@@ -475,10 +400,7 @@ LRESULT CaptureArea::OnRecordWriteFailed(const platform::Message& message) {
     frame_.UpdateToolbarPrompts();
     frame_.RequestCommandUpdate();
   }
-  std::string text = "Recording stopped: " + std::string(reason != nullptr ? reason : "") + ".";
-  if (frames > 0)
-    text += " The " + std::to_string(frames) + " frames recorded are kept in " + Quoted(path) + ".";
-  ui::AfxMessageBox(QString::fromStdString(text));
+  ShowRecordingStopped(reason, frames, path);
   return 0;
 }
 

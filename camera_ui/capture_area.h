@@ -18,6 +18,7 @@
 #include <string>
 
 #include "camera_ui/camera_frame_extension.h"
+#include "camera_ui/capture_timers.h"
 #include "camera_ui/long_exposure_wait.h"
 #include "camera_ui/progress_dlg.h"
 #include "camera_ui/snapshot_pacer.h"
@@ -27,14 +28,6 @@
 class CCameraFrame;
 
 namespace camera_ui {
-
-// The preview's timers as the area uses them; tests run them by hand.
-class CaptureTimers {
- public:
-  virtual ~CaptureTimers() = default;
-  virtual void SetTimer(UINT id, int interval_ms) = 0;
-  virtual void KillTimer(UINT id) = 0;
-};
 
 class CaptureArea final : public CameraFrameExtension {
  public:
@@ -81,10 +74,11 @@ class CaptureArea final : public CameraFrameExtension {
   std::optional<LRESULT> OnPreviewMessage(const platform::Message& message);
   std::optional<std::string> AskSnapshotPath();
   std::optional<std::string> AskVideoPath();
+  // The name the save dialogs start with: the default name in the save folder.
+  QString InitialName() const;
   void StartProgress();
   void DestroyProgress();
   void SaveInFineMode();
-  void ShowSnapshotFailure(const SnapshotOutcome& outcome);
   void EndRecording();
   std::string SavePath() const;
 

@@ -25,6 +25,7 @@
 #include "camera_ui/crop_region.h"
 #include "camera_ui/frame_hand_over.h"
 #include "camera_ui/frame_sink.h"
+#include "camera_ui/preview_video.h"
 #include "platform/event.h"
 #include "platform/messages.h"
 
@@ -37,7 +38,7 @@ class CameraCalls;
 // frame (header and 16-bit samples) or what the driver writes when it decodes.
 std::size_t PreviewBufferBytes(int type, int width, int height);
 
-class PreviewPipeline {
+class PreviewPipeline final : public PreviewVideo {
  public:
   enum RunState : std::uint8_t {
     kRunning = 0,
@@ -57,7 +58,7 @@ class PreviewPipeline {
 
   // The calls and the sink outlive the pipeline.
   PreviewPipeline(CameraCalls& calls, FrameSink& sink);
-  ~PreviewPipeline();
+  ~PreviewPipeline() override;
   PreviewPipeline(const PreviewPipeline&) = delete;
   PreviewPipeline& operator=(const PreviewPipeline&) = delete;
 
@@ -103,13 +104,16 @@ class PreviewPipeline {
   // Frames per second between the last two frames (0 before the second).
   float FrameRate() const { return frame_rate_.load(); }
 
-  // --- crop
-  CropRect Crop() const;
-  bool CropActive() const;
+  // --- PreviewVideo: running (not paused), the image size and the crop
+  bool IsRunning() const override { return GetRunState() == kRunning; }
+  int ImageWidth() const override { return width_; }
+  int ImageHeight() const override { return height_; }
+  CropRect Crop() const override;
+  bool CropActive() const override;
   // Shows and records only this part of the image.
-  void SetCrop(const CropRect& crop);
+  void SetCrop(const CropRect& crop) override;
   // The whole image again.
-  void RestoreCrop();
+  void RestoreCrop() override;
 
   // --- for snapshots: the last decoded frame before correction (bottom-up
   // RGB24 of the image size); empty while there is none.
