@@ -70,6 +70,7 @@ bool DSPreviewGrabber::AllocateForCurrentSize(std::size_t slack) {
   }
   width_ = width;
   height_ = height;
+  buffer_bytes_ = bytes;
   grabbed_ = 0;
   frame_rate_ = 0.0f;
   RestoreCrop();
@@ -77,6 +78,7 @@ bool DSPreviewGrabber::AllocateForCurrentSize(std::size_t slack) {
 }
 
 void DSPreviewGrabber::FreeBuffers() {
+  buffer_bytes_ = 0;
   frame_ = {};
   crop_buffer_ = {};
   std::lock_guard lock(latest_mutex_);
@@ -85,7 +87,7 @@ void DSPreviewGrabber::FreeBuffers() {
 }
 
 void DSPreviewGrabber::StartThread() {
-  if (thread_running_ || frame_.empty())
+  if (thread_running_ || buffer_bytes_ == 0)
     return;
   run_state_ = kRunning;
   last_frame_us_ = 0;
@@ -117,7 +119,7 @@ bool DSPreviewGrabber::GrabOne() {
       static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * kBytesPerPixel;
   if (calls_.GrabFrame(frame_) != 1)
     return false;
-  const std::uint64_t number = ++grabbed_;
+  const std::uint64_t number = grabbed_.load() + 1;
   MeasureRate();
   const std::span<const std::uint8_t> frame(frame_.data(), frame_bytes);
   const int brightness =
@@ -131,9 +133,13 @@ bool DSPreviewGrabber::GrabOne() {
   shown.number = number;
   sink_.Publish(shown);
   Record(frame, number);
-  std::lock_guard lock(latest_mutex_);
-  latest_.swap(frame_);
-  has_latest_ = true;
+  {
+    std::lock_guard lock(latest_mutex_);
+    latest_.swap(frame_);
+    has_latest_ = true;
+  }
+  // Counted once shown, recorded and kept.
+  grabbed_ = number;
   return true;
 }
 

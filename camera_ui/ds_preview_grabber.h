@@ -74,13 +74,14 @@ class DSPreviewGrabber final : public PreviewVideo {
   void StopThread();
 
   RunState GetRunState() const { return static_cast<RunState>(run_state_.load()); }
-  bool HasBuffers() const { return !frame_.empty(); }
+  bool HasBuffers() const { return buffer_bytes_ > 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  std::size_t BufferBytes() const { return frame_.size(); }
+  std::size_t BufferBytes() const { return buffer_bytes_; }
   // Frames per second between the last two frames (0 before the second).
   float FrameRate() const { return frame_rate_.load(); }
-  // Frames fetched since the buffers were made.
+  // Frames fetched (and shown, recorded and kept for snapshots) since the
+  // buffers were made.
   std::uint64_t FramesGrabbed() const { return grabbed_.load(); }
 
   // --- PreviewVideo
@@ -123,6 +124,7 @@ class DSPreviewGrabber final : public PreviewVideo {
   std::thread thread_;
   int width_ = 0;  // set while the thread is stopped
   int height_ = 0;
+  std::size_t buffer_bytes_ = 0;  // window's thread (the grab thread swaps the buffers)
 
   // The grab thread fills frame_, then exchanges it with latest_ under
   // latest_mutex_, where snapshots copy from.
