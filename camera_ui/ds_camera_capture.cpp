@@ -28,16 +28,9 @@ void CDSCameraFrame::OnCameraSnap() {
     return;
   busy_ = kBusySnapshot;
   const SnapshotSettings& snap = param_.Snap;
-  const HWND frame = GetSafeHwnd();
-  SnapshotPacer::Frame calls;
-  calls.camera_running = [this] { return camera_running_.load(); };
-  calls.take_shot = [frame](int index) {
-    SendMessage(frame, WM_CAMERA_SNAP, static_cast<WPARAM>(index), 0);
-  };
-  calls.done = [frame] { PostMessage(frame, WM_SNAP_THREAD_DONE, 0, 0); };
   pacer_.Start(
       SnapshotPacer::PlanFor(snap.bConfig != 0, snap.bLapse != 0, snap.nCount, snap.nSpace),
-      std::move(calls));
+      SnapshotPacer::MessagesTo(GetSafeHwnd(), [this] { return camera_running_.load(); }));
   RequestCommandUpdate();
 }
 

@@ -1,5 +1,6 @@
 #include "camera_ui/snapshot_pacer.h"
 
+#include "camera_ui/camera_messages.h"
 #include "platform/clock.h"
 
 namespace camera_ui {
@@ -14,6 +15,16 @@ SnapshotPacer::Plan SnapshotPacer::PlanFor(bool automatic_names, bool time_lapse
     return {1, 0};
   return {count > 0 ? count : 0,
           static_cast<std::uint64_t>(space_seconds > 0 ? space_seconds : 0) * kMsPerSecond};
+}
+
+SnapshotPacer::Frame SnapshotPacer::MessagesTo(HWND frame, std::function<bool()> camera_running) {
+  Frame calls;
+  calls.camera_running = std::move(camera_running);
+  calls.take_shot = [frame](int index) {
+    SendMessage(frame, WM_CAMERA_SNAP, static_cast<WPARAM>(index), 0);
+  };
+  calls.done = [frame] { PostMessage(frame, WM_SNAP_THREAD_DONE, 0, 0); };
+  return calls;
 }
 
 SnapshotPacer::~SnapshotPacer() {

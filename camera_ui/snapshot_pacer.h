@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/messages.h"
+
 namespace camera_ui {
 
 class SnapshotPacer {
@@ -41,6 +43,11 @@ class SnapshotPacer {
     // The series is over (posted, so the frame can join the thread).
     std::function<void()> done;
   };
+
+  // A camera frame's window: each shot is WM_CAMERA_SNAP sent to it, the end
+  // WM_SNAP_THREAD_DONE posted to it; `camera_running` is read before each
+  // shot.
+  static Frame MessagesTo(HWND frame, std::function<bool()> camera_running);
 
   SnapshotPacer() = default;
   // Stops and joins a thread still running.
