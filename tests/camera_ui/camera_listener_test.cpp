@@ -253,5 +253,15 @@ TEST_F(BusWalk, UnregisteringJoinsTheWalkWithoutWaitingForTheClock) {
   EXPECT_TRUE(listener.RegisterNotification(main.hwnd()));
 }
 
+// What the program watches without simulation: libusb's hot-plug where the
+// machine has it. Whatever this machine offers, a start either works and the
+// stop joins its thread, or it fails and leaves nothing running.
+TEST(SystemDepartures, StartAndStopJoinOrNothingStarts) {
+  std::unique_ptr<DeviceDepartures> departures = MakeSystemDepartures();
+  if (departures->Start([](const UsbDevicePlace&) {}))
+    departures->Stop();
+  departures->Stop();  // a second stop is harmless
+}
+
 }  // namespace
 }  // namespace camera_ui
