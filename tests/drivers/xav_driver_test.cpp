@@ -386,10 +386,17 @@ TEST_F(XavDriverTest, FreeRunningAutoExposureSettlesTheCamera) {
   ASSERT_EQ(QvXavCCameraSetAeState(1), 1);
   drivers::CAutoExposure& ae = drivers::CCameraController::GetInstance()->AutoExposure();
   ASSERT_EQ(QvXavCCameraPlay(), 1);
-  EXPECT_TRUE(Eventually(
-      [&] { return frames.load() > 3 && ae.State() == drivers::CAutoExposure::kWithinBand; }));
+  // The brightness is taken when the band is reached: the frame Stop cuts
+  // short may still be measured on its way out.
+  int settled_mean = -1;
+  EXPECT_TRUE(Eventually([&] {
+    if (frames.load() <= 3 || ae.State() != drivers::CAutoExposure::kWithinBand)
+      return false;
+    settled_mean = ae.Mean();
+    return true;
+  }));
   EXPECT_EQ(QvXavCCameraStop(), 1);
-  EXPECT_NEAR(ae.Mean(), 100, 25);
+  EXPECT_NEAR(settled_mean, 100, 25);
   unsigned ms = 0;
   QvXavCCameraGetExposureTime(&ms);
   EXPECT_GT(ms, 0u);
