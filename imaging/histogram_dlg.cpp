@@ -20,7 +20,7 @@ namespace {
 
 namespace chart = imaging::histogram_chart;
 
-struct ToggleSpec {
+struct ToggleLayout {
   QRect rect;
   const char* caption;
   UINT icon;
@@ -28,7 +28,7 @@ struct ToggleSpec {
 };
 
 // Rectangles (left, top) to (right, bottom) exclusive, in client pixels.
-const std::array<ToggleSpec, 4> kToggles{{
+const std::array<ToggleLayout, 4> kToggles{{
     {QRect(QPoint(10, 8), QPoint(58, 34)), "R", 154, QColor(222, 0, 0)},
     {QRect(QPoint(60, 8), QPoint(108, 34)), "G", 155, QColor(0, 222, 0)},
     {QRect(QPoint(110, 8), QPoint(158, 34)), "B", 156, QColor(0, 0, 222)},
@@ -77,14 +77,14 @@ void CHistogramDlg::CreateButtons() {
   if (buttons_created_)
     return;
   for (std::size_t i = 0; i < kToggles.size(); ++i) {
-    const ToggleSpec& spec = kToggles[i];
+    const ToggleLayout& toggle = kToggles[i];
     auto* button = new ui::CHoverIconButton(this);
-    button->setGeometry(spec.rect);
+    button->setGeometry(toggle.rect);
     button->setFocusPolicy(Qt::TabFocus);
     button->SetButtonStyle(kToggleStyle, FALSE);
-    button->setText(QString::fromLatin1(spec.caption));
+    button->setText(QString::fromLatin1(toggle.caption));
     button->EnableCornerMarks(FALSE);
-    button->SetIcons(spec.icon, kIconLeft, 0, 0);
+    button->SetIcons(toggle.icon, kIconLeft, 0, 0);
     button->SetCheck(ui::BST_CHECKED);
     button->setEnabled(true);
     connect(button, &QPushButton::clicked, this, [this] { OnCommand(); });
