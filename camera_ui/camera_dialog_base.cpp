@@ -1,7 +1,11 @@
 #include "camera_ui/camera_dialog_base.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace camera_ui {
 namespace {
@@ -35,6 +39,17 @@ void CameraDialogBase::SendClosed() {
   // Posted: the frame frees the dialog, which must not happen inside its own
   // handler.
   PostMessage(frame_, closed_message_, 0, 0);
+}
+
+void CameraDialogBase::LayOutTabs(QTabWidget* tabs, QPushButton* ok, QPushButton* cancel) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs);
+  layout->addLayout(buttons);
 }
 
 void CameraDialogBase::keyPressEvent(QKeyEvent* event) {

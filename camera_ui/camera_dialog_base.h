@@ -8,6 +8,9 @@
 
 #include <QDialog>
 
+class QPushButton;
+class QTabWidget;
+
 #include "platform/messages.h"
 
 namespace camera_ui {
@@ -24,6 +27,9 @@ class CameraDialogBase : public QDialog {
  protected:
   // Escape and the close box. The default rejects the dialog.
   virtual void OnCancel();
+
+  // The tabbed dialogs' layout: the pages above, OK and Cancel centred below.
+  void LayOutTabs(QTabWidget* tabs, QPushButton* ok, QPushButton* cancel);
 
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -1,10 +1,8 @@
 #include "camera_ui/camera_property_dlg.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_messages.h"
@@ -56,14 +54,7 @@ CCameraPropertyDlg::CCameraPropertyDlg(QWidget* frame_widget, HWND frame, Camera
   tabs_->addTab(image_adjust_page_, ui::res::LoadString(kStrImageAdjust));
   tabs_->addTab(parameter_page_, ui::res::LoadString(kStrParameter));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  buttons->addStretch();
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs_);
-  layout->addLayout(buttons);
+  LayOutTabs(tabs_, ok_, cancel_);
 
   connect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { OnCancelButton(); });

@@ -1,10 +1,8 @@
 #include "camera_ui/save_config_dlg.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/resolution_page.h"
@@ -54,14 +52,7 @@ CSaveConfigDlg::CSaveConfigDlg(QWidget* frame_widget, HWND frame, Options option
   else
     tabs_->addTab(resolution_page_, ui::res::LoadString(kStrResolution));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  buttons->addStretch();
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs_);
-  layout->addLayout(buttons);
+  LayOutTabs(tabs_, ok_, cancel_);
 
   connect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { OnCancelButton(); });
