@@ -124,17 +124,19 @@ BENCHMARK(BM_FirstThumbnailShown)->Unit(benchmark::kMillisecond)->Iterations(10)
 // Opening the folder of 10000 subfolders: the call, and (counter) the
 // user-interface thread's processor time until every child is there.
 void BM_ExpandHugeFolder(benchmark::State& state) {
-  const QString huge = QString::fromStdString(g_folder + "/huge");
+  const QString folder = QString::fromStdString(g_folder);
+  const QString huge = folder + "/huge";
   double ui_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // The tree open at the folder above, as the user has it before opening
-    // the huge one.
+    // the huge one. The model sorts a folder after listing it, which moves
+    // rows, so the folder's index is looked up only once the tree shows it.
     auto tree = std::make_unique<imaging::CFolderTreeCtrl>();
     tree->show();
-    tree->SelectPath(QString::fromStdString(g_folder));
-    const QModelIndex index = tree->IndexOf(huge);
-    PumpUntil([&] { return tree->Model().rowCount(index.parent()) >= 3; });
+    tree->SelectPath(folder);
+    PumpUntil([&] { return !tree->visualRect(tree->IndexOf(huge)).isEmpty(); });
+    const QPersistentModelIndex index(tree->IndexOf(huge));
     const double cpu_before = ThreadCpuMs();
     state.ResumeTiming();
     tree->expand(index);
