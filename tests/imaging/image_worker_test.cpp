@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <new>
@@ -164,14 +165,24 @@ class ImageWorkerTest : public ::testing::Test {
     }
     return -1;
   }
-  bool AwaitIdle() {
+  // Waits (real time bounded) until the condition holds.
+  static bool Await(const std::function<bool()>& condition) {
     const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (!worker.Idle()) {
+    while (!condition()) {
       if (std::chrono::steady_clock::now() > limit)
         return false;
       std::this_thread::yield();
     }
     return true;
+  }
+  bool AwaitIdle() {
+    return Await([this] { return worker.Idle(); });
+  }
+  // The operation has ended and set the progress to 100; the watcher's next
+  // look at the picture sees it. Until then the watcher may poll any number
+  // of times, as often as the test moves the clock.
+  bool AwaitFinished(std::uint64_t operations) {
+    return Await([&] { return worker.Finished() >= operations; });
   }
   int Count(UINT message) const {
     int n = 0;
@@ -201,6 +212,7 @@ class ImageWorkerTest : public ::testing::Test {
 
 TEST_F(ImageWorkerTest, A10MsOperationEndsWithProgress100AndDone111MsLater) {
   ASSERT_TRUE(worker.Start({kQuick, {77}}, image, undo, stopwatch));
+  ASSERT_TRUE(AwaitFinished(1));
   const int delay = AdvanceToDoneDelay();
   ASSERT_GE(delay, 0);
   // The last progress is posted before the pause; the end only after it.
@@ -253,8 +265,10 @@ TEST_F(ImageWorkerTest, WhileAnOperationRunsTheWorkerIsBusyAndStartsNothingElse)
   EXPECT_TRUE(worker.Busy());
 
   release.Open();
+  ASSERT_TRUE(AwaitFinished(1));
   clock.Advance(ImageWorker::kProgressPollMs);
-  ASSERT_GE(AdvanceToDoneDelay(wait + 2), 0);
+  // The pause after the last look is the one before the end.
+  ASSERT_EQ(clock.AwaitWait(wait + 2), ImageWorker::kDoneDelayMs);
   clock.Advance(ImageWorker::kDoneDelayMs);
   ASSERT_TRUE(DispatchUntilDone());
   ASSERT_TRUE(AwaitIdle());
