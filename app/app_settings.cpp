@@ -22,6 +22,11 @@ int IntFrom(COLORREF color) {
 
 }  // namespace
 
+QString ReadDefaultSavePath(const ui::Profile& profile) {
+  return profile.GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
+                                  QString::fromStdString(platform::PicturesFolder()));
+}
+
 void ReadAppSettings(const ui::Profile& profile, AppSettings& settings) {
   CXTEXTINFO& text = settings.TextToolSettings;
   CxImage().InitTextInfo(&text);
@@ -53,9 +58,7 @@ void ReadAppSettings(const ui::Profile& profile, AppSettings& settings) {
       profile.GetProfileInt(QStringLiteral("Options"), QStringLiteral("JpegQuality"), 90);
   settings.bShowScaleLine =
       profile.GetProfileInt(QStringLiteral("Measure"), QStringLiteral("bShowScaleLine"), 1);
-  settings.DefaultSavePath =
-      profile.GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
-                               QString::fromStdString(platform::PicturesFolder()));
+  settings.DefaultSavePath = ReadDefaultSavePath(profile);
 }
 
 void WriteAppSettings(ui::Profile& profile, const AppSettings& settings) {

@@ -27,6 +27,10 @@ struct AppSettings {
 // characters. The save folder defaults to the user's Pictures folder.
 void ReadAppSettings(const ui::Profile& profile, AppSettings& settings);
 
+// The folder captures are saved in: the profile's, else the user's pictures
+// folder.
+QString ReadDefaultSavePath(const ui::Profile& profile);
+
 // Writes what ReadAppSettings reads. The opacity goes out as the rounded
 // percentage, so a value survives any number of runs unchanged.
 void WriteAppSettings(ui::Profile& profile, const AppSettings& settings);

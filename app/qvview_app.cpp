@@ -81,8 +81,7 @@ void SaveSampleFile(const QString& name, bool (*write)(const QString& path, std:
 }  // namespace
 
 CQvViewApp::CQvViewApp()
-    : cameras_(MakeQvVCameraLibrary()),
-      start_page_list_(std::make_unique<StandInStartPageList>()) {
+    : cameras_(MakeQvVCameraLibrary()), start_page_list_(std::make_unique<StandInStartPageList>()) {
   // The framework builds every caption, menu, bar and message from the
   // program's tables; the first message box may come before the main frame.
   ui::SetResources(&ui::res::ProgramResources());
@@ -120,8 +119,9 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
   show_splash_ = command_line.show_splash;
   CSplashScreenWnd::EnableSplash(show_splash_);
   LoadStdProfileSettings(static_cast<int>(ui::res::kRecentFileCount));
-  settings_.DefaultSavePath = GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
-                                               settings_.DefaultSavePath);
+  // The start page lists this folder as soon as it is made, before the
+  // remaining settings are read.
+  settings_.DefaultSavePath = app::ReadDefaultSavePath(GetProfile());
 
   AddDocTemplate(std::make_unique<ui::MultiDocTemplate>(
       ui::res::IDR_QVVIEWTYPE, document_classes_.make_document, document_classes_.make_frame,

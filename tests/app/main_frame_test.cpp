@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,8 +20,10 @@
 #include "app/power_events.h"
 #include "app_fixture.h"
 #include "imagekit/qt/ximage_qt.h"
+#include "platform/paths.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/customize_dialog.h"
+#include "ui/framework/profile.h"
 #include "ui/framework/window_messages.h"
 #include "ui/resources/resource_ids.h"
 
@@ -298,6 +301,42 @@ TEST_F(MainFrameTest, ASavedFileGoesToTheStartPageAndAnEmptyPathIsRefused) {
                         reinterpret_cast<LPARAM>(video.c_str())),
             0);
   EXPECT_EQ(start_page().Files().size(), 2);
+}
+
+// Notes which folder its list was told to show when the start page prepared it.
+class FolderAtInitList : public StandInStartPageList {
+ public:
+  explicit FolderAtInitList(const QString& folder) : folder_(folder) {}
+  void Init() override { folder_at_init = folder_; }
+  QString folder_at_init;
+
+ private:
+  const QString& folder_;  // the application's save folder, as the real list holds it
+};
+
+class StartPageFolderTest : public AppTest {
+ protected:
+  void ConfigureWindows(ProgramWindows&) override {
+    auto made = std::make_unique<FolderAtInitList>(app->DefaultSavePath());
+    list = made.get();
+    app->SetStartPageList(std::move(made));
+  }
+  FolderAtInitList* list = nullptr;
+};
+
+TEST_F(StartPageFolderTest, TheStartPageOpensOnTheSaveFolderFromTheFirstStart) {
+  ui::Profile().RemoveProfileEntry(QStringLiteral("FileSave"), QStringLiteral("sPath"));
+  Start();
+  EXPECT_EQ(list->folder_at_init, QString::fromStdString(platform::PicturesFolder()));
+  // The program writes its settings when it ends: the folder chosen after that
+  // is the next start's.
+  frame()->close();
+  Pump();
+  app.reset();
+  const QString chosen = QDir::current().filePath(QStringLiteral("specimens"));
+  ui::Profile().WriteProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"), chosen);
+  Start();
+  EXPECT_EQ(list->folder_at_init, chosen);
 }
 
 TEST_F(MainFrameTest, FullScreenTwiceGivesBackTheBarsInTheirPlaces) {
