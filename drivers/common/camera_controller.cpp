@@ -384,8 +384,11 @@ void CCameraController::ProcessFrameLocked(ImageBuffer& raw, ImageBuffer& output
   ApplyLevels(output, ow, oh, 3 * b);
   if (live_steps == 0)
     return;
-  if (ae_state_ != 0)
-    model_->StepAutoExposure(ae_target_, samples, b);
+  {
+    std::lock_guard ae_lock(ae_mutex_);
+    if (ae_state_ != 0)
+      model_->StepAutoExposure(ae_target_, samples, b);
+  }
   model_->FinishLiveFrame(output.bytes, b, ow, oh);
 }
 

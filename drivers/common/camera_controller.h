@@ -238,7 +238,11 @@ class CCameraController {
   std::atomic<int> auto_levels_{0};
   std::array<int, 256> levels_histogram_{};
 
-  // Automatic exposure (the model runs its own variant).
+  // Automatic exposure (the model runs its own variant). A step holds
+  // ae_mutex_ from reading the state to writing the exposure, and switching
+  // it off takes the lock too: once off, no step under way can still write
+  // an exposure over the one set next.
+  std::mutex ae_mutex_;
   std::atomic<int> ae_state_{0};
   std::atomic<std::uint8_t> ae_target_{100};
 };

@@ -19,6 +19,7 @@ constexpr int kAeTargetMin = CAutoExposure::kMinTarget, kAeTargetMax = CAutoExpo
 
 int CCameraController::SetAeState(int on) {
   REQUIRE_DEVICE();
+  std::lock_guard lock(ae_mutex_);
   if (on != 0)
     model_->OnAutoExposureOn();
   ae_state_ = on;

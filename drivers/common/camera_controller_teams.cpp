@@ -39,8 +39,10 @@ int CCameraController::ReadParameter(int team) {
     return kResultDone;
   if (ae->target)
     ae_target_ = StoredAeTarget(*ae->target);
-  if (ae->state)
+  if (ae->state) {
+    std::lock_guard lock(ae_mutex_);
     ae_state_ = *ae->state;
+  }
   current_team_ = static_cast<std::uint8_t>(team & 0xFF);
   return kResultDone;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -79,6 +80,8 @@ class FakeCameraDevice final : public drivers::CCameraDevice,
   void SetAnalogGain(int code) override { analog_gain_ = code; }
   int GetAnalogGain() const override { return analog_gain_; }
   void SetExposure(std::uint32_t rows) override {
+    if (on_set_exposure_)
+      on_set_exposure_(rows);
     exposure_ = rows;
     exposure_history_.push_back(rows);
   }
@@ -127,6 +130,8 @@ class FakeCameraDevice final : public drivers::CCameraDevice,
 
   // What the next grabs return.
   int grab_result_ = drivers::kGrabDone;
+  // Called before each exposure is stored, on the thread that sets it.
+  std::function<void(std::uint32_t)> on_set_exposure_;
   // Every exposure set, in order, and the mode each grab ran in.
   std::vector<std::uint32_t> exposure_history_;
   std::vector<int> grab_modes_;
