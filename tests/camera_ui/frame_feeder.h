@@ -32,6 +32,7 @@ class FrameFeeder {
 
   // The camera's GrabFrame.
   int Grab(std::span<std::uint8_t> raw) {
+    asked_after_ = delivered_.load();
     std::unique_lock lock(mutex_);
     if (!cv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !queue_.empty(); }))
       return -3;
@@ -45,6 +46,9 @@ class FrameFeeder {
   }
 
   int Delivered() const { return delivered_.load(); }
+  // Whether a grab began after the frames delivered so far numbered n: the
+  // grab thread is then done with the n-th frame (counted and handed over).
+  bool AskedAfter(int n) const { return asked_after_.load() >= n; }
 
  private:
   struct Frame {
@@ -57,6 +61,7 @@ class FrameFeeder {
   std::condition_variable cv_;
   std::deque<Frame> queue_;
   std::atomic<int> delivered_{0};
+  std::atomic<int> asked_after_{0};
 };
 
 }  // namespace camera_ui::test

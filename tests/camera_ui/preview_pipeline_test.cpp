@@ -186,7 +186,9 @@ TEST_F(PreviewPipelineTest, ASlowDisplayDropsFramesButShowsNoneTwice) {
   // The display thread is busy with frame 1 while four more arrive.
   for (std::uint8_t v : {2, 3, 4, 5})
     feeder.Queue(v);
-  ASSERT_TRUE(WaitFor([&] { return pipeline.GetCounts().grabbed == 5; }));
+  // Frame 5 is counted before it is handed over: the next grab shows it is.
+  ASSERT_TRUE(WaitFor([&] { return feeder.AskedAfter(5); }));
+  EXPECT_EQ(pipeline.GetCounts().grabbed, 5u);
   sink.Hold(false);
   ASSERT_TRUE(WaitFor([&] { return sink.Count() == 2; }));
   Feed({6});
