@@ -192,8 +192,10 @@ void PreviewPipeline::SetPaused(bool paused) {
 
 void PreviewPipeline::GrabThreadProc() {
   platform::Clock& clock = platform::CurrentClock();
-  while (GetRunState() != kStopped) {
-    if (GetRunState() != kRunning) {
+  // The state is read once a turn: a stop between two readings would
+  // otherwise look like a pause and hold the stop for an idle poll.
+  for (RunState state = GetRunState(); state != kStopped; state = GetRunState()) {
+    if (state != kRunning) {
       clock.SleepMs(kIdlePollMs);
       continue;
     }
@@ -259,8 +261,8 @@ void PreviewPipeline::GrabOne() {
 
 void PreviewPipeline::DisplayThreadProc() {
   platform::Clock& clock = platform::CurrentClock();
-  while (GetRunState() != kStopped) {
-    if (GetRunState() != kRunning || !hand_over_.SwapFrameBuffer(display_raw_, false)) {
+  for (RunState state = GetRunState(); state != kStopped; state = GetRunState()) {
+    if (state != kRunning || !hand_over_.SwapFrameBuffer(display_raw_, false)) {
       clock.SleepMs(kIdlePollMs);
       continue;
     }
