@@ -48,7 +48,7 @@ class LoadedDriverTable final : public DriverBindingSource {
     DriverBinding binding;
   };
   std::array<Entry, kHighestCameraId + 1> entries_;
-  const DriverBinding no_driver_;
+  const DriverBinding no_driver_{};
 };
 
 std::atomic<DriverBindingSource*> installed_source{nullptr};

@@ -6,6 +6,11 @@ function(orvex_exact_math target)
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
 endfunction()
 
+# Test programs are glue around the libraries, which keep their optimisation:
+# optimising the tests' own code took half of a cold build and bought no
+# measurable test time.
+set(ORVEX_TEST_COMPILE_OPTIONS -O0)
+
 # orvex_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [OWN_MAIN]
 #                [WRAPPER program])
 # One GoogleTest executable, registered with CTest. Every test runs with its own
@@ -18,6 +23,7 @@ endfunction()
 function(orvex_add_test)
   cmake_parse_arguments(T "GUI;OWN_MAIN" "NAME;WRAPPER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  target_compile_options(${T_NAME} PRIVATE ${ORVEX_TEST_COMPILE_OPTIONS})
   set_property(TARGET ${T_NAME} PROPERTY ORVEX_TEST ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)
@@ -103,6 +109,7 @@ function(_orvex_test_pch_host name)
   set(source ${PROJECT_BINARY_DIR}/${name}.cpp)
   file(WRITE ${source} "int main() { return 0; }\n")
   add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  target_compile_options(${name} PRIVATE ${ORVEX_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock Threads::Threads)
 endfunction()
 

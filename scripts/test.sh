@@ -28,15 +28,20 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "$sanitize" = 1 ]; then
+  # clang compiles instrumented code in about half the time GCC takes; the
+  # plain build above stays GCC's. deps.sh installs clang.
+  sanitizer_build=(-DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+
   echo "== address and undefined-behaviour sanitizers"
-  ORVEX_BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" \
+  ORVEX_BUILD_DIR=build-asan bash scripts/build.sh "${sanitizer_build[@]}" \
     -DORVEX_SANITIZE="address;undefined" -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
 
   echo "== address sanitizer: a small window of the framework"
   # The stage above builds without Qt; this one builds only the window test.
-  cmake -S . -B build-asan-gui -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" \
+  cmake -S . -B build-asan-gui -G Ninja "${sanitizer_build[@]}" \
     -DORVEX_SANITIZE="address;undefined" -DORVEX_WITH_GUI=ON -DORVEX_WITH_BENCH=OFF >/dev/null
   cmake --build build-asan-gui -j"$jobs" --target ui_window_lifecycle_test
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -44,7 +49,7 @@ if [ "$sanitize" = 1 ]; then
 
   echo "== thread sanitizer"
   # Only the threaded tests run here, so only they (and what they link) are built.
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" \
+  cmake -S . -B build-tsan -G Ninja "${sanitizer_build[@]}" \
     -DORVEX_SANITIZE=thread -DORVEX_WITH_GUI=OFF -DORVEX_WITH_BENCH=OFF >/dev/null
   threaded=$(ctest --test-dir build-tsan -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
   [ -z "$threaded" ] || cmake --build build-tsan -j"$jobs" --target $threaded

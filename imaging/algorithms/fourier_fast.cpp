@@ -165,7 +165,7 @@ struct StageData {
 // same results, no fused multiply-adds).
 typedef double Lanes __attribute__((vector_size(B * sizeof(double)), aligned(sizeof(double))));
 
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && !defined(ORVEX_SANITIZE_ADDRESS) && !defined(ORVEX_SANITIZE_THREAD)
 #define ORVEX_STAGE_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define ORVEX_STAGE_CLONES

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ORVEX_SANITIZE_ADDRESS) || defined(ORVEX_SANITIZE_THREAD)
 #define ORVEX_ALLOC_METER 0
 #else
 #define ORVEX_ALLOC_METER 1
