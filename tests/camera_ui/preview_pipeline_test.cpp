@@ -1,8 +1,8 @@
 // The preview's grab and display threads against a camera the test feeds
 // frame by frame: brightness and frame rate, skipping a frame, the hand-over
 // to a slow display, what the display publishes (decode, crop, correction),
-// recording, the cut of a long exposure when the threads stop, starting and
-// stopping twice.
+// recording, handing the display to another sink and back, the cut of a long
+// exposure when the threads stop, starting and stopping twice.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +19,7 @@
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"
 #include "tests/camera_ui/test_clock.h"
+#include "tests/thread_asleep.h"
 
 namespace camera_ui {
 namespace {
@@ -27,6 +28,7 @@ using test::FakeCameraCalls;
 using test::FrameFeeder;
 using test::TestClock;
 using test::WaitFor;
+using testing_support::ReturnedBeforeAsleep;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
@@ -277,6 +279,39 @@ TEST_F(PreviewPipelineTest, ARecordingGetsEveryShownFrameOrItsCropAndReportsTheC
   }
   EXPECT_EQ(status,
             (std::vector<std::string>{"Frame Count:  1", "Frame Count:  2", "Frame Count:  3"}));
+}
+
+// A dialog that shows the live picture borrows the display and is destroyed
+// right after it gives it back, so a redirect waits for a publication under
+// way: once it returns, the sink it replaced gets nothing more.
+TEST_F(PreviewPipelineTest, RedirectingWaitsForAPublicationUnderWayAndMovesEveryFrameAfter) {
+  ASSERT_TRUE(pipeline.StartPreview(param));
+  sink.Hold(true);
+  feeder.Queue(1);
+  ASSERT_TRUE(WaitFor([&] { return sink.Count() == 1; }));  // held in the window's publish
+  RecordingSink dialog;
+  std::atomic<long> user_tid{0};
+  std::atomic<bool> redirected{false};
+  std::thread user([&] {
+    user_tid = testing_support::CurrentThreadId();
+    pipeline.RedirectDisplay(&dialog);
+    redirected = true;
+  });
+  EXPECT_FALSE(ReturnedBeforeAsleep(redirected, user_tid))
+      << "redirected while the window's sink was still publishing";
+  sink.Hold(false);
+  user.join();
+
+  feeder.Queue(2);
+  ASSERT_TRUE(WaitFor([&] { return dialog.Count() == 1; }));
+  pipeline.RedirectDisplay(nullptr);
+  Feed({3});
+  const auto own = sink.Frames();
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[0].number, 1u);
+  EXPECT_EQ(own[1].number, 3u);
+  ASSERT_EQ(dialog.Count(), 1u);
+  EXPECT_EQ(dialog.Frames()[0].number, 2u);
 }
 
 TEST_F(PreviewPipelineTest, AFailingGrabBacksOffBeforeTheNext) {

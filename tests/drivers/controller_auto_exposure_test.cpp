@@ -3,13 +3,9 @@
 // remembers its settings.
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +14,7 @@
 #include "drivers/common/camera_controller.h"
 #include "fake_camera_device.h"
 #include "scratch_folder.h"
+#include "tests/thread_asleep.h"
 
 namespace {
 
@@ -25,18 +22,9 @@ using namespace drivers;
 using namespace std::chrono_literals;
 using testing_support::FakeCameraDevice;
 using testing_support::FakeCmosModel;
+using testing_support::ReturnedBeforeAsleep;
 using testing_support::ScopedConfigHome;
 using testing_support::ScratchFolder;
-
-// The scheduler's state letter of one of this process's threads ('S': asleep,
-// as a thread waiting for a lock is).
-char ThreadState(long tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t end = line.rfind(')');
-  return end != std::string::npos && end + 2 < line.size() ? line[end + 2] : '?';
-}
 
 // A step of the automatic exposure read the exposure and is about to write
 // its next one when the user switches it off and sets 10 rows: the switch
@@ -79,17 +67,14 @@ TEST(ControllerAutoExposureTest, SwitchingItOffWaitsForAStepUnderWay) {
   std::atomic<long> user_tid{0};
   std::atomic<bool> switched_off{false};
   std::thread user([&] {
-    user_tid = static_cast<long>(syscall(SYS_gettid));
+    user_tid = testing_support::CurrentThreadId();
     controller.SetAeState(0);
     switched_off = true;
     controller.SetExposureTime(10);
   });
   // The switch either returns (while the step still has to write) or waits.
-  const auto limit = std::chrono::steady_clock::now() + 10s;
-  while (!switched_off && (user_tid == 0 || ThreadState(user_tid) != 'S') &&
-         std::chrono::steady_clock::now() < limit)
-    std::this_thread::yield();
-  EXPECT_FALSE(switched_off) << "switched off while a step was still to write its exposure";
+  EXPECT_FALSE(ReturnedBeforeAsleep(switched_off, user_tid))
+      << "switched off while a step was still to write its exposure";
   {
     std::lock_guard lock(mutex);
     release = true;
