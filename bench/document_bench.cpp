@@ -21,12 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "folder_bench_main.h"
 #include "imagekit/ximage.h"
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
 #include "platform/random15.h"
-#include "ui/framework/dialog_service.h"
-#include "ui/framework/scripted_dialog_service.h"
 
 namespace {
 
@@ -183,23 +182,5 @@ BENCHMARK(BM_MemcpyVisible)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--make-files") == 0)
-    return MakeFiles(argv[2]);
-  if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: %s --make-files DIR | %s DIR [benchmark flags]\n", argv[0],
-                 argv[0]);
-    return 2;
-  }
-  g_folder = argv[1];
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Qt and Google Benchmark each read the flags they know.
-  int qt_argc = 1;
-  QApplication app(qt_argc, argv);
-  ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
-  argv[1] = argv[0];
-  int bench_argc = argc - 1;
-  benchmark::Initialize(&bench_argc, argv + 1);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunFolderBenchmarks(argc, argv, MakeFiles, g_folder);
 }

@@ -22,18 +22,16 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_photo.h"
+#include "folder_bench_main.h"
 #include "imaging/folder_tree.h"
 #include "imaging/thumbnail_list.h"
 #include "imaging/thumbnail_maker.h"
-#include "ui/framework/dialog_service.h"
-#include "ui/framework/scripted_dialog_service.h"
 
 namespace {
 
@@ -168,22 +166,5 @@ BENCHMARK(BM_QDirListing)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--make-files") == 0)
-    return MakeFiles(argv[2]);
-  if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: %s --make-files DIR | %s DIR [benchmark flags]\n", argv[0],
-                 argv[0]);
-    return 2;
-  }
-  g_folder = argv[1];
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qt_argc = 1;
-  QApplication app(qt_argc, argv);
-  ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
-  argv[1] = argv[0];
-  int bench_argc = argc - 1;
-  benchmark::Initialize(&bench_argc, argv + 1);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunFolderBenchmarks(argc, argv, MakeFiles, g_folder);
 }
