@@ -12,7 +12,6 @@
 #include "ui/controls/hover_icon_button.h"
 #include "ui/controls/sys_colors.h"
 #include "ui/framework/child_frame.h"
-#include "ui/framework/dialog_service.h"
 #include "ui/framework/mdi_frame_window.h"
 #include "ui/framework/view.h"
 
@@ -64,9 +63,7 @@ CHistogramDlg::CHistogramDlg(QWidget* parent) : QDialog(parent, Qt::Tool) {
   OnInitDialog();
 }
 
-CHistogramDlg::~CHistogramDlg() {
-  ui::AfxMessageBox(QStringLiteral("close"));
-}
+CHistogramDlg::~CHistogramDlg() = default;
 
 BOOL CHistogramDlg::OnInitDialog() {
   CreateButtons();

@@ -33,7 +33,7 @@ class CHistogramDlg : public QDialog {
 
   // The main frame is the parent; the window reads its active document.
   explicit CHistogramDlg(QWidget* parent);
-  // Tells "close" (the main frame deletes the window when it closes).
+  // The main frame deletes the window when it closes.
   ~CHistogramDlg() override;
 
   // The toggles once, then true.

@@ -1,11 +1,12 @@
 // The histogram window in the running program: made by the Histogram command,
 // its toggles and "log", the grid and curves it paints by client size, the
 // paint that counts a never-counted document and the one after that draws it,
-// a busy document that is never counted, and "close" when it goes. And the
+// a busy document that is never counted, and no message when it goes. And the
 // magnifier made by the Magnifier command over a real view.
 #include <QCheckBox>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QtTest/QTest>
 #include <condition_variable>
 #include <mutex>
@@ -217,12 +218,13 @@ TEST_F(HistogramWindowTest, WithoutAPictureOnlyTheGridAndAxes) {
     EXPECT_EQ(CountOf(painted, colour), 0);
 }
 
-TEST_F(HistogramWindowTest, TheWindowSaysCloseWhenItGoes) {
+TEST_F(HistogramWindowTest, LeavingTheProgramAfterUsingTheWindowShowsNoMessage) {
   Show(TwoColours());
-  EXPECT_FALSE(MessageTexts().contains(QStringLiteral("close")));
+  const QPointer<CHistogramDlg> shown = window;
   frame()->close();
   Pump();
-  EXPECT_EQ(MessageTexts().count(QStringLiteral("close")), 1);
+  EXPECT_TRUE(shown.isNull()) << "the window goes with the main frame";
+  EXPECT_EQ(MessageTexts(), QStringList());
 }
 
 // A document held busy by an operation until the test lets go.
