@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -106,6 +107,40 @@ TEST_F(CommandsTest, TheStartPageStaysWhenTheUserClosesItButNotWhenTheProgramEnd
   Pump();
   EXPECT_EQ(app->AppClosingFlag, 1);
   EXPECT_TRUE(documents().empty());
+}
+
+TEST_F(CommandsTest, ClosingADocumentBringsTheOneUsedLastForwardSoClosesRunInARow) {
+  Start();
+  ui::Document* start_page = documents().front();
+  ASSERT_TRUE(frame()->ExecuteCommand(32773));
+  ui::Document* first = last_document();
+  ASSERT_TRUE(frame()->ExecuteCommand(32910));
+  ui::Document* second = last_document();
+  ASSERT_TRUE(frame()->ExecuteCommand(32910));
+  ui::Document* third = last_document();
+  Pump();
+  // Used in the order: start page, second, first, third.
+  for (ui::Document* doc : {second, first, third}) {
+    frame()->MDIActivate(doc->GetFirstView()->GetParentFrame());
+    Pump();
+  }
+  const auto active = [this] {
+    ui::ChildFrame* child = frame()->MDIGetActive();
+    return child != nullptr ? child->GetActiveDocument() : nullptr;
+  };
+  ASSERT_EQ(active(), third);
+  // Each File > Close closes the active document and brings forward the one
+  // used before it, the start page last of all.
+  for (ui::Document* next : {first, second, start_page}) {
+    ASSERT_TRUE(frame()->ExecuteCommand(ui::res::ID_FILE_CLOSE));
+    Pump();
+    EXPECT_EQ(active(), next);
+    auto* shown = dynamic_cast<ui::ChildFrame*>(frame()->MdiArea().currentSubWindow());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetActiveDocument(), next) << "the tab shown is the active one";
+  }
+  EXPECT_EQ(documents().size(), 1u);
+  EXPECT_FALSE(MessageTexts().contains(ui::res::LoadString(1258)));
 }
 
 TEST_F(CommandsTest, TheMultiPageTiffHoldsThreePagesAndAFailedWriteIsReported) {

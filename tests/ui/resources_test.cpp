@@ -17,8 +17,7 @@ namespace {
 
 TEST(Resources, StringsAreThePrograms) {
   EXPECT_EQ(LoadString(1257), QStringLiteral("Orvex is running!"));
-  EXPECT_EQ(LoadString(1258), QString::fromUtf8("Start Page\xEF\xBC\x8C"
-                                                "Cannot close!"));
+  EXPECT_EQ(LoadString(1258), QStringLiteral("Start Page, Cannot close!"));
   EXPECT_EQ(LoadString(61459), QStringLiteral("No Camera!"));
   EXPECT_EQ(LoadString(59143).size(), 28);
   EXPECT_EQ(CommandPrompt(1230), QStringLiteral("Camera Snap"));
@@ -62,6 +61,39 @@ TEST(Resources, EveryToolbarButtonHasAnIconAndEveryMenuItemAText) {
   };
   for (UINT menu : {IDR_MAINFRAME, IDR_QVVIEWTYPE, IDR_VIEW_CONTEXT})
     check(*FindMenu(menu));
+}
+
+// Punctuation beyond ASCII (a full-width comma, curly quotes) is missing from
+// the usual fonts and shows as a box; symbols such as the degree sign are not
+// punctuation and stay.
+TEST(Resources, TextsUseOnlyPunctuationTheUsualFontsHave) {
+  const auto offending = [](const QString& text) {
+    QString found;
+    for (const QChar c : text) {
+      const bool full_width = c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF;
+      if (c.unicode() > 0x7F && (c.isPunct() || full_width))
+        found += c;
+    }
+    return found;
+  };
+  std::function<void(const std::vector<MenuItem>&, UINT)> check_menu = [&](const auto& items,
+                                                                           UINT menu) {
+    for (const auto& item : items) {
+      const QString text = QString::fromUtf8(item.text.data(), qsizetype(item.text.size()));
+      EXPECT_EQ(offending(text), QString()) << "menu " << menu << ": " << text.toStdString();
+      check_menu(item.items, menu);
+    }
+  };
+  int strings = 0;
+  for (UINT id = 0; id <= 0xFFFF; ++id) {
+    if (HasString(id)) {
+      ++strings;
+      EXPECT_EQ(offending(LoadString(id)), QString()) << "string " << id;
+    }
+    if (const auto* menu = FindMenu(id))
+      check_menu(*menu, id);
+  }
+  EXPECT_GT(strings, 50) << "the whole table was read";
 }
 
 TEST(Resources, TheViewContextMenuHoldsTheDocumentsCommandsInOrder) {

@@ -24,6 +24,9 @@ MdiFrameWindow::MdiFrameWindow(QWidget* parent) : FrameWindow(parent), mdi_area_
   mdi_area_->setDocumentMode(true);
   mdi_area_->setTabsMovable(true);
   mdi_area_->setTabsClosable(false);
+  // Closing a window brings forward the one used before it, as desktop
+  // programs do, so that closing in a row closes the recent ones first.
+  mdi_area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setCentralWidget(mdi_area_);
   // The tabs of the tabbed view are a tab bar inside the MDI area.
   tab_bar_ = mdi_area_->findChild<QTabBar*>();

@@ -64,9 +64,7 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       {1256, "Video"},
       {1234, "Camera Record\nRecord"},
       {1257, "Orvex is running!"},
-      {1258,
-       "Start Page\xEF\xBC\x8C"
-       "Cannot close!"},
+      {1258, "Start Page, Cannot close!"},
       {1259, "Video"},
       {1261, "Camera Auto White Balance\nAuto WB"},
       {284, "Camera Cross\nCross"},
