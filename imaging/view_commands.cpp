@@ -69,9 +69,10 @@ void OnZoomOut(CQvViewDoc& document) {
   ZoomTo(document, ZoomOutStep(document.zoom));
 }
 
+// Writes the zoom's text too, as Zoom In and Out do: the box and the status
+// bar would otherwise go on showing the zoom before.
 void OnNormalViewing(CQvViewDoc& document) {
-  document.zoom = 1.0f;
-  document.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  ZoomTo(document, 1.0f);
 }
 
 void OnZoomBox(CQvViewDoc& document) {

@@ -8,11 +8,13 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QtTest/QTest>
 #include <condition_variable>
 #include <mutex>
 
 #include "document_fixture.h"
 #include "imaging/qvview_view.h"
+#include "imaging/zoom_steps.h"
 #include "tests/imagekit/test_images.h"
 #include "ui/framework/child_frame.h"
 #include "ui/framework/command_bars.h"
@@ -264,6 +266,44 @@ TEST_F(ImageViewInProgramTest, TheStartPageAndPictureViewsSetUpTheFrameTheirWay)
       qobject_cast<QComboBox*>(frame()->Bars().ToolBarWidget(ui::res::IDR_MAINFRAME, 32993));
   ASSERT_NE(zoom, nullptr);
   EXPECT_EQ(zoom->currentText(), QStringLiteral("150%"));
+}
+
+TEST_F(ImageViewInProgramTest, TheZoomKeysWorkOnTheKeypadTheMainKeyboardAndWithCtrl) {
+  Start();
+  CQvViewDoc* doc = OpenPicture(imagekit_test::Pattern(30, 20, 24));
+  Pump();
+  CQvViewView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  const float in = *ZoomInStep(1.0f);
+  const float out = *ZoomOutStep(1.0f);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    float from;
+    float to;
+  } cases[] = {
+      {"keypad +", Qt::Key_Plus, Qt::KeypadModifier, 1.0f, in},
+      {"keypad -", Qt::Key_Minus, Qt::KeypadModifier, 1.0f, out},
+      {"keypad /", Qt::Key_Slash, Qt::KeypadModifier, 2.0f, 1.0f},
+      {"+", Qt::Key_Plus, Qt::NoModifier, 1.0f, in},
+      {"-", Qt::Key_Minus, Qt::NoModifier, 1.0f, out},
+      {"/", Qt::Key_Slash, Qt::NoModifier, 2.0f, 1.0f},
+      {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier, 1.0f, in},
+      {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, 1.0f, out},
+      {"Ctrl and the keypad's +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1.0f, in},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc->zoom = c.from;
+    doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+    QTest::keyClick(view, c.key, c.modifiers);
+    Pump();
+    EXPECT_FLOAT_EQ(doc->zoom, c.to);
+    // The zoom box and the status bar say so.
+    EXPECT_EQ(frame()->GetPaneText(2), QString::fromStdString(ZoomStepText(c.to)));
+  }
 }
 
 TEST_F(ImageViewInProgramTest, ProgressAndTheEndOfAnOperationReachTheStatusBar) {

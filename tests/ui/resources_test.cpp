@@ -115,7 +115,8 @@ TEST(Resources, DocumentAcceleratorsAreTheTablesKeys) {
   EXPECT_EQ(commands.count(ID_EDIT_COPY), 2u);
   EXPECT_EQ(commands.count(ID_EDIT_UNDO), 2u);
   EXPECT_EQ(commands.count(32776), 1u);
-  EXPECT_EQ(commands.count(32786), 1u);
+  // Zoom In: the keypad's and the main keyboard's "+", and Ctrl++.
+  EXPECT_EQ(commands.count(32786), 3u);
   EXPECT_TRUE(FindAccelerators(4242).empty());
 }
 

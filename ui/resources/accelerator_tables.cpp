@@ -19,9 +19,19 @@ const std::vector<Accelerator>& FindAccelerators(UINT id) {
            {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},
            {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
            {32776, QKeySequence(Qt::CTRL | Qt::Key_D)},  // Duplicate
+           // Zoom In, Zoom Out and Normal Viewing: the keys the View menu
+           // shows, on the keypad and on the main keyboard (X11 hands the
+           // keypad's keys to shortcuts without the keypad modifier, and a
+           // main keyboard's "+" is a shifted key), and the desktop's
+           // standard zoom keys.
            {32786, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
+           {32786, QKeySequence(Qt::Key_Plus)},
+           {32786, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
            {32787, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)},
+           {32787, QKeySequence(Qt::Key_Minus)},
+           {32787, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
            {32788, QKeySequence(Qt::KeypadModifier | Qt::Key_Slash)},
+           {32788, QKeySequence(Qt::Key_Slash)},
            {ID_EDIT_UNDO, QKeySequence(Qt::CTRL | Qt::Key_Z)},
            {ID_EDIT_UNDO, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
            {ID_EDIT_REDO, QKeySequence(Qt::CTRL | Qt::Key_Y)},
