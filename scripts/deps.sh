@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libturbojpeg0-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
-  imagemagick libtiff-tools libopenjp2-tools libvips-tools
+  imagemagick libtiff-tools libopenjp2-tools libvips-tools poppler-utils
   desktop-file-utils
   libfftw3-dev
   umockdev libumockdev-dev

@@ -184,6 +184,9 @@ void Stretch(const CxImage& image, QPainter& painter, const QRect& target) {
   const QImage picture = ToQImage(image, false);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // A PDF (printing to a file) would otherwise embed the picture as JPEG: a
+  // copy keeps every pixel.
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(target, picture);
   painter.restore();

@@ -38,7 +38,8 @@ bool FromQImage(const QImage& qimage, CxImage& image);
 // Draws the picture into target (stretched to it), blending its transparency
 // over what is there; smooth picks bilinear scaling.
 void Draw(const CxImage& image, QPainter& painter, const QRect& target, bool smooth = false);
-// Copies the picture into target without any transparency (printing).
+// Copies the picture into target without any transparency (printing), every
+// pixel kept: a PDF embeds it losslessly.
 void Stretch(const CxImage& image, QPainter& painter, const QRect& target);
 
 // The clipboard carries the packed device-independent bitmap (the bytes of

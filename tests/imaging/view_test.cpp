@@ -2,17 +2,24 @@
 // the document is busy), printing at physical size, and how it keeps the main
 // frame and the rulers in step.
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "document_fixture.h"
+#include "imagekit/qt/ximage_qt.h"
 #include "imaging/qvview_view.h"
 #include "imaging/zoom_steps.h"
 #include "tests/imagekit/test_images.h"
@@ -199,6 +206,78 @@ TEST(ImageView, PrintsAtPhysicalSizeWithTransparencyWhite) {
   EXPECT_EQ(paper.pixel(40, 0), PixelOf(picture, 6, 0));
   // The document keeps its transparency.
   EXPECT_EQ(lone.doc.GetImage()->GetTransIndex(), picture.GetTransIndex());
+}
+
+// Runs pdfimages; its standard output, nothing when it failed.
+std::optional<QString> RunPdfImages(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("/usr/bin/pdfimages"), arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0)
+    return std::nullopt;
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(ImageView, APdfPrintEmbedsEveryPixelAtNinetySixPixelsAnInchPerZoom) {
+  if (!QFileInfo::exists(QStringLiteral("/usr/bin/pdfimages")))
+    GTEST_SKIP() << "poppler's pdfimages is not installed";
+  CxImage grey = imagekit_test::Pattern(120, 90, 24);
+  grey.GrayScale();
+  const struct {
+    const char* name;
+    CxImage picture;
+    float zoom;
+    int ppi;
+  } cases[] = {
+      {"colour", imagekit_test::Pattern(256, 256, 24), 1.0f, 96},
+      {"colour at zoom 2", imagekit_test::Pattern(256, 256, 24), 2.0f, 48},
+      {"colour at zoom 1/2", imagekit_test::Pattern(150, 100, 24), 0.5f, 192},
+      {"grey", grey, 1.0f, 96},
+      {"palette", imagekit_test::Pattern(130, 70, 8), 1.0f, 96},
+      {"16 colours", imagekit_test::Pattern(64, 48, 4), 1.0f, 96},
+      {"two colours", imagekit_test::Pattern(64, 48, 1), 1.0f, 96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoneView lone(QSize(300, 200), c.picture);
+    lone.Zoom(c.zoom);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    {
+      QPainter painter(&printer);
+      lone.view->DrawForPrinting(painter);
+    }
+    // One picture, not JPEG, at the printed scale: page num type width height
+    // color comp bpc enc interp object ID x-ppi y-ppi ...
+    const QStringList rows = RunPdfImages({QStringLiteral("-list"), pdf})
+                                 .value_or(QString())
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
+    const QStringList fields = rows[2].simplified().split(QLatin1Char(' '));
+    ASSERT_GE(fields.size(), 14);
+    EXPECT_EQ(fields[3].toInt(), int(c.picture.GetWidth()));
+    EXPECT_EQ(fields[4].toInt(), int(c.picture.GetHeight()));
+    EXPECT_NE(fields[8], QStringLiteral("jpeg"));
+    EXPECT_EQ(fields[12].toInt(), c.ppi);
+    EXPECT_EQ(fields[13].toInt(), c.ppi);
+
+    ASSERT_TRUE(RunPdfImages({QStringLiteral("-all"), pdf, dir.filePath(QStringLiteral("img"))}));
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("img-*")});
+    ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char(' ')).toStdString();
+    const QImage embedded = QImage(dir.filePath(written[0])).convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        cximage_qt::ToQImage(c.picture, false).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(embedded.size(), expected.size());
+    int changed = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+      for (int x = 0; x < expected.width(); ++x)
+        changed += embedded.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 0);
+  }
 }
 
 // ----- in the program -----
