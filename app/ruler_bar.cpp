@@ -12,8 +12,6 @@ namespace {
 
 // The part of a report that is a mouse move.
 constexpr int kMousePart = 3;
-// The ruler's small font.
-constexpr int kFontPixels = 10;
 // What the bar's borders add to its thickness: the insets on both sides and
 // the edge on its border side.
 constexpr int kBorderInsets = 2 + 2 + 2;
@@ -24,7 +22,7 @@ constexpr int kMarkerInset = 2;
 
 CRulerBar::CRulerBar() : back_color_(ui::ToColorRef(ui::SysColor(palette(), ui::COLOR_BTNFACE))) {
   font_ = QApplication::font();
-  font_.setPixelSize(kFontPixels);
+  font_.setPixelSize(app::kRulerFontPixels);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::ArrowCursor);
 }

@@ -15,9 +15,8 @@ constexpr int kHorizontalLabelShift = 12;
 // that the first label does not run off the top).
 constexpr int kVerticalLabelShift = 10;
 constexpr int kVerticalLabelShiftAtZero = 15;
-// How far a label's text can reach from where it starts: four digits of the
-// ruler's small font.
-constexpr int kLabelReach = 40;
+// How far a label's text can reach from where it starts.
+constexpr int kLabelReach = kRulerLabelRoom;
 
 // Calls visit(k, position) for position = start + k * step, k = 0, 1, ... while
 // k * step stays within extent, for the positions in [lo, hi). Positions that
@@ -58,6 +57,17 @@ void AddTicks(RulerMarks& marks, double start, double zoom, double extent, int l
 
 }  // namespace
 
+double RulerLabelStep(float zoom) {
+  double step = kLargeTickPixels;
+  if (!IsUsableRulerZoom(zoom))
+    return step;
+  // 100, 200, 500, 1000, 2000, 5000 ...; even the smallest float zoom is
+  // reached in a few hundred steps.
+  for (int i = 0; step * zoom < kRulerLabelRoom; ++i)
+    step *= i % 3 == 1 ? 2.5 : 2.0;
+  return step;
+}
+
 bool IsUsableRulerZoom(float zoom) {
   return std::isfinite(zoom) && zoom > 0.0f;
 }
@@ -70,10 +80,11 @@ RulerMarks HorizontalRulerMarks(const RulerReport& report, int partner_width, in
   const double extent = static_cast<double>(report.image_right) - report.image_left;
   const double left = static_cast<double>(report.image_left) + partner_width - report.scroll_x;
   AddTicks(marks, left + 1.0, zoom, extent, ruler_width);
-  ForEachStep(left, kLargeTickPixels * zoom, extent, kHorizontalLabelShift - kLabelReach,
+  const double label_step = RulerLabelStep(report.zoom);
+  ForEachStep(left, label_step * zoom, extent, kHorizontalLabelShift - kLabelReach,
               static_cast<double>(ruler_width) + kHorizontalLabelShift, [&](double k, double x) {
                 marks.labels.push_back({Truncated(x - kHorizontalLabelShift),
-                                        QString::asprintf("%4.0f", k * kLargeTickPixels)});
+                                        QString::asprintf("%4.0f", k * label_step)});
               });
   return marks;
 }
@@ -87,12 +98,13 @@ RulerMarks VerticalRulerMarks(const RulerReport& report, int ruler_height) {
   const double top = static_cast<double>(report.image_top) - report.scroll_y;
   AddTicks(marks, top + 1.0, zoom, extent, ruler_height);
   // The text runs upwards from where it starts.
-  ForEachStep(top, kLargeTickPixels * zoom, extent, -kVerticalLabelShiftAtZero,
-              static_cast<double>(ruler_height) + kLabelReach, [&](double k, double y) {
-                const int shift = y == 0.0 ? kVerticalLabelShiftAtZero : kVerticalLabelShift;
-                marks.labels.push_back(
-                    {Truncated(y + shift), QString::asprintf("%3.0f", k * kLargeTickPixels)});
-              });
+  const double label_step = RulerLabelStep(report.zoom);
+  ForEachStep(
+      top, label_step * zoom, extent, -kVerticalLabelShiftAtZero,
+      static_cast<double>(ruler_height) + kLabelReach, [&](double k, double y) {
+        const int shift = y == 0.0 ? kVerticalLabelShiftAtZero : kVerticalLabelShift;
+        marks.labels.push_back({Truncated(y + shift), QString::asprintf("%3.0f", k * label_step)});
+      });
   return marks;
 }
 

@@ -6,7 +6,9 @@
 // The horizontal ruler spans the frame's full width above the view and the
 // vertical ruler, so its positions are shifted right by the vertical ruler's
 // width (the partner width); the vertical ruler starts level with the view.
-// Small ticks come every 5 image pixels, large ticks and labels every 100.
+// Small ticks come every 5 image pixels, large ticks every 100, and labels
+// every 100 too unless the zoom puts them so close that their texts would
+// touch: then every 200, 500, 1000, 2000 ... (RulerLabelStep).
 // Positions are computed as floats and truncated to pixels, and only those
 // that can show on a ruler of the given length are returned.
 #pragma once
@@ -51,18 +53,29 @@ constexpr int kVerticalTickRight = 27;  // exclusive
 constexpr int kHorizontalLabelTop = 2;
 constexpr int kVerticalLabelLeft = 1;
 
+// The pixel size of the labels' font (the application's face).
+constexpr int kRulerFontPixels = 10;
+// How far apart two labels must start so that their texts never touch: the
+// widest label ("%4.0f" of a coordinate up to six digits) and a gap.
+constexpr int kRulerLabelRoom = 40;
+
+// The image pixels from one label to the next at a zoom: the smallest of 100,
+// 200, 500, 1000, 2000, 5000 ... that puts labels kRulerLabelRoom or more
+// apart on the ruler. A usable zoom is expected (100 otherwise).
+double RulerLabelStep(float zoom);
+
 // A zoom that scales anything: positive and finite. With any other zoom a
 // ruler shows neither ticks nor labels.
 bool IsUsableRulerZoom(float zoom);
 
 // The horizontal ruler's marks: ticks from image left + partner width + 1 -
 // scroll x, labels 12 pixels left of image left + partner width - scroll x
-// (and every 100 image pixels after), reading "%4.0f" of the image column.
+// (and every label step after), reading "%4.0f" of the image column.
 RulerMarks HorizontalRulerMarks(const RulerReport& report, int partner_width, int ruler_width);
 
 // The vertical ruler's marks: ticks from image top + 1 - scroll y, labels
 // ("%3.0f", running upwards) 10 pixels below image top - scroll y and every
-// 100 image pixels after, 15 below when that position is exactly 0.
+// label step after, 15 below when that position is exactly 0.
 RulerMarks VerticalRulerMarks(const RulerReport& report, int ruler_height);
 
 // Where the mouse marker goes for a mouse position in the view.

@@ -4,6 +4,8 @@
 // reports that reach only the ruler they are for.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <cmath>
@@ -91,6 +93,49 @@ TEST(RulerGeometry, AHugePictureAtATinyZoomCostsNoMoreThanTheRuler) {
   EXPECT_LE(marks.small_ticks.size(), 201u);
   EXPECT_EQ(marks.small_ticks.front(), 25);
   EXPECT_TRUE(std::is_sorted(marks.small_ticks.begin(), marks.small_ticks.end()));
+}
+
+TEST(RulerGeometry, TheLabelStepIsARoundNumberThatKeepsLabelsApart) {
+  const struct {
+    float zoom;
+    double step;
+  } cases[] = {
+      {8.0f, 100},    {1.0f, 100},   {0.41f, 100},    {0.39f, 200},   {0.25f, 200},
+      {0.21f, 200},   {0.19f, 500},  {0.081f, 500},   {0.079f, 1000}, {0.041f, 1000},
+      {0.039f, 2000}, {0.01f, 5000}, {1e-4f, 500000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RulerLabelStep(c.zoom), c.step) << c.zoom;
+  // The smallest zoom still ends with a finite step.
+  EXPECT_TRUE(std::isfinite(RulerLabelStep(std::numeric_limits<float>::denorm_min())));
+}
+
+TEST(RulerGeometry, LabelsNeverTouchAtAnyZoom) {
+  // A picture wide and tall enough for many labels, at zooms from far out to
+  // close up, on both rulers.
+  for (const float zoom : {0.05f, 0.1f, 0.125f, 0.25f, 0.3f, 0.33f, 0.5f, 0.75f, 1.0f, 3.0f}) {
+    SCOPED_TRACE(zoom);
+    const int extent = static_cast<int>(20000 * zoom);
+    const RulerReport report{0, 0, 0, 0, extent, extent, zoom};
+    const double step = RulerLabelStep(zoom);
+    for (const auto& labels :
+         {HorizontalRulerMarks(report, 24, 1600).labels, VerticalRulerMarks(report, 1600).labels}) {
+      ASSERT_GE(labels.size(), 2u);
+      for (std::size_t i = 1; i < labels.size(); ++i) {
+        // Positions are truncated to pixels: a pixel less is the same room.
+        EXPECT_GE(labels[i].position - labels[i - 1].position, kRulerLabelRoom - 1)
+            << labels[i - 1].text.toStdString() << " and " << labels[i].text.toStdString();
+        EXPECT_DOUBLE_EQ(labels[i].text.toDouble() - labels[i - 1].text.toDouble(), step);
+      }
+    }
+  }
+}
+
+TEST(RulerGeometry, TheRoomHoldsTheWidestLabelInTheRulersFont) {
+  QFont font = QApplication::font();
+  font.setPixelSize(kRulerFontPixels);
+  // Six digits: a picture a million pixels wide.
+  EXPECT_LT(QFontMetrics(font).horizontalAdvance(QStringLiteral("999999")), kRulerLabelRoom);
 }
 
 class RulerFrameTest : public AppTest {
