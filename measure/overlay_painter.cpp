@@ -221,6 +221,22 @@ void PaintLabel(QPainter& painter, QPointF anchor, const QString& text, double g
   painter.drawText(box.adjusted(pad, pad, -pad, -pad), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
+void PaintOutlinedText(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
+                       double grow) {
+  if (text.isEmpty())
+    return;
+  QPainterPath glyphs;
+  glyphs.addText(baseline, font, text);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // Half the pen is a little over the diagonal of a pixel, so that the
+  // border reaches every pixel touching a glyph, corners included.
+  painter.strokePath(glyphs,
+                     QPen(kOutline, 3.0 * grow, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.fillPath(glyphs, QColor(255, 255, 255));
+  painter.restore();
+}
+
 void PaintItem(QPainter& painter, const DeviceMapping& mapping, const Item& item,
                const QString& label, double grow, bool selected) {
   if (item.points.empty())

@@ -4,6 +4,7 @@
 // grow only by the factor given (printing, burning in).
 #pragma once
 
+#include <QFont>
 #include <QPointF>
 #include <QString>
 #include <QTransform>
@@ -42,5 +43,12 @@ void PaintPending(QPainter& painter, const DeviceMapping& mapping,
 
 // A label with its dark box, its top-left corner at the anchor.
 void PaintLabel(QPainter& painter, QPointF anchor, const QString& text, double grow);
+
+// White text with a dark outline around each glyph (about a pixel wide,
+// grown by the factor), like the lines, so that it reads on bright and dark
+// pictures alike; the baseline starts at the point. Drawn without
+// antialiasing: burnt into a picture it adds only the two colours.
+void PaintOutlinedText(QPainter& painter, QPointF baseline, const QFont& font, const QString& text,
+                       double grow);
 
 }  // namespace measure

@@ -135,10 +135,9 @@ void CQvMeasure::DrawScaleLine(QPainter& painter, QPoint origin) const {
   }
   QFont font = painter.font();
   font.setPixelSize(static_cast<int>(12 * grow));
-  painter.setFont(font);
-  painter.setPen(QColor(255, 255, 255));
-  const QString label = measure::ScaleLabel(length, calibration.unit);
-  painter.drawText(QPointF(left.x(), left.y() - tick - 2 * grow), label);
+  font.setBold(true);
+  measure::PaintOutlinedText(painter, QPointF(left.x(), left.y() - tick - 2 * grow), font,
+                             measure::ScaleLabel(length, calibration.unit), grow);
   painter.restore();
 }
 

@@ -155,7 +155,9 @@ TEST(Screenshot, APhotoNamedOnTheCommandLineOpensAtOneHundredPercent) {
     return std::abs(qRed(a) - r) < 12 && std::abs(qGreen(a) - g) < 12 &&
            std::abs(qBlue(a) - b) < 12;
   };
-  EXPECT_TRUE(near(image.pixel(corner + QPoint(12, 12)), 20, 20, 20));
+  // The dark left border, below the scale line drawn over the top-left
+  // corner.
+  EXPECT_TRUE(near(image.pixel(corner + QPoint(12, 200)), 20, 20, 20));
   // (200, 100) from the top is kit row 1843: blue 200 / 11, green 1843 / 8.
   EXPECT_TRUE(near(image.pixel(corner + QPoint(200, 100)), 200, 230, 18))
       << std::hex << image.pixel(corner + QPoint(200, 100));

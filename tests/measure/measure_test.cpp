@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 #include "measure/calibration.h"
 #include "measure/qv_measure.h"
@@ -155,6 +157,82 @@ TEST_F(MeasureTest, BurningInDrawsAtTheImageOriginAndGrowsWithTheFactor) {
   EXPECT_EQ(ChangedPixels(burnt, QRect(0, 150, 400, 150)), 0);
   measure.SetInfoFrmZoom(0, 1.0f);
   EXPECT_EQ(ChangedPixels(Draw(measure, 1.0f, QSize(300, 200)), QRect(0, 0, 290, 190)), 0);
+}
+
+// WCAG's relative luminance of an sRGB colour, and the contrast ratio of two
+// (1 to 21; 4.5 makes small text readable, 7 is the enhanced level).
+double RelativeLuminance(QRgb rgb) {
+  const auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double ContrastRatio(double a, double b) {
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The scale line's label over a plain picture of the given colour: the
+// contrast between the label's glyphs and the pixels right around them.
+// The glyphs are where the label draws white over a red picture; the band
+// above the bar's ticks holds only the label.
+double LabelContrast(CQvMeasure& measure, QRgb ground, float grow) {
+  const auto draw = [&](QRgb colour) {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    measure.SetScale(1.0f);
+    measure.SetInfoFrmZoom(grow != 1.0f ? 1 : 0, grow);
+    measure.DrawAllUnit(&painter, QSize(0, 0));
+    measure.SetInfoFrmZoom(0, 1.0f);
+    return image;
+  };
+  const QImage marked = draw(qRgb(255, 0, 0));
+  const QImage shown = draw(ground);
+  const int band = static_cast<int>(21 * grow);
+  const auto glyph = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < marked.width() && y < band &&
+           marked.pixel(x, y) == qRgb(255, 255, 255);
+  };
+  double glyph_sum = 0;
+  int glyphs = 0;
+  double ring_sum = 0;
+  int ring = 0;
+  for (int y = 0; y < band; ++y) {
+    for (int x = 0; x < marked.width(); ++x) {
+      if (glyph(x, y)) {
+        glyph_sum += RelativeLuminance(shown.pixel(x, y));
+        ++glyphs;
+        continue;
+      }
+      bool next_to_glyph = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+          next_to_glyph = next_to_glyph || glyph(x + dx, y + dy);
+      }
+      if (next_to_glyph) {
+        ring_sum += RelativeLuminance(shown.pixel(x, y));
+        ++ring;
+      }
+    }
+  }
+  EXPECT_GT(glyphs, static_cast<int>(40 * grow)) << "the label was drawn";
+  if (glyphs == 0 || ring == 0)
+    return 0.0;
+  return ContrastRatio(glyph_sum / glyphs, ring_sum / ring);
+}
+
+TEST_F(MeasureTest, TheScaleLabelReadsOnWhiteBlackAndGreyPicturesOnScreenAndBurntIn) {
+  CQvMeasure measure(nullptr);
+  measure.ScaleLine(1);
+  for (const float grow : {1.0f, 2.0f}) {
+    for (const QRgb ground : {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(128, 128, 128),
+                              qRgb(255, 255, 0), qRgb(200, 220, 255)}) {
+      EXPECT_GE(LabelContrast(measure, ground, grow), 7.0)
+          << "ground " << std::hex << ground << " grown " << grow;
+    }
+  }
 }
 
 TEST(Measure, TheLibraryExportsOnlyItsClassAndTheCalibrationHelpers) {
