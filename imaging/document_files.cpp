@@ -117,6 +117,13 @@ bool CQvViewDoc::OnSaveDocument(const QString& path) {
   return true;
 }
 
+QString CQvViewDoc::FileFolder() const {
+  if (!GetPathName().isEmpty())
+    return QFileInfo(GetPathName()).absolutePath();
+  CQvViewApp* app = CQvViewApp::Instance();
+  return app != nullptr ? app->DefaultSavePath() : QString();
+}
+
 QString CQvViewDoc::ProposedSaveName(bool replace) const {
   QString name = GetPathName();
   if (replace && name.isEmpty()) {

@@ -145,3 +145,11 @@ void CQvViewDoc::OnCalibration(UINT id) {
     UpdateAllViews(nullptr, 0);
   }
 }
+
+// The active calibration's item carries the mark.
+void CQvViewDoc::OnUpdateCalibration(ui::CommandUpdate& update) {
+  const unsigned index = update.Id() - kFirstCalibrationCommand;
+  const bool listed = measure_ != nullptr && index < measure_->GetActiveCalibrateList()->size();
+  update.Enable(listed);
+  update.SetRadio(listed && index == measure_->ActiveCalibrationIndex());
+}

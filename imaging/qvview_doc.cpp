@@ -185,7 +185,9 @@ bool CQvViewDoc::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
           .OnUpdate(ui::res::ID_FILE_SAVE_AS, &CQvViewDoc::OnUpdateFileSaveAs)
           .On(kShowScaleLine, &CQvViewDoc::OnShowScaleLine)
           .OnUpdate(kShowScaleLine, &CQvViewDoc::OnUpdateShowScaleLine)
-          .OnRange(kFirstCalibrationCommand, kLastCalibrationCommand, &CQvViewDoc::OnCalibration);
+          .OnRange(kFirstCalibrationCommand, kLastCalibrationCommand, &CQvViewDoc::OnCalibration)
+          .OnUpdateRange(kFirstCalibrationCommand, kLastCalibrationCommand,
+                         &CQvViewDoc::OnUpdateCalibration);
   if (map.Dispatch(*this, id, update))
     return true;
   static const auto measure_map = [] {

@@ -114,13 +114,18 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   // not be made, so nothing is written. The document's image is not changed.
   bool BurnMeasureOverlay(std::unique_ptr<CxImage>& burnt);
 
+  // The folder of the picture's file; for a picture not saved yet, the
+  // program's save folder.
+  QString FileFolder() const;
+
   // ----- measurement -----
   // The Measure menu's commands that reach the measurement object.
   static std::span<const UINT> MeasureCommandIds();
   static constexpr UINT kShowScaleLine = 32978;
-  // The calibration list's items: the first six calibrations.
-  static constexpr UINT kFirstCalibrationCommand = 33003;
-  static constexpr UINT kLastCalibrationCommand = 33008;
+  // The calibration list's items, one per calibration in the list's order
+  // (a block of ids no other command uses, room for a thousand).
+  static constexpr UINT kFirstCalibrationCommand = 36000;
+  static constexpr UINT kLastCalibrationCommand = 36999;
   // Makes the picture the overlay is burnt into; tests make it fail as a full
   // memory would (a null image).
   using BurnCanvasMaker = std::function<QImage(int width, int height)>;
@@ -205,6 +210,7 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   void OnShowScaleLine();
   void OnUpdateShowScaleLine(ui::CommandUpdate& update);
   void OnCalibration(UINT id);
+  void OnUpdateCalibration(ui::CommandUpdate& update);
 
   void OpenFurtherFrames(const QString& path, int format, long frames);
   void ReadExif(const QString& path);

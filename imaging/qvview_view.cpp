@@ -91,6 +91,8 @@ void CQvViewView::EnsureCreated() {
     list.AssociateTree(frame->FolderTree());
   } else if (doc->GetMeasure() == nullptr) {
     auto measure = std::make_unique<CQvMeasure>(this);
+    // The document owns the measurement object, so it outlives the question.
+    measure->SetFileFolder([doc] { return doc->FileFolder(); });
     doc->show_scale_line = app != nullptr && app->bShowScaleLine() != 0;
     measure->ScaleLine(doc->show_scale_line ? 1 : 0);
     doc->SetMeasure(std::move(measure));

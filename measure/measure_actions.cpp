@@ -72,7 +72,8 @@ void CQvMeasure::RunCalibrationTable() {
 }
 
 void CQvMeasure::RunMeasureTable() {
-  measure::MeasureTableDialog dialog(owner_, TableRows());
+  const QString folder = file_folder_ ? file_folder_() : QString();
+  measure::MeasureTableDialog dialog(owner_, TableRows(), folder);
   measure::RunModal(dialog);
 }
 

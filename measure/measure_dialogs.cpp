@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -239,8 +240,8 @@ std::optional<std::size_t> CalibrationTableDialog::ChosenRow() const {
 
 // ----- Measure Table -----
 
-MeasureTableDialog::MeasureTableDialog(QWidget* parent, std::vector<TableRow> rows)
-    : QDialog(parent), rows_(std::move(rows)) {
+MeasureTableDialog::MeasureTableDialog(QWidget* parent, std::vector<TableRow> rows, QString folder)
+    : QDialog(parent), rows_(std::move(rows)), folder_(std::move(folder)) {
   setWindowTitle(QStringLiteral("Measure Table"));
   QStringList titles;
   for (const QString& title : TableHeader())
@@ -280,9 +281,10 @@ void MeasureTableDialog::Copy() const {
 }
 
 void MeasureTableDialog::SaveCsv() {
-  const QString path =
-      AskSaveFile(this, QStringLiteral("Save CSV"), QStringLiteral("Measurements.csv"),
-                  QStringLiteral("CSV files"), QStringLiteral("*.csv"));
+  const QString name = QStringLiteral("Measurements.csv");
+  const QString proposed = folder_.isEmpty() ? name : QDir(folder_).filePath(name);
+  const QString path = AskSaveFile(this, QStringLiteral("Save CSV"), proposed,
+                                   QStringLiteral("CSV files"), QStringLiteral("*.csv"));
   if (path.isEmpty())
     return;
   // The old file stays whole until the new one is complete.

@@ -78,16 +78,18 @@ class CalibrationTableDialog : public QDialog {
   QPushButton* activate_;
 };
 
-// The values of every item, with Copy and Save CSV.
+// The values of every item, with Copy and Save CSV (which proposes a file in
+// folder, when one is given).
 class MeasureTableDialog : public QDialog {
  public:
-  MeasureTableDialog(QWidget* parent, std::vector<TableRow> rows);
+  MeasureTableDialog(QWidget* parent, std::vector<TableRow> rows, QString folder = {});
 
  private:
   void Copy() const;
   void SaveCsv();
 
   std::vector<TableRow> rows_;
+  QString folder_;
 };
 
 // How many decimals values show: 0 to 6.

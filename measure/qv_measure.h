@@ -24,6 +24,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -97,6 +98,11 @@ class QVVMEASURE_EXPORT CQvMeasure {
   CQvMeasure& operator=(const CQvMeasure&) = delete;
 
   QWidget* Owner() const { return owner_; }
+
+  // The folder the Measure Table's Save CSV starts in, asked each time (the
+  // picture may have been saved elsewhere since); unset or empty, the file
+  // dialog starts where it would.
+  void SetFileFolder(std::function<QString()> folder) { file_folder_ = std::move(folder); }
 
   // Shows (non-zero) or hides the scale line.
   void ScaleLine(int show);
@@ -178,6 +184,7 @@ class QVVMEASURE_EXPORT CQvMeasure {
   void DrawPending(QPainter& painter, QPointF offset) const;
 
   QWidget* owner_;
+  std::function<QString()> file_folder_;
   bool show_scale_line_ = false;
   float scale_x_ = 1.0f;
   float scale_y_ = 1.0f;

@@ -1,7 +1,12 @@
 // The Measure menu of an image document: the commands with their check marks,
 // Show Scale Line, the calibration list's range, and the measuring tools
 // driven through the real view at several zooms and stretched.
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <algorithm>
+#include <functional>
 
 #include "document_fixture.h"
 #include "imaging/qvview_view.h"
@@ -9,6 +14,8 @@
 #include "tests/measure/accuracy_cases.h"
 #include "tests/measure/measure_fixture.h"
 #include "ui/framework/command_target.h"
+#include "ui/resources/menu_tables.h"
+#include "ui/resources/resource_ids.h"
 
 namespace imaging::test {
 namespace {
@@ -90,6 +97,29 @@ TEST_F(MeasureCommandsTest, LiveItemsReadTheLibrarysToolWhenTheMenuIsShown) {
   }
 }
 
+TEST(MeasureMenu, ListsEveryMeasureCommandInOrderThenShowScaleLine) {
+  const std::vector<ui::MenuItem>* menu = ui::res::FindMenu(ui::res::IDR_QVVIEWTYPE);
+  ASSERT_NE(menu, nullptr);
+  const auto popup = std::find_if(menu->begin(), menu->end(),
+                                  [](const ui::MenuItem& item) { return item.text == "&Measure"; });
+  ASSERT_NE(popup, menu->end());
+  std::vector<UINT> listed;
+  std::function<void(const std::vector<ui::MenuItem>&)> collect = [&](const auto& items) {
+    for (const ui::MenuItem& item : items) {
+      if (item.IsPopup())
+        collect(item.items);
+      else if (!item.IsSeparator())
+        listed.push_back(item.id);
+    }
+  };
+  collect(popup->items);
+  std::vector<UINT> expected(CQvViewDoc::MeasureCommandIds().begin(),
+                             CQvViewDoc::MeasureCommandIds().end());
+  expected.push_back(CQvViewDoc::kShowScaleLine);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(ui::res::FindMenuText(233), "Calibrate Table");
+}
+
 TEST_F(MeasureCommandsTest, KeepTwiceLeavesTheFlagOffAndTheDocumentMeasuring) {
   Start();
   CQvViewDoc* doc = OpenBlank();
@@ -140,6 +170,40 @@ TEST_F(MeasureCommandsTest, TheCalibrationRangeReachesTheListedCalibrationsOnly)
   Run(doc, CQvViewDoc::kLastCalibrationCommand);
   EXPECT_EQ(measure->ActiveCalibrationIndex(), 1u);
   EXPECT_EQ(doc->tool_mode, ToolMode::kMove) << "choosing a calibration is no tool";
+}
+
+TEST_F(MeasureCommandsTest, SaveCsvStartsInThePicturesFolderOrTheSaveFolder) {
+  Start();
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("slides")));
+  const QString picture = Path(QStringLiteral("slides/cells.png"));
+  CxImage pixels(40, 30, 24);
+  ASSERT_TRUE(SaveImage(pixels, picture, CXIMAGE_FORMAT_PNG));
+  OpenThroughTheMenu(picture);
+  CQvViewDoc* saved = LastDoc();
+  CQvViewDoc* unsaved = OpenBlank();
+  const struct {
+    CQvViewDoc* doc;
+    QString folder;
+  } cases[] = {
+      {saved, QFileInfo(picture).absolutePath()},
+      {unsaved, app->DefaultSavePath()},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.doc, nullptr);
+    // The Measure Table's Save CSV..., the file dialog cancelled.
+    dialogs->AnswerModal([](QDialog& table) {
+      auto* save = table.findChild<QPushButton*>(QStringLiteral("save"));
+      if (save != nullptr)
+        save->click();
+      return int(ui::IDCANCEL);
+    });
+    dialogs->CancelFile();
+    Run(c.doc, 32971);
+    ASSERT_FALSE(dialogs->file_requests().empty());
+    EXPECT_EQ(dialogs->file_requests().back().file_name,
+              QDir(c.folder).filePath(QStringLiteral("Measurements.csv")));
+  }
+  EXPECT_TRUE(dialogs->AllAnswersUsed());
 }
 
 // ----- through the view -----

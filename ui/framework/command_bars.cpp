@@ -445,6 +445,10 @@ void CommandBars::Expand(QMenu& menu) {
     placeholder->setVisible(!items.has_value());
     if (!items)
       continue;
+    // Generated lists can grow long: such a menu scrolls rather than
+    // breaking into columns wider than the screen.
+    if (menu.styleSheet().isEmpty())
+      menu.setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     QAction* before = i + 1 < actions.size() ? actions[i + 1] : nullptr;
     for (const auto& item : *items) {
       auto* action = new QAction(item.text, &menu);

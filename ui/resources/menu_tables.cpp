@@ -120,6 +120,7 @@ MenuItem HistogramMenu() {
 
 std::vector<MenuItem> MeasureItems() {
   return {Item(32959, "Calibrate"),
+          Item(233, "Calibrate Table"),
           Separator(),
           Item(32969, "Select"),
           Popup("Line", {Item(32961, "Line (Normal)"), Item(32995, "Parallen"),

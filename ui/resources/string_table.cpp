@@ -33,8 +33,9 @@ const std::unordered_map<UINT, std::string_view>& Table() {
        "The background-correction tool Flatfix could not be started. The camera starts again."},
       {ID_VIEW_CUSTOMIZE, "Customize the toolbars\nCustomize"},
       // The program's texts. Ids that mean one command in the camera windows
-      // and another in the image windows (32985, 32994 to 32998, 33003,
-      // 33004) have no entry: their frames set the prompts.
+      // and another in the image windows (32985, 32994 to 32998), and the
+      // video-device window's 33003 and 33004, have no entry: their frames
+      // set the prompts.
       {IDR_MAINFRAME, "Orvex"},
       {IDR_QVVIEWTYPE, "\nQvView\nQvView"},
       {1230, "Camera Snap\nSnap"},
