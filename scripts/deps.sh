@@ -15,7 +15,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libturbojpeg0-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool
   imagemagick libtiff-tools libopenjp2-tools libvips-tools poppler-utils
   desktop-file-utils
   libfftw3-dev

@@ -3,7 +3,8 @@
 // the menu bar, then the toolbars at the top, the "Folder" pane on the left,
 // the start page's tab over the documents; with a photo named on the command
 // line, the photo in its tab and the status bar at the bottom; a picture with
-// its two rulers; the "Capture" dialog with "Desktop" first.
+// its two rulers; the "Capture" dialog with "Desktop" first; the zoom keys
+// pressed through the X server.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,10 +12,12 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -27,6 +30,7 @@
 #include "app/x11_desktop_windows.h"
 #include "imagekit/ximage.h"
 #include "imaging/document_classes.h"
+#include "imaging/qvview_doc.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"
 #include "ui/framework/scripted_dialog_service.h"
@@ -235,6 +239,51 @@ TEST(Screenshot, APictureHasBothRulersAndTheCaptureDialogOffersTheDesktopFirst) 
   const QColor base = list.palette().color(QPalette::Base);
   EXPECT_NE(dialog_image.pixelColor(in_dialog.right() - 2, in_dialog.center().y()), base);
   capture.close();
+  frame->close();
+  ui::test::Pump();
+}
+
+// The zoom keys as the X server delivers them (xdotool sends them through
+// the XTEST extension, as a keyboard would): the keypad's come with a keypad
+// state that Qt leaves out when it matches shortcuts, and the main keyboard's
+// "+" is a shifted "=".
+TEST(Screenshot, TheZoomKeysWorkWithTheKeyEventsOfAnXServer) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  const QString xdotool = QStringLiteral("/usr/bin/xdotool");
+  if (!QFileInfo::exists(xdotool))
+    GTEST_SKIP() << "xdotool is not installed";
+  CxImage picture(320, 240, 24);
+  picture.Clear(128);
+  const QString path = QDir::current().filePath(QStringLiteral("zoom_keys.png"));
+  ASSERT_TRUE(picture.Save(QFile::encodeName(path).constData(), CXIMAGE_FORMAT_PNG));
+
+  ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
+  CQvViewApp app;
+  ASSERT_TRUE(StartOrvex(app, {path}));
+  CMainFrame* frame = app.MainFrame();
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));
+  ui::View* view = frame->GetActiveView();
+  ASSERT_NE(view, nullptr);
+  auto* doc = dynamic_cast<CQvViewDoc*>(view->GetDocument());
+  ASSERT_NE(doc, nullptr);
+  frame->activateWindow();
+  view->setFocus();
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return QApplication::focusWidget() == view; }));
+
+  const struct {
+    const char* keys;
+    float zoom;
+  } presses[] = {
+      {"KP_Add", 1.5f},    {"KP_Subtract", 1.0f}, {"KP_Add", 1.5f},      {"KP_Divide", 1.0f},
+      {"plus", 1.5f},      {"minus", 1.0f},       {"minus", 0.75f},      {"slash", 1.0f},
+      {"ctrl+plus", 1.5f}, {"ctrl+minus", 1.0f},  {"ctrl+KP_Add", 1.5f},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.keys);
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QLatin1String(press.keys)}), 0);
+    ui::test::PumpUntil([&] { return doc->zoom == press.zoom; }, 3000);
+    EXPECT_FLOAT_EQ(doc->zoom, press.zoom);
+  }
   frame->close();
   ui::test::Pump();
 }
