@@ -8,6 +8,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imagekit/ximage.h"
@@ -17,6 +18,8 @@
 #include "tests/imagekit/hostile_files.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 CxImage Picture(DWORD width, DWORD height, DWORD bpp) {
   CxImage image(width, height, bpp);
@@ -64,7 +67,7 @@ int WriteDialogSeeds(const std::filesystem::path& out) {
       WriteSeed(out / "exif", "hostile",
                 JpegHeader({Float(0x0112, 3e38f), Text(0x010F, std::string(40, 'M'))},
                            {Long(0x8827, 0xFFFFFFFFu), Rational(0x829A, 1, 0xFFFFFFFFu),
-                            Float(0x9206, -1.0f), Text(0x9286, std::string("ASCII\0\0\0a\nb", 13))},
+                            Float(0x9206, -1.0f), Text(0x9286, std::string("ASCII\0\0\0a\nb"sv))},
                            1, 1, 0xC9));
   std::vector<RGBQUAD> palette(256);
   for (int i = 0; i < 256; ++i)
