@@ -215,7 +215,7 @@ bool WriteAnimatedGif(const QString& path, std::string& error) {
     frames[i].SetFrameDelay(kDelays[i]);
     frames[i].SetDisposalMethod(2);
   }
-  frames[0].SetComment("QvView");
+  frames[0].SetComment("Orvex");
   frames[0].SetLoops(3);
   CxImage* sequence[] = {&frames[0], &frames[1], &frames[2], &frames[3],
                          &frames[2], &frames[1], &frames[0]};

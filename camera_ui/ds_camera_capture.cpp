@@ -19,7 +19,7 @@ namespace {
 
 // The name the save dialogs start with; they open in the folder the dialog
 // service last used.
-const QString kDefaultName = QStringLiteral("Qvview");
+const QString kDefaultName = QStringLiteral("Orvex");
 
 }  // namespace
 

@@ -99,7 +99,7 @@ bool CQvViewDoc::OnSaveDocument(const QString& path) {
   CxImage& written = burnt ? *burnt : *image_;
   if (format == CXIMAGE_FORMAT_GIF && written.GetBpp() > 8) {
     ui::AfxMessageBox(QStringLiteral("The image will be saved as a true color GIF!\n"
-                                     "This is ok for QvView, but not for many other programs.\n"
+                                     "This is ok for Orvex, but not for many other programs.\n"
                                      "For better compatibility, please use DecreaseBpp to 8 "
                                      "bits or less."),
                       ui::MB_OK | ui::MB_ICONINFORMATION);

@@ -227,7 +227,7 @@ TEST_F(CommandsTest, TheAnimatedGifHasSevenFramesWithTheirDelaysLoopsAndComment)
   for (int i = 0; i < gif->ImageCount; ++i)
     scan(gif->SavedImages[i].ExtensionBlocks, gif->SavedImages[i].ExtensionBlockCount);
   EXPECT_EQ(loops, 3);
-  EXPECT_EQ(comment, "QvView");
+  EXPECT_EQ(comment, "Orvex");
   DGifCloseFile(gif, &error);
 }
 

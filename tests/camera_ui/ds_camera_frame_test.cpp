@@ -435,7 +435,7 @@ TEST_F(DSCameraFrameTest, TheSnapshotDialogOffersThePictureTypesOnly) {
   ASSERT_EQ(dialogs->file_requests().size(), 1u);
   const ui::FileDialogRequest& request = dialogs->file_requests()[0];
   EXPECT_EQ(request.title, "camera snap files");
-  EXPECT_EQ(request.file_name, "Qvview");
+  EXPECT_EQ(request.file_name, "Orvex");
   ASSERT_EQ(request.filters.size(), 3u);
   EXPECT_EQ(request.filters[2].first, "TIFF Files (*.tiff)");
   EXPECT_EQ(request.filter_index, 0);

@@ -17,7 +17,7 @@ namespace {
 
 const QString kTrueColourGif = QStringLiteral(
     "The image will be saved as a true color GIF!\n"
-    "This is ok for QvView, but not for many other programs.\n"
+    "This is ok for Orvex, but not for many other programs.\n"
     "For better compatibility, please use DecreaseBpp to 8 bits or less.");
 const QString kNoMemory =
     QStringLiteral("Not enough memory to draw the measurements into the picture.");

@@ -37,7 +37,7 @@ const std::unordered_map<UINT, std::string_view>& Table() {
       // video-device window's 33003 and 33004, have no entry: their frames
       // set the prompts.
       {IDR_MAINFRAME, "Orvex"},
-      {IDR_QVVIEWTYPE, "\nQvView\nQvView"},
+      {IDR_QVVIEWTYPE, "\nOrvex\nOrvex"},
       {1230, "Camera Snap\nSnap"},
       {233, "Calibrate Table\nCalibrate Table"},
       {1231, "Camera Resolution\nResolution"},
