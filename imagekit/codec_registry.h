@@ -11,6 +11,8 @@
 
 struct CodecEntry {
   DWORD format;
+  // The format's name in messages ("PNG").
+  std::string_view name;
   // Extensions without dots, separated by ';' ("jpg;jpeg").
   std::string_view extensions;
   // True when the file's first bytes (at least 64 unless the file is shorter)

@@ -60,6 +60,9 @@ struct CxImageInfo {
   long nLoops = 0;         // GIF loops, 0 = forever
   std::string szComment;
   std::string szLastError;
+  // Why the picture read is not all the file was meant to hold (a truncated
+  // file whose first rows were read); empty for a whole picture.
+  std::string szReadWarning;
   // The largest picture a decoder may create in this object (bytes of pixels).
   std::uint64_t nMaxMemory = CXIMAGE_MAX_MEMORY;
   // JPEG reading: the box a reduced decode must still reach (0 x 0: full size).
@@ -171,6 +174,9 @@ class CxImage {
 
   const char* GetLastError() const { return info_.szLastError.c_str(); }
   void SetLastError(std::string text) { info_.szLastError = std::move(text); }
+  // Set by a decoder that read only part of the picture; empty otherwise.
+  const char* GetReadWarning() const { return info_.szReadWarning.c_str(); }
+  void SetReadWarning(std::string text) { info_.szReadWarning = std::move(text); }
   long GetNumFrames() const { return info_.nNumFrames; }
   void SetNumFrames(long n) { info_.nNumFrames = n; }
   long GetFrame() const { return info_.nFrame; }
@@ -310,6 +316,11 @@ class CxImage {
 
   // ----- files -----
   // imagetype 0 detects the format from the content. Reads frame GetFrame().
+  // A failure's text says why in words a user can act on: the system's reason
+  // for a file that cannot be opened or written ("Permission denied"), "it is
+  // a folder", "the file is empty", "it is not a PNG file" for content that
+  // lacks the expected format's signature, or the format's own reason
+  // ("PNG: ..."). The file's name is the caller's to add.
   bool Decode(CxFile* stream, DWORD imagetype);
   bool Decode(std::FILE* stream, DWORD imagetype);
   bool Decode(const BYTE* buffer, DWORD size, DWORD imagetype);

@@ -1,6 +1,10 @@
 // CxImage: reading and writing through the codec table.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "imagekit/codec_registry.h"
 #include "imagekit/ximage.h"
@@ -48,10 +52,38 @@ class OffsetFile : public CxFile {
 
 constexpr size_t kDetectBytes = 64;
 
-// The whole file through a temporary file renamed over the target.
-bool WriteBytes(const char* filename, std::span<const BYTE> bytes) {
-  return platform::WriteFileAtomically(
-      filename, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+// The system's reason for the last failed call.
+std::string SystemError(int error) {
+  return error != 0 ? std::strerror(error) : "the file could not be written";
+}
+
+// The whole file through a temporary file renamed over the target; the
+// system's reason when that fails.
+bool WriteBytes(const char* filename, std::span<const BYTE> bytes, std::string& error) {
+  int failure = 0;
+  if (platform::WriteFileAtomically(
+          filename, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          &failure)) {
+    return true;
+  }
+  error = SystemError(failure);
+  return false;
+}
+
+// A reader's failure in words a user can act on: content without the
+// format's signature is no file of that format ("it is not an ICO file"), and
+// a truncated file names its format.
+std::string ReaderFailure(const CodecEntry& codec, const std::string& error, DWORD detected) {
+  const std::string name(codec.name);
+  if (detected == CXIMAGE_FORMAT_UNKNOWN && codec.detect != nullptr) {
+    const bool vowel = std::string_view("AEIOU").find(name.front()) != std::string_view::npos;
+    return std::string("it is not ") + (vowel ? "an " : "a ") + name + " file";
+  }
+  constexpr std::string_view kStep = "Decode: ";
+  if (error.empty() || error == cximage_error::kTruncated) {
+    return name + ": " + std::string(cximage_error::kTruncated).substr(kStep.size());
+  }
+  return error;
 }
 
 DWORD DetectStream(CxFile& in) {
@@ -78,6 +110,10 @@ bool CxImage::Decode(CxFile* stream, DWORD imagetype) {
     return false;
   }
   OffsetFile in(*stream);
+  if (in.Size() == 0) {
+    SetLastError(cximage_error::kEmpty);
+    return false;
+  }
   const DWORD detected = DetectStream(in);
   // The content decides (a file named .jpg that holds a PNG is read as PNG);
   // the caller's format is the fallback for contents without a signature and
@@ -94,7 +130,7 @@ bool CxImage::Decode(CxFile* stream, DWORD imagetype) {
     const CodecEntry* codec = FindCodec(candidate);
     if (candidate == CXIMAGE_FORMAT_UNKNOWN || codec == nullptr || codec->make_reader == nullptr) {
       if (first_error.empty()) {
-        first_error = candidate == CXIMAGE_FORMAT_UNKNOWN ? cximage_error::kUnknownFormat
+        first_error = candidate == CXIMAGE_FORMAT_UNKNOWN ? cximage_error::kNoKnownFormat
                                                           : "Decode: format not supported";
       }
       continue;
@@ -124,12 +160,11 @@ bool CxImage::Decode(CxFile* stream, DWORD imagetype) {
       break;
     }
     if (first_error.empty()) {
-      first_error =
-          result.info_.szLastError.empty() ? cximage_error::kTruncated : result.info_.szLastError;
+      first_error = ReaderFailure(*codec, result.info_.szLastError, detected);
     }
   }
   if (format == CXIMAGE_FORMAT_UNKNOWN) {
-    SetLastError(first_error.empty() ? cximage_error::kUnknownFormat : first_error);
+    SetLastError(first_error.empty() ? cximage_error::kNoKnownFormat : first_error);
     return false;
   }
   result.info_.dwType = format;
@@ -235,9 +270,23 @@ bool CxImage::Encode(CxFile* stream, std::span<CxImage* const> images, DWORD ima
 }
 
 bool CxImage::Load(const char* filename, DWORD imagetype) {
+  if (filename == nullptr) {
+    SetLastError("Load: no file name");
+    return false;
+  }
+  // A folder opens for reading on Linux; only reading it fails.
+  struct stat status {};
+  if (::stat(filename, &status) != 0) {
+    SetLastError(SystemError(errno));
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    SetLastError(cximage_error::kFolder);
+    return false;
+  }
   CxIOFile file;
-  if (filename == nullptr || !file.Open(filename, "rb")) {
-    SetLastError("Load: can't open the file");
+  if (!file.Open(filename, "rb")) {
+    SetLastError(SystemError(errno));
     return false;
   }
   return Decode(&file, imagetype);
@@ -259,8 +308,9 @@ bool CxImage::Save(const char* filename, DWORD imagetype) {
   if (!Encode(&memory, imagetype)) {
     return false;
   }
-  if (!WriteBytes(filename, memory.Bytes())) {
-    SetLastError("Save: can't write the file");
+  std::string error;
+  if (!WriteBytes(filename, memory.Bytes(), error)) {
+    SetLastError(error);
     return false;
   }
   return true;
@@ -279,8 +329,7 @@ bool CxImage::Save(const char* filename, std::span<CxImage* const> images, DWORD
   if (!Encode(&memory, images, imagetype, &text)) {
     return false;
   }
-  if (!WriteBytes(filename, memory.Bytes())) {
-    text = "Save: can't write the file";
+  if (!WriteBytes(filename, memory.Bytes(), text)) {
     return false;
   }
   return true;

@@ -37,8 +37,10 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path) : target_path_(std::
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());
-  if (fd < 0)
+  if (fd < 0) {
+    Failed();
     return;
+  }
   // mkstemp creates the file 0600; a finished file gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -46,6 +48,7 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path) : target_path_(std::
   temp_path_ = buffer.data();
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
+    Failed();
     ::close(fd);
     ::unlink(temp_path_.c_str());
     temp_path_.clear();
@@ -62,9 +65,9 @@ void AtomicFileWriter::CloseFile() {
   if (!file_)
     return;
   if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0)
-    failed_ = true;
+    Failed();
   if (std::fclose(file_) != 0)
-    failed_ = true;
+    Failed();
   file_ = nullptr;
 }
 
@@ -74,7 +77,7 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
     return false;
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-    failed_ = true;
+    Failed();
   return !failed_;
 }
 
@@ -86,16 +89,27 @@ bool AtomicFileWriter::Commit() {
   CloseFile();
   if (failed_)
     return false;
-  if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0)
+  if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
+    Failed();
     return false;
+  }
   committed_ = true;
   SyncFolder(FolderOf(target_path_));
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void AtomicFileWriter::Failed() {
+  if (!failed_)
+    error_number_ = errno;
+  failed_ = true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* error_number) {
   AtomicFileWriter writer(path);
-  return writer.IsOpen() && writer.Write(bytes) && writer.Commit();
+  const bool written = writer.IsOpen() && writer.Write(bytes) && writer.Commit();
+  if (!written && error_number != nullptr)
+    *error_number = writer.ErrorNumber();
+  return written;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -31,6 +31,8 @@ class AtomicFileWriter {
   // Flushes, syncs and renames over the target. False (and no target change)
   // when any write failed or the rename did not happen.
   bool Commit();
+  // The errno of the first step that failed (0 when none has).
+  int ErrorNumber() const { return error_number_; }
 
  private:
   std::string target_path_;
@@ -38,10 +40,15 @@ class AtomicFileWriter {
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   bool committed_ = false;
+  int error_number_ = 0;
+
+  void Failed();
 };
 
-// The whole file at once.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The whole file at once; on failure *error_number (when given) gets the
+// errno of the step that failed.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         int* error_number = nullptr);
 
 // Reads a whole file; false when it can't be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

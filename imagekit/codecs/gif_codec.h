@@ -8,9 +8,13 @@
 
 bool IsGif(std::span<const BYTE> head);
 
+// Blocks that are tiles of one picture (no loop count, every block shown at
+// once and left in place: what a true-colour GIF is) are read as that one
+// picture; any other file of several blocks is an animation of frames.
 class GifReader : public ImageReader {
  public:
   bool Read(CxFile& in, CxImage& image) override;
+  std::unique_ptr<FrameCursor> OpenFrames(CxFile& in, long first, std::string& error) override;
 };
 
 class GifWriter : public ImageWriter {

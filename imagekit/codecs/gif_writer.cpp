@@ -2,10 +2,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "imagekit/codecs/gif_codec.h"
+#include "imagekit/codecs/gif_tiles.h"
 
 namespace {
 
@@ -347,6 +351,126 @@ bool WriteFrame(CxFile& out, const CxImage& f, const CxImage& first, std::vector
                                  CodingOf(f));
 }
 
+// The bits of a colour table of at least `entries` entries (2 to 256).
+int BitsFor(size_t entries) {
+  int bits = 1;
+  while ((size_t{1} << bits) < entries) {
+    ++bits;
+  }
+  return bits;
+}
+
+// One tile of a true-colour picture: its colours in the order they come, a
+// transparent entry after them when the tile has transparent pixels, and its
+// pixels' indexes row after row.
+class TileCoder {
+ public:
+  void Code(const CxImage& image, const GifTile& tile) {
+    colours_.clear();
+    transparent_ = false;
+    slots_.fill(kEmpty);
+    indexes_.resize(static_cast<size_t>(tile.width) * tile.height);
+    std::vector<size_t> transparent_at;
+    size_t k = 0;
+    for (long y = tile.y; y < tile.y + tile.height; ++y) {
+      for (long x = tile.x; x < tile.x + tile.width; ++x, ++k) {
+        const std::uint32_t c = GifTileColour(image, x, y);
+        if (c == kGifTransparent) {
+          transparent_ = true;
+          transparent_at.push_back(k);
+        } else {
+          indexes_[k] = IndexOf(c);
+        }
+      }
+    }
+    for (const size_t at : transparent_at) {
+      indexes_[at] = static_cast<BYTE>(colours_.size());
+    }
+  }
+  size_t Entries() const { return colours_.size() + (transparent_ ? 1 : 0); }
+  bool Transparent() const { return transparent_; }
+  BYTE TransparentIndex() const { return static_cast<BYTE>(colours_.size()); }
+  const std::vector<std::uint32_t>& Colours() const { return colours_; }
+  std::span<const BYTE> Indexes() const { return indexes_; }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr int kSlotBits = 10;  // four slots per colour of a tile
+
+  BYTE IndexOf(std::uint32_t c) {
+    size_t slot = (c * 2654435761u) >> (32 - kSlotBits);
+    while (slots_[slot] != kEmpty && slots_[slot] != c) {
+      slot = (slot + 1) & ((size_t{1} << kSlotBits) - 1);
+    }
+    if (slots_[slot] == kEmpty) {
+      slots_[slot] = c;
+      indexes_of_[slot] = static_cast<BYTE>(colours_.size());
+      colours_.push_back(c);
+    }
+    return indexes_of_[slot];
+  }
+
+  std::vector<std::uint32_t> colours_;
+  bool transparent_ = false;
+  std::array<std::uint32_t, size_t{1} << kSlotBits> slots_{};
+  std::array<BYTE, size_t{1} << kSlotBits> indexes_of_{};
+  std::vector<BYTE> indexes_;
+};
+
+// The graphic control (no delay, leave in place, the transparent entry),
+// the image descriptor with the local colour table, and the coded pixels.
+bool WriteTile(CxFile& out, const GifTile& tile, const TileCoder& coder, GifCoding coding) {
+  const int bits = BitsFor(std::max<size_t>(coder.Entries(), 2));
+  const BYTE control[8] = {0x21,
+                           0xF9,
+                           4,
+                           static_cast<BYTE>((1 << 2) | (coder.Transparent() ? 1 : 0)),
+                           0,
+                           0,
+                           coder.Transparent() ? coder.TransparentIndex() : BYTE{0},
+                           0};
+  const BYTE separator = 0x2C;
+  const BYTE packed = static_cast<BYTE>(0x80 | (bits - 1));
+  std::vector<BYTE> table(size_t{3} << bits, 0);
+  for (size_t i = 0; i < coder.Colours().size(); ++i) {
+    const std::uint32_t c = coder.Colours()[i];
+    table[i * 3] = static_cast<BYTE>(c >> 16);
+    table[i * 3 + 1] = static_cast<BYTE>(c >> 8);
+    table[i * 3 + 2] = static_cast<BYTE>(c);
+  }
+  return out.WriteExact(control, sizeof(control)) && out.WriteExact(&separator, 1) &&
+         out.WriteWord(static_cast<WORD>(tile.x)) && out.WriteWord(static_cast<WORD>(tile.y)) &&
+         out.WriteWord(static_cast<WORD>(tile.width)) &&
+         out.WriteWord(static_cast<WORD>(tile.height)) && out.WriteExact(&packed, 1) &&
+         out.WriteExact(table.data(), table.size()) &&
+         WriteGifImageData(out, coder.Indexes(), std::max(2, bits), coding);
+}
+
+// A 24-bit picture of more colours than one table holds, exactly: no global
+// colour table, no loop count (it is one picture, not an animation), the
+// comment, and one block per tile.
+bool WriteTrueColour(CxFile& out, const CxImage& image, const std::vector<GifTile>& tiles) {
+  const std::string_view comment = image.GetComment();
+  const BYTE screen[3] = {0, 0, 0};
+  bool ok = out.WriteExact("GIF89a", 6) && out.WriteWord(static_cast<WORD>(image.GetWidth())) &&
+            out.WriteWord(static_cast<WORD>(image.GetHeight())) && out.WriteExact(screen, 3);
+  if (ok && !comment.empty()) {
+    const BYTE intro[2] = {0x21, 0xFE};
+    const BYTE end = 0;
+    ok = out.WriteExact(intro, 2) && WriteSubBlocks(out, comment) && out.WriteExact(&end, 1);
+  }
+  auto coder = std::make_unique<TileCoder>();
+  for (const GifTile& tile : tiles) {
+    if (!ok) {
+      break;
+    }
+    coder->Code(image, tile);
+    ok = WriteTile(out, tile, *coder, CodingOf(image));
+  }
+  const BYTE trailer = 0x3B;
+  return ok && out.WriteExact(&trailer, 1);
+}
+
 }  // namespace
 
 bool WriteGifImageData(CxFile& out, std::span<const BYTE> indexes, int min_code_size,
@@ -444,6 +568,21 @@ bool QuantizeForGif(const CxImage& source, CxImage& result) {
 }
 
 bool GifWriter::Write(CxFile& out, CxImage& image) {
+  if (image.IsValid() && image.GetBpp() > 8) {
+    if (image.GetWidth() > 65535 || image.GetHeight() > 65535) {
+      image.SetLastError("GIF: image too large for the format");
+      return false;
+    }
+    // One tile: the colours fit one table, and the plain way writes them.
+    const std::vector<GifTile> tiles = PlanGifTiles(image, image.AlphaIsValid() ? 255 : 256);
+    if (tiles.size() > 1) {
+      if (!WriteTrueColour(out, image, tiles)) {
+        image.SetLastError(cximage_error::kWriteFailed);
+        return false;
+      }
+      return true;
+    }
+  }
   CxImage* frames[] = {&image};
   std::string error;
   if (!WriteFrames(out, frames, error)) {

@@ -22,6 +22,7 @@ struct SourceManager {
   CxFile* file;
   JOCTET buffer[kInputBufferSize];
   bool started;
+  bool truncated;  // the data ended before the EOI marker
 };
 
 void InitSource(j_decompress_ptr cinfo) {
@@ -35,6 +36,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
     // A truncated file: end it with an EOI marker, as libjpeg suggests, so the
     // rows read so far stay and the rest is grey.
     WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->truncated = true;
     src->buffer[0] = 0xFF;
     src->buffer[1] = JPEG_EOI;
     n = 2;
@@ -76,6 +78,7 @@ struct DecodeState {
 void AttachSource(DecodeState& s, CxFile& in) {
   s.src.file = &in;
   s.src.started = false;
+  s.src.truncated = false;
   s.src.pub.init_source = InitSource;
   s.src.pub.fill_input_buffer = FillInputBuffer;
   s.src.pub.skip_input_data = SkipInputData;
@@ -227,6 +230,10 @@ bool DecodeJpeg(DecodeState& s, CxFile& in, CxImage& image, std::vector<BYTE>& r
     } else {
       std::memcpy(dst, row.data(), row.size());
     }
+  }
+  // Cut short: what the data did not reach is grey.
+  if (s.src.truncated) {
+    image.SetReadWarning(std::string("JPEG: ") + cximage_error::kReadInPart);
   }
   ReadMetadata(cinfo, image);
   jpeg_finish_decompress(cinfo);

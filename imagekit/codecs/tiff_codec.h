@@ -12,6 +12,7 @@ bool IsTiff(std::span<const BYTE> head);
 class TiffReader : public ImageReader {
  public:
   bool Read(CxFile& in, CxImage& image) override;
+  std::unique_ptr<FrameCursor> OpenFrames(CxFile& in, long first, std::string& error) override;
 };
 
 class TiffWriter : public ImageWriter {

@@ -19,8 +19,6 @@ namespace {
 
 using codec_io::Narrow16;
 
-constexpr int kMaxPages = 65535;
-
 bool Fail(CxImage& image, const std::string& errors, const char* fallback) {
   image.SetLastError(errors.empty() ? fallback : errors);
   return false;
@@ -482,18 +480,84 @@ bool ReadRgba(TIFF* tif, const Page& p, CxImage& image, std::string& errors) {
   return true;
 }
 
-// The page that is wanted: counts the pages and goes to it.
-bool FindPage(TIFF* tif, long page, int& pages, CxImage& image, std::string& errors) {
-  pages = 0;
-  do {
-    ++pages;
-  } while (pages < kMaxPages && TIFFReadDirectory(tif));
-  if (page >= pages || !TIFFSetDirectory(tif, static_cast<tdir_t>(page))) {
+// The pages of the file. libtiff follows the chain of directory offsets
+// without reading the directories, so this is one quick walk however many
+// pages there are.
+long CountPages(TIFF* tif) {
+  return static_cast<long>(TIFFNumberOfDirectories(tif));
+}
+
+// The page that is wanted: counts the pages and goes to it (the first page's
+// directory is read on opening).
+bool FindPage(TIFF* tif, long page, long& pages, CxImage& image, std::string& errors) {
+  pages = CountPages(tif);
+  if (page >= pages || (page > 0 && !TIFFSetDirectory(tif, static_cast<tdir_t>(page)))) {
     return Fail(image, errors, "TIFF: no such page");
   }
   errors.clear();
   return true;
 }
+
+// The page of the current directory, into image.
+bool DecodeDirectory(TIFF* tif, CxFile& in, CxImage& image, std::string& errors) {
+  Page p;
+  if (!ReadPage(tif, p, image) || !DataCanHold(tif, p, in, image)) {
+    return false;
+  }
+  const bool ok = IsIndexed(p)   ? ReadIndexed(tif, p, image, errors)
+                  : IsSampled(p) ? ReadSamples(tif, p, image, errors)
+                                 : ReadRgba(tif, p, image, errors);
+  if (!ok) {
+    return false;
+  }
+  SetResolution(tif, image);
+  return true;
+}
+
+// The pages one after the other: each Next decodes the current directory and
+// reads the next one.
+class TiffFrames : public FrameCursor {
+ public:
+  bool Open(CxFile& in, long first, std::string& error) {
+    in_ = &in;
+    tif_ = tiff_stream::Open(in, "rm", &errors_, static_cast<tmsize_t>(CXIMAGE_MAX_MEMORY));
+    if (!tif_) {
+      error = errors_.empty() ? cximage_error::kUnknownFormat : errors_;
+      return false;
+    }
+    pages_ = CountPages(tif_.get());
+    index_ = std::max(first, 0L);
+    done_ = index_ >= pages_;
+    if (!done_ && index_ > 0 && !TIFFSetDirectory(tif_.get(), static_cast<tdir_t>(index_))) {
+      error = errors_.empty() ? "TIFF: no such page" : errors_;
+      return false;
+    }
+    return true;
+  }
+
+  FrameStep Next(CxImage& image) override {
+    if (done_) {
+      return FrameStep::kEnd;
+    }
+    errors_.clear();
+    const bool ok = DecodeDirectory(tif_.get(), *in_, image, errors_);
+    if (ok) {
+      image.SetNumFrames(pages_);
+      image.SetFrame(index_);
+    }
+    ++index_;
+    done_ = index_ >= pages_ || !TIFFReadDirectory(tif_.get());
+    return ok ? FrameStep::kFrame : FrameStep::kFailed;
+  }
+
+ private:
+  CxFile* in_ = nullptr;
+  std::string errors_;  // before tif_, which reports into it until it closes
+  tiff_stream::Handle tif_;
+  long pages_ = 0;
+  long index_ = 0;
+  bool done_ = true;
+};
 
 }  // namespace
 
@@ -511,20 +575,20 @@ bool TiffReader::Read(CxFile& in, CxImage& image) {
     return Fail(image, errors, cximage_error::kUnknownFormat);
   }
   const long page = image.GetFrame();
-  int pages = 0;
-  Page p;
-  if (!FindPage(tif.get(), page, pages, image, errors) || !ReadPage(tif.get(), p, image) ||
-      !DataCanHold(tif.get(), p, in, image)) {
+  long pages = 0;
+  if (!FindPage(tif.get(), page, pages, image, errors) ||
+      !DecodeDirectory(tif.get(), in, image, errors)) {
     return false;
   }
-  const bool ok = IsIndexed(p)   ? ReadIndexed(tif.get(), p, image, errors)
-                  : IsSampled(p) ? ReadSamples(tif.get(), p, image, errors)
-                                 : ReadRgba(tif.get(), p, image, errors);
-  if (!ok) {
-    return false;
-  }
-  SetResolution(tif.get(), image);
   image.SetNumFrames(pages);
   image.SetFrame(page);
   return true;
+}
+
+std::unique_ptr<FrameCursor> TiffReader::OpenFrames(CxFile& in, long first, std::string& error) {
+  auto frames = std::make_unique<TiffFrames>();
+  if (!frames->Open(in, first, error)) {
+    return nullptr;
+  }
+  return frames;
 }

@@ -116,7 +116,7 @@ TEST(ImageFiles, FormatIsDetectedFromTheContent) {
   const BYTE garbage[] = "this is no picture at all, just text";
   CxImage none;
   EXPECT_FALSE(none.Decode(garbage, sizeof(garbage), CXIMAGE_FORMAT_UNKNOWN));
-  EXPECT_STREQ(none.GetLastError(), "Decode: Unknown or wrong format");
+  EXPECT_STREQ(none.GetLastError(), "it is not a picture of a known format");
 }
 
 TEST(ImageFiles, DecodeStartsAtTheStreamPosition) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -186,7 +187,7 @@ TEST(Codecs, AlphaAndTransparencyAreCarried) {
   }
 }
 
-TEST(Codecs, TrueColourGifIsReducedToItsOwnColours) {
+TEST(Codecs, TrueColourGifOfFewColoursIsOneBlock) {
   CxImage image(30, 20, 24);
   const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 128, 0), RGB(1, 2, 3), RGB(250, 250, 5)};
   for (long y = 0; y < 20; ++y) {
@@ -196,11 +197,105 @@ TEST(Codecs, TrueColourGifIsReducedToItsOwnColours) {
   }
   CxImage back = DecodeBytes(EncodeToBytes(image, CXIMAGE_FORMAT_GIF), CXIMAGE_FORMAT_GIF);
   EXPECT_EQ(MaxDifference(image, back), 0);  // at most 256 colours: exact
+  EXPECT_EQ(back.GetBpp(), 8);
+  EXPECT_EQ(back.GetNumFrames(), 1);
+}
 
-  CxImage many = Pattern(64, 64, 24);  // thousands of colours
-  CxImage many_back = DecodeBytes(EncodeToBytes(many, CXIMAGE_FORMAT_GIF), CXIMAGE_FORMAT_GIF);
-  EXPECT_EQ(many_back.GetBpp(), 8);
-  EXPECT_LE(MaxDifference(many, many_back), 26);
+// Pictures of many colours for the true-colour GIF.
+CxImage Gradient(DWORD width, DWORD height) {
+  CxImage image(width, height, 24);
+  for (long y = 0; y < static_cast<long>(height); ++y) {
+    for (long x = 0; x < static_cast<long>(width); ++x) {
+      image.SetPixelColor(
+          x, y,
+          RGBQUAD{static_cast<BYTE>((x + y) / 2), static_cast<BYTE>(y), static_cast<BYTE>(x), 0});
+    }
+  }
+  return image;
+}
+
+CxImage Noise(DWORD width, DWORD height) {
+  CxImage image(width, height, 24);
+  std::uint32_t state = 12345;
+  for (long y = 0; y < static_cast<long>(height); ++y) {
+    for (long x = 0; x < static_cast<long>(width); ++x) {
+      state = state * 1664525u + 1013904223u;
+      image.SetPixelColor(x, y,
+                          RGBQUAD{static_cast<BYTE>(state >> 8), static_cast<BYTE>(state >> 16),
+                                  static_cast<BYTE>(state >> 24), 0});
+    }
+  }
+  return image;
+}
+
+// A 24-bit picture of more than 256 colours is written as tiles with their own
+// colour tables: every pixel comes back as it was, in the kit and in
+// ImageMagick, which puts the blocks together with -flatten.
+TEST(Codecs, TrueColourGifKeepsEveryPixel) {
+  const auto dir = TempDir();
+  struct Case {
+    const char* name;
+    CxImage image;
+    DWORD coding;
+  };
+  Case cases[] = {
+      {"gradient", Gradient(256, 256), cximage_option::kGifLzw},
+      {"noise", Noise(97, 61), cximage_option::kGifLzw},
+      {"wide", Noise(1000, 3), cximage_option::kGifLzw},
+      {"tall", Gradient(2, 700), cximage_option::kGifLzw},
+      {"uncompressed", Gradient(64, 48), cximage_option::kGifNone},
+      {"runs", Gradient(64, 48), cximage_option::kGifRle},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.image.SetCodecOption(c.coding, CXIMAGE_FORMAT_GIF);
+    const std::vector<BYTE> bytes = EncodeToBytes(c.image, CXIMAGE_FORMAT_GIF);
+    CxImage back = DecodeBytes(bytes, CXIMAGE_FORMAT_GIF);
+    EXPECT_EQ(back.GetBpp(), 24);
+    EXPECT_EQ(back.GetNumFrames(), 1);
+    EXPECT_FALSE(back.AlphaIsValid());
+    EXPECT_EQ(MaxDifference(c.image, back), 0);
+    // Colour tables are most of such a file: three bytes for each colour of
+    // a tile, and about a byte for each pixel's index. Tiles of a few pixels
+    // would cost far more.
+    EXPECT_LT(bytes.size(), c.image.GetWidth() * c.image.GetHeight() * 6 + 1000);
+    if (!HaveConvert()) {
+      continue;
+    }
+    const std::string gif = (dir / (std::string(c.name) + ".gif")).string();
+    ASSERT_TRUE(c.image.Save(gif.c_str(), CXIMAGE_FORMAT_GIF)) << c.image.GetLastError();
+    const std::string flat = gif + ".bmp";
+    ASSERT_TRUE(Convert(gif + " -flatten -type TrueColor -alpha off BMP3:" + flat));
+    CxImage by_im(flat.c_str(), CXIMAGE_FORMAT_BMP);
+    EXPECT_EQ(MaxDifference(c.image, by_im), 0);
+  }
+}
+
+// With alpha, a tile's transparent pixels get an entry of their own; what no
+// tile draws comes back transparent.
+TEST(Codecs, TrueColourGifKeepsTransparency) {
+  CxImage image = Gradient(80, 40);
+  ASSERT_TRUE(image.AlphaCreate());
+  for (long y = 0; y < 40; ++y) {
+    for (long x = 0; x < 80; ++x) {
+      image.AlphaSet(x, y, (x / 5 + y / 3) % 4 == 0 ? 0 : 255);
+    }
+  }
+  CxImage back = DecodeBytes(EncodeToBytes(image, CXIMAGE_FORMAT_GIF), CXIMAGE_FORMAT_GIF);
+  ASSERT_EQ(back.GetBpp(), 24);
+  ASSERT_TRUE(back.AlphaIsValid());
+  int wrong = 0;
+  for (long y = 0; y < 40; ++y) {
+    for (long x = 0; x < 80; ++x) {
+      const bool opaque = image.AlphaGet(x, y) == 255;
+      const RGBQUAD p = image.GetPixelColor(x, y, false);
+      const RGBQUAD q = back.GetPixelColor(x, y, false);
+      const bool same_colour =
+          p.rgbRed == q.rgbRed && p.rgbGreen == q.rgbGreen && p.rgbBlue == q.rgbBlue;
+      wrong += back.AlphaGet(x, y) != image.AlphaGet(x, y) || (opaque && !same_colour);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Codecs, AnimatedGifFramesDelaysDisposalLoopsComment) {
