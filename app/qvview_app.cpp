@@ -336,27 +336,23 @@ bool CQvViewApp::OpenDownloadedFile(const DownloadedFile& file) {
   const auto size = static_cast<DWORD>(file.data.size());
   auto image = std::make_unique<CxImage>();
   if (!image->Decode(bytes, size, format)) {
-    ui::AfxMessageBox(
-        QStringLiteral("%1: %2").arg(file.url, QString::fromUtf8(image->GetLastError())));
+    ui::AfxMessageBox(QStringLiteral("Cannot open %1:\n%2")
+                          .arg(file.url, QString::fromUtf8(image->GetLastError())));
     return false;
   }
+  const QString warning = QString::fromUtf8(image->GetReadWarning());
   const long frames = image->GetNumFrames();
-  if (OpenImageDocument(std::move(image), file.url) == nullptr)
+  ImageDocument* document = OpenImageDocument(std::move(image), file.url);
+  if (document == nullptr)
     return false;
-  if (frames <= 1)
-    return true;
-  if (ui::AfxMessageBox(QStringLiteral("File with %1 images. Read all?").arg(frames),
-                        ui::MB_OKCANCEL) != ui::IDOK) {
-    return true;
-  }
-  const QString name = last.isEmpty() ? file.url : last;
-  for (long n = 1; n < frames; ++n) {
-    auto frame = std::make_unique<CxImage>();
-    frame->SetFrame(n);
-    if (!frame->Decode(bytes, size, format))
-      continue;
-    OpenImageDocument(std::move(frame), QStringLiteral("%1 (%2)").arg(name).arg(n + 1));
-  }
+  if (!warning.isEmpty())
+    ui::AfxMessageBox(QStringLiteral("%1 opened only in part:\n%2").arg(file.url, warning));
+  FrameSource source;
+  source.bytes = file.data;
+  source.format = format;
+  source.name = last.isEmpty() ? file.url : last;
+  source.frames = frames;
+  document->OfferFurtherFrames(source);
   return true;
 }
 

@@ -23,6 +23,25 @@ bool IsFetchable(const QUrl& url) {
          !url.host().isEmpty();
 }
 
+// Megabytes, rounded up so that a file just over the limit does not read as
+// equal to it; bytes below one.
+QString SizeText(qint64 bytes) {
+  constexpr qint64 kMegabyte = qint64{1} << 20;
+  if (bytes < kMegabyte)
+    return QStringLiteral("%1 bytes").arg(bytes);
+  return QStringLiteral("%1 MB").arg((bytes + kMegabyte - 1) / kMegabyte);
+}
+
+// A download past the size limit: the announced size when there is one.
+QString TooLarge(qint64 announced, qint64 limit) {
+  if (announced > 0) {
+    return QStringLiteral("The file is too large: %1, more than the %2 a download may have.")
+        .arg(SizeText(announced), SizeText(limit));
+  }
+  return QStringLiteral("The file is too large: more than the %1 a download may have.")
+      .arg(SizeText(limit));
+}
+
 QString ServerAnswered(const QNetworkReply& reply, int status) {
   const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
   return QStringLiteral("The server answered %1 %2").arg(status).arg(reason).trimmed();
@@ -87,7 +106,7 @@ void UrlDownload::OnMetaData() {
   const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
   expected_ = length.isValid() ? length.toLongLong() : 0;
   if (expected_ > size_limit_)
-    FailWith(QString::fromLatin1(kDownloadFailed));
+    FailWith(TooLarge(expected_, size_limit_));
 }
 
 void UrlDownload::OnReadyRead() {
@@ -97,7 +116,7 @@ void UrlDownload::OnReadyRead() {
   if (piece.isEmpty())
     return;
   if (result_.data.size() + piece.size() > size_limit_) {
-    FailWith(QString::fromLatin1(kDownloadFailed));
+    FailWith(TooLarge(0, size_limit_));
     return;
   }
   result_.data += piece;

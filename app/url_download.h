@@ -2,7 +2,8 @@
 // it reports each piece that arrives and its end, and can be aborted at any
 // time. Only a 2xx answer counts: an error page is not the file. Redirects are
 // followed, but never from https to http. A body larger than the size limit
-// (1 GiB) fails rather than filling the memory.
+// (1 GiB), announced or arriving, fails as too large rather than filling the
+// memory.
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 // Opening and saving the document's picture by the file's extension.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -23,6 +24,12 @@ QByteArray FileName(const QString& path) {
   return QFile::encodeName(path);
 }
 
+// What a failure says: the file, and the kit's reason.
+QString FileFailure(const char* what, const QString& path, const char* reason) {
+  return QStringLiteral("%1 %2:\n%3")
+      .arg(QLatin1String(what), QDir::toNativeSeparators(path), QString::fromUtf8(reason));
+}
+
 }  // namespace
 
 QString CQvViewDoc::GetFileExtension(const QString& path) {
@@ -43,37 +50,30 @@ bool CQvViewDoc::OnOpenDocument(const QString& path) {
   auto image = std::make_unique<CxImage>(FileName(path).constData(), static_cast<DWORD>(format));
   TimeOperation(1);
   if (!image->IsValid()) {
-    ui::AfxMessageBox(QString::fromUtf8(image->GetLastError()));
+    ui::AfxMessageBox(FileFailure("Cannot open", path, image->GetLastError()));
     return false;
   }
   image_ = std::move(image);
   ++generation_;
   UpdateStatusBar();
   UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
-
-  const long frames = image_->GetNumFrames();
-  if (frames > 1 && ui::AfxMessageBox(QStringLiteral("File with %1 images. Read all?").arg(frames),
-                                      ui::MB_OKCANCEL) == ui::IDOK) {
-    OpenFurtherFrames(path, format, frames);
+  // A cut file opens with what could be read; the user must know that the
+  // picture is not whole before saving it.
+  if (*image_->GetReadWarning() != '\0') {
+    ui::AfxMessageBox(
+        QStringLiteral("%1 opened only in part:\n%2")
+            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(image_->GetReadWarning())));
   }
+
+  FrameSource source;
+  source.path = path;
+  source.format = static_cast<DWORD>(format);
+  source.name = QFileInfo(path).fileName();
+  source.frames = image_->GetNumFrames();
+  OfferFurtherFrames(source);
   if (image_->GetType() == CXIMAGE_FORMAT_JPG)
     ReadExif(path);
   return true;
-}
-
-void CQvViewDoc::OpenFurtherFrames(const QString& path, int format, long frames) {
-  CQvViewApp* app = CQvViewApp::Instance();
-  if (app == nullptr)
-    return;
-  const QString name = QFileInfo(path).fileName();
-  for (long i = 1; i < frames; ++i) {
-    // The frame is read first: one that cannot be read opens no document.
-    auto frame = std::make_unique<CxImage>();
-    frame->SetFrame(i);
-    if (!frame->Load(FileName(path).constData(), static_cast<DWORD>(format)))
-      continue;
-    app->OpenImageDocument(std::move(frame), QStringLiteral("%1 (%2)").arg(name).arg(i + 1));
-  }
 }
 
 void CQvViewDoc::ReadExif(const QString& path) {
@@ -90,7 +90,9 @@ bool CQvViewDoc::OnSaveDocument(const QString& path) {
   const QString extension = GetFileExtension(path).toLower();
   const int format = FormatFromExtension(extension);
   if (format == 0) {
-    ui::AfxMessageBox(QStringLiteral("Cannot save: unknown file type '%1'.").arg(extension));
+    const QByteArray reason =
+        QStringLiteral("Orvex does not know the file type '%1'").arg(extension).toUtf8();
+    ui::AfxMessageBox(FileFailure("Cannot save", path, reason.constData()));
     return false;
   }
   std::unique_ptr<CxImage> burnt;
@@ -111,7 +113,7 @@ bool CQvViewDoc::OnSaveDocument(const QString& path) {
   TimeOperation(1);
   UpdateStatusBar();
   if (!saved) {
-    ui::AfxMessageBox(QString::fromUtf8(written.GetLastError()));
+    ui::AfxMessageBox(FileFailure("Cannot save", path, written.GetLastError()));
     return false;
   }
   return true;

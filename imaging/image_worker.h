@@ -37,6 +37,8 @@ class UndoRing;
 // Messages of the watcher to the document's first view.
 constexpr UINT WM_PROCESS_DONE = 0x401;
 constexpr UINT WM_PROCESS_PROGRESS = 0x402;
+// A job's pages wait for their documents (imaging/page_hand_over.h).
+constexpr UINT WM_PAGES_READY = 0x403;
 
 class ImageWorker {
  public:
@@ -52,6 +54,8 @@ class ImageWorker {
 
   // Where the watcher posts (the document's first view); null posts nothing.
   void SetTarget(HWND target) { target_ = target; }
+  // Posts to the same target, from any thread: a job's own news.
+  void Notify(UINT message, WPARAM wparam = 0) { Post(message, wparam); }
 
   bool Busy() const { return worker_running_.load() || watcher_reading_.load(); }
   // Neither thread of the last operation runs any more.

@@ -7,6 +7,8 @@
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
 #include "imaging/document_commands.h"
+#include "imaging/escape_key_watch.h"
+#include "imaging/page_hand_over.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
@@ -32,8 +34,11 @@ CQvViewDoc::CQvViewDoc(std::shared_ptr<const imaging::DocumentTables> tables)
     : worker_(std::move(tables)) {}
 
 CQvViewDoc::~CQvViewDoc() {
-  // A running operation is asked to stop; the image and the undo copies go
-  // only once neither thread touches them any more.
+  // A running operation is asked to stop (a reader of pages may be waiting
+  // for its pages to be taken); the image and the undo copies go only once
+  // neither thread touches them any more.
+  if (page_reading_)
+    page_reading_->hand_over->Cancel();
   worker_.Stop();
   image_.reset();
   measure_.reset();

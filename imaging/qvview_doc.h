@@ -40,6 +40,11 @@ namespace ui {
 class CommandUpdate;
 }
 
+namespace imaging {
+class EscapeKeyWatch;
+class PageHandOver;
+}  // namespace imaging
+
 using imaging::WM_PROCESS_DONE;
 using imaging::WM_PROCESS_PROGRESS;
 
@@ -108,6 +113,21 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   static QString GetFileExtension(const QString& path);
   // The kit's format of a lower-case extension; 0 for any other.
   static int FormatFromExtension(const QString& extension);
+  // ----- the further frames of a file -----
+  // More frames than this do not open as documents (each is a tab).
+  static constexpr long kMaxFrameDocuments = 1000;
+  // Asks "File with N images. Read all?" (or whether to read the first
+  // kMaxFrameDocuments), then reads the further frames in one pass on the
+  // worker: the document is busy, the progress shows, each page read opens
+  // as a document "name (n)", and Escape stops the reading, keeping the
+  // pages read so far.
+  void OfferFurtherFrames(const FrameSource& source) override;
+  bool IsReadingPages() const { return page_reading_ != nullptr; }
+  // The worker's pages open as documents (its WM_PAGES_READY, and its end).
+  void OpenReadPages();
+  // Escape: no further page is read.
+  void StopReadingPages();
+
   // The picture a save writes: the image with the measurement overlay drawn
   // in, into burnt; burnt stays null when the overlay draws nothing (the image
   // itself is written). False (after telling the user) when the picture could
@@ -212,7 +232,8 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   void OnCalibration(UINT id);
   void OnUpdateCalibration(ui::CommandUpdate& update);
 
-  void OpenFurtherFrames(const QString& path, int format, long frames);
+  void ReadFurtherFrames(const FrameSource& source, long end);
+  void EndPageReading();
   void ReadExif(const QString& path);
   QString ProposedSaveName(bool replace) const;
   void AfterUndoOrRedo();
@@ -227,6 +248,13 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   std::atomic<std::uint64_t> generation_{0};
   int undo_count_shown_ = 0;
   std::function<void()> job_finished_;
+  // The further frames on their way from the worker.
+  struct PageReading {
+    std::shared_ptr<imaging::PageHandOver> hand_over;
+    std::unique_ptr<imaging::EscapeKeyWatch> escape;
+    QString name;
+  };
+  std::unique_ptr<PageReading> page_reading_;
   // Last, so that it stops (and with it both threads) before the picture,
   // the undo store and the stopwatch go.
   imaging::ImageWorker worker_;

@@ -279,10 +279,17 @@ LRESULT CQvViewView::OnProcessProgress(WPARAM percent, LPARAM) {
   return 0;
 }
 
+LRESULT CQvViewView::OnPagesReady(WPARAM, LPARAM) {
+  if (CQvViewDoc* doc = GetDocument())
+    doc->OpenReadPages();
+  return 0;
+}
+
 LRESULT CQvViewView::WindowProc(const platform::Message& message) {
   static const ui::MessageMap<CQvViewView> map{
       {WM_PROCESS_DONE, &CQvViewView::OnProcessDone},
       {WM_PROCESS_PROGRESS, &CQvViewView::OnProcessProgress},
+      {imaging::WM_PAGES_READY, &CQvViewView::OnPagesReady},
   };
   if (auto result = map.Dispatch(*this, message))
     return *result;

@@ -80,6 +80,7 @@ class CQvViewView : public ui::ScrollView {
 
   LRESULT OnProcessDone(WPARAM, LPARAM);
   LRESULT OnProcessProgress(WPARAM percent, LPARAM);
+  LRESULT OnPagesReady(WPARAM, LPARAM);
   LRESULT WindowProc(const platform::Message& message) override;
   bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
 

@@ -253,7 +253,8 @@ TEST_F(DownloadTest, EachAddressEndsAsItShould) {
        true,
        0,
        {},
-       server.Url(QStringLiteral("/garbage.png")) + QStringLiteral(": ")},
+       QStringLiteral("Cannot open %1:\nit is not a PNG file")
+           .arg(server.Url(QStringLiteral("/garbage.png")))},
       {"no file type",
        server.Url(QStringLiteral("/noext")),
        true,
@@ -265,7 +266,8 @@ TEST_F(DownloadTest, EachAddressEndsAsItShould) {
        false,
        0,
        {},
-       QStringLiteral("An error occurred while downloading the file")},
+       QStringLiteral("The file is too large: 3072 MB, more than the 1024 MB a download may "
+                      "have.")},
       {"refused",
        QStringLiteral("http://127.0.0.1:%1/a.png").arg(refused_port),
        false,
@@ -390,7 +392,8 @@ TEST_F(DownloadTest, APictureOfSeveralFramesOpensEachWhenAsked) {
   TypeAndDownload(address);
   frame()->ExecuteCommand(32862);
   EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 7 images. Read all?"));
-  ASSERT_EQ(documents().size(), 8u);
+  // The frames are read on the first document's worker.
+  ASSERT_TRUE(PumpUntil([&] { return documents().size() == 8u; }));
   EXPECT_EQ(documents()[1]->GetTitle(), address);
   EXPECT_EQ(documents()[2]->GetTitle(), QStringLiteral("anim.gif (2)"));
   EXPECT_EQ(documents()[7]->GetTitle(), QStringLiteral("anim.gif (7)"));
@@ -410,7 +413,8 @@ TEST(UrlDownload, ABodyWithoutLengthPastTheLimitFails) {
       [&](const UrlDownloadResult& result) { end = result; }, 1000);
   download.Start(QUrl(server.Url(QStringLiteral("/stream"))));
   ASSERT_TRUE(ui::test::PumpUntil([&] { return end.has_value(); }));
-  EXPECT_EQ(end->error, QString::fromLatin1(UrlDownload::kDownloadFailed));
+  EXPECT_EQ(end->error,
+            QStringLiteral("The file is too large: more than the 1000 bytes a download may have."));
   EXPECT_TRUE(end->data.isEmpty());
   EXPECT_EQ(steps, QStringList{QStringLiteral("600")});
   EXPECT_FALSE(download.IsRunning());

@@ -3,10 +3,14 @@
 // wrote from the simulated colour camera.
 #include <tiffio.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QMdiArea>
+#include <QTest>
+
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "camera_api/qvvcamera.h"
 #include "document_fixture.h"
@@ -81,15 +85,26 @@ class DocumentOpenTest : public DocumentTest {
     return jpeg.left(2) + ExifSegment("Orvex") + jpeg.mid(2);
   }
   int Tabs() const { return int(frame()->MdiArea().subWindowList().size()); }
+  CQvViewDoc* DocTitled(const QString& title) const {
+    for (ui::Document* d : documents()) {
+      if (d->GetTitle() == title)
+        return dynamic_cast<CQvViewDoc*>(d);
+    }
+    return nullptr;
+  }
+  // Waits until the document of the file's first page has read the others.
+  void WaitForPages(const QString& title) const {
+    CQvViewDoc* doc = DocTitled(title);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsReadingPages() && !doc->IsBusy(); }));
+    Pump();
+  }
 };
 
 TEST_F(DocumentOpenTest, NamesAndContentsOpenOrSayWhyNot) {
   ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("dir.x")));
-  CxImage garbage;
-  garbage.Decode(reinterpret_cast<const BYTE*>("this is no picture at all"), 25,
-                 CXIMAGE_FORMAT_PNG);
-  const QString kit_text = QString::fromUtf8(garbage.GetLastError());
-  ASSERT_FALSE(kit_text.isEmpty());
+  const QString kit_text =
+      QStringLiteral("Cannot open %1:\nit is not a PNG file").arg(Path(QStringLiteral("bad.png")));
   const struct {
     const char* name;
     QByteArray bytes;
@@ -132,6 +147,90 @@ TEST_F(DocumentOpenTest, NamesAndContentsOpenOrSayWhyNot) {
   EXPECT_FALSE(Doc(2)->exif.m_exifinfo.IsExif);
 }
 
+// Every file that cannot be opened says which file and why: the system's
+// reason, or what the file is instead of the picture its name promises.
+TEST_F(DocumentOpenTest, EveryFailureNamesTheFileAndTheCause) {
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("x.png")));
+  const QByteArray png = Png();
+  const struct {
+    const char* name;
+    std::optional<QByteArray> bytes;  // none: no file is made
+    QString cause;
+  } cases[] = {
+      {"absent.png", std::nullopt, QStringLiteral("No such file or directory")},
+      {"x.png", std::nullopt, QStringLiteral("it is a folder")},
+      {"empty.jpg", QByteArray(), QStringLiteral("the file is empty")},
+      {"text.png", QByteArray("this is no picture at all"), QStringLiteral("it is not a PNG file")},
+      {"text.tif", QByteArray(200, 'x'), QStringLiteral("it is not a TIFF file")},
+      {"notes.dat", QByteArray(200, 'x'), QStringLiteral("it is not a picture of a known format")},
+      {"cut.png", png.left(png.size() / 2), QStringLiteral("PNG: ")},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(QString::fromLatin1(c.name));
+    if (c.bytes) {
+      ASSERT_TRUE(WriteBytes(path, *c.bytes));
+    }
+    const std::size_t documents_before = documents().size();
+    const qsizetype messages_before = MessageTexts().size();
+    EXPECT_EQ(app->OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(documents().size(), documents_before);
+    ASSERT_EQ(MessageTexts().size(), messages_before + 1);
+    const QString expected = QStringLiteral("Cannot open %1:\n%2").arg(path, c.cause);
+    EXPECT_TRUE(MessageTexts().back().startsWith(expected)) << MessageTexts().back().toStdString();
+  }
+  if (geteuid() != 0) {
+    const QString locked = Path(QStringLiteral("locked.png"));
+    ASSERT_TRUE(WriteBytes(locked, png));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    EXPECT_EQ(app->OpenDocumentFile(locked), nullptr);
+    EXPECT_EQ(MessageTexts().back(),
+              QStringLiteral("Cannot open %1:\nPermission denied").arg(locked));
+  }
+}
+
+// A JPEG or GIF cut short opens with the rows it holds, and says that the
+// picture is not whole.
+TEST_F(DocumentOpenTest, APictureReadOnlyInPartSaysSo) {
+  std::vector<BYTE> gif;
+  CxImage pattern = imagekit_test::Pattern(60, 40, 8);
+  ASSERT_TRUE(pattern.Encode(gif, CXIMAGE_FORMAT_GIF));
+  std::vector<BYTE> big_jpeg;
+  CxImage smooth = imagekit_test::Smooth(300, 200);
+  ASSERT_TRUE(smooth.Encode(big_jpeg, CXIMAGE_FORMAT_JPG));
+  const QByteArray jpeg(reinterpret_cast<const char*>(big_jpeg.data()), qsizetype(big_jpeg.size()));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* format;
+  } cases[] = {
+      {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3), "JPEG"},
+      {"cut.gif", QByteArray(reinterpret_cast<const char*>(gif.data()), qsizetype(gif.size() / 2)),
+       "GIF"},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(QString::fromLatin1(c.name));
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    const qsizetype messages_before = MessageTexts().size();
+    OpenThroughTheMenu(path);
+    ASSERT_EQ(MessageTexts().size(), messages_before + 1);
+    EXPECT_EQ(MessageTexts().back(),
+              QStringLiteral("%1 opened only in part:\n%2: the file is truncated: only the first "
+                             "part of the picture could be read")
+                  .arg(path, QLatin1String(c.format)));
+    EXPECT_EQ(LastDoc()->GetTitle(), QString::fromLatin1(c.name));
+  }
+  // A whole file says nothing.
+  const QString whole = Path(QStringLiteral("whole.jpg"));
+  ASSERT_TRUE(WriteBytes(whole, jpeg));
+  const qsizetype messages_before = MessageTexts().size();
+  OpenThroughTheMenu(whole);
+  EXPECT_EQ(MessageTexts().size(), messages_before);
+}
+
 TEST_F(DocumentOpenTest, TheStatusBarShowsSizeFormatAndTime) {
   const QString path = Path(QStringLiteral("a.JPG"));
   ASSERT_TRUE(WriteBytes(path, JpegWithExif()));
@@ -157,6 +256,7 @@ TEST_F(DocumentOpenTest, EveryPageOfAFileOpensWhenTheUserSaysSo) {
   dialogs->AnswerMessageBox(ui::IDOK);
   OpenThroughTheMenu(path);
   EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 3 images. Read all?"));
+  WaitForPages(QStringLiteral("pages.tif"));
   ASSERT_EQ(documents().size(), 4u);
   const struct {
     const char* title;
@@ -188,6 +288,7 @@ TEST_F(DocumentOpenTest, APageThatCannotBeReadOpensNoDocument) {
   Start();
   dialogs->AnswerMessageBox(ui::IDOK);
   OpenThroughTheMenu(path);
+  WaitForPages(QStringLiteral("broken.tif"));
   QStringList titles;
   for (ui::Document* d : documents())
     titles << d->GetTitle();
@@ -198,6 +299,70 @@ TEST_F(DocumentOpenTest, APageThatCannotBeReadOpensNoDocument) {
       EXPECT_TRUE(image_document(d)->GetImage()->IsValid());
     }
   }
+}
+
+// Page i of these files is 2 x 1 pixels whose grey level is i % 256, in an
+// order no reader would make up.
+QString NumberedPages(const QString& path, long count) {
+  std::vector<CxImage> pages;
+  pages.reserve(static_cast<std::size_t>(count));
+  std::vector<CxImage*> pointers;
+  for (long i = 0; i < count; ++i) {
+    pages.emplace_back(2, 1, 8);
+    pages.back().SetPixelIndex(0, 0, static_cast<BYTE>(i));
+    pages.back().SetPixelIndex(1, 0, static_cast<BYTE>(i));
+    pointers.push_back(&pages.back());
+  }
+  std::string error;
+  CxImage::Save(QFile::encodeName(path).constData(), pointers, CXIMAGE_FORMAT_TIF, &error);
+  return QString::fromStdString(error);
+}
+
+// The pages are read on the first page's document's worker; Escape stops the
+// reading, and the pages read so far stay open, each with its own pixels.
+TEST_F(DocumentOpenTest, EscapeStopsReadingPagesAndKeepsThoseRead) {
+  const QString path = Path(QStringLiteral("stack.tif"));
+  const long count = 400;
+  ASSERT_EQ(NumberedPages(path, count), QString());
+  Start();
+  dialogs->AnswerMessageBox(ui::IDOK);
+  OpenThroughTheMenu(path);
+  EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 400 images. Read all?"));
+  CQvViewDoc* first = DocTitled(QStringLiteral("stack.tif"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return documents().size() >= 6; }));
+  ASSERT_TRUE(first->IsReadingPages());
+  EXPECT_TRUE(first->IsBusy());
+  QTest::keyClick(frame(), Qt::Key_Escape);
+  WaitForPages(QStringLiteral("stack.tif"));
+  const std::size_t opened = documents().size() - 2;  // the start page and the first page
+  EXPECT_GE(opened, 4u);
+  EXPECT_LT(opened, std::size_t(count - 1));
+  // Pages 2, 3 ... in order, none missing, each its own.
+  for (std::size_t k = 0; k < opened; ++k) {
+    ui::Document* d = documents()[k + 2];
+    const long page = long(k) + 2;
+    EXPECT_EQ(d->GetTitle(), QStringLiteral("stack.tif (%1)").arg(page));
+    EXPECT_EQ(image_document(d)->GetImage()->GetPixelIndex(1, 0), BYTE(page - 1));
+  }
+  // Nothing more comes, and the first document works again.
+  Pump();
+  EXPECT_EQ(documents().size(), opened + 2);
+  EXPECT_FALSE(first->IsBusy());
+  EXPECT_TRUE(first->CanStartOperation());
+}
+
+// More pages than tabs can usefully show: the question says how many, and
+// offers the first kMaxFrameDocuments.
+TEST_F(DocumentOpenTest, AFileOfVeryManyPagesOffersItsFirstPages) {
+  const QString path = Path(QStringLiteral("many.tif"));
+  ASSERT_EQ(NumberedPages(path, 1234), QString());
+  Start();
+  dialogs->AnswerMessageBox(ui::IDCANCEL);
+  OpenThroughTheMenu(path);
+  EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 1234 images. Read the first 1000?"));
+  EXPECT_EQ(documents().size(), 2u);
+  EXPECT_EQ(LastDoc()->GetImage()->GetNumFrames(), 1234);
 }
 
 // The simulated colour camera's frame, saved by the camera library as the

@@ -60,10 +60,10 @@ TEST_F(DocumentSaveTest, AFailedSaveSaysWhyAndLeavesExistingFilesAlone) {
   const QByteArray kept("a file the user had before");
   const struct {
     const char* name;
-    QString message;
+    QString cause;
   } cases[] = {
-      {"old.xyz", QStringLiteral("Cannot save: unknown file type 'xyz'.")},
-      {"noextension", QStringLiteral("Cannot save: unknown file type ''.")},
+      {"old.xyz", QStringLiteral("Orvex does not know the file type 'xyz'")},
+      {"noextension", QStringLiteral("Orvex does not know the file type ''")},
       // Metafiles are read only: the kit refuses to encode one.
       {"old.wmf", QStringLiteral("Encode: format not supported")},
   };
@@ -74,19 +74,41 @@ TEST_F(DocumentSaveTest, AFailedSaveSaysWhyAndLeavesExistingFilesAlone) {
     // Through Save As, whose dialog named the file.
     dialogs->AnswerFile(path);
     frame()->ExecuteCommand(ui::res::ID_FILE_SAVE_AS);
-    EXPECT_EQ(MessageTexts().back(), c.message);
+    EXPECT_EQ(MessageTexts().back(), QStringLiteral("Cannot save %1:\n%2").arg(path, c.cause));
     EXPECT_EQ(ReadBytes(path), kept);
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("Picture"));
   }
-  // A folder nobody may write into: the kit's text, and no file.
-  EXPECT_FALSE(doc->OnSaveDocument(QStringLiteral("/proc/orvex-test.png")));
-  EXPECT_EQ(MessageTexts().back(), QStringLiteral("Save: can't write the file"));
+  // Places no file can be written to: the file and the system's reason, and
+  // nothing written.
+  ASSERT_TRUE(WriteBytes(Path(QStringLiteral("plain")), kept));
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken.png")));
+  const struct {
+    QString path;
+    QString cause;
+  } places[] = {
+      {Path(QStringLiteral("plain/x.png")), QStringLiteral("Not a directory")},
+      {Path(QStringLiteral("missing/x.png")), QStringLiteral("No such file or directory")},
+      {Path(QStringLiteral("taken.png")), QStringLiteral("Is a directory")},
+      {QStringLiteral("/proc/orvex-test.png"), QStringLiteral("No such file or directory")},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.path.toStdString());
+    EXPECT_FALSE(doc->OnSaveDocument(place.path));
+    EXPECT_EQ(MessageTexts().back(),
+              QStringLiteral("Cannot save %1:\n%2").arg(place.path, place.cause));
+  }
+  EXPECT_EQ(
+      QDir(Path(QStringLiteral("taken.png"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+      QStringList());
+  EXPECT_EQ(QDir(folder.path()).entryList(QStringList{QStringLiteral("*tmp*")}, QDir::AllEntries),
+            QStringList());
   if (geteuid() != 0) {
     const QString locked = Path(QStringLiteral("locked"));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked")));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(doc->OnSaveDocument(locked + QStringLiteral("/x.png")));
-    EXPECT_EQ(MessageTexts().back(), QStringLiteral("Save: can't write the file"));
+    EXPECT_EQ(MessageTexts().back(),
+              QStringLiteral("Cannot save %1/x.png:\nPermission denied").arg(locked));
     EXPECT_TRUE(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

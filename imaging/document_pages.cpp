@@ -1,0 +1,100 @@
+// The further frames (pages) of a file: read in one pass on the document's
+// worker and opened as documents of their own as they arrive.
+#include <QFile>
+#include <memory>
+#include <string>
+
+#include "app/qvview_app.h"
+#include "imagekit/xiofile.h"
+#include "imagekit/xmemfile.h"
+#include "imaging/escape_key_watch.h"
+#include "imaging/page_hand_over.h"
+#include "imaging/qvview_doc.h"
+#include "ui/framework/dialog_service.h"
+#include "ui/framework/framework_ids.h"
+
+namespace {
+
+// Pages read ahead of their documents: enough to keep the worker busy while
+// a document opens, few enough that stopping loses no reading worth having.
+constexpr std::size_t kPagesAhead = 8;
+
+QString FramesQuestion(long frames, long documents) {
+  if (frames <= documents)
+    return QStringLiteral("File with %1 images. Read all?").arg(frames);
+  return QStringLiteral("File with %1 images. Read the first %2?").arg(frames).arg(documents);
+}
+
+// The file the worker reads: its own open of the path, or the bytes given.
+std::unique_ptr<CxFile> OpenSource(const std::string& path, const QByteArray& bytes) {
+  if (path.empty()) {
+    return std::make_unique<CxMemFile>(std::span(reinterpret_cast<const BYTE*>(bytes.constData()),
+                                                 static_cast<std::size_t>(bytes.size())));
+  }
+  auto file = std::make_unique<CxIOFile>();
+  if (!file->Open(path.c_str(), "rb"))
+    return nullptr;
+  return file;
+}
+
+}  // namespace
+
+void CQvViewDoc::OfferFurtherFrames(const FrameSource& source) {
+  if (source.frames <= 1 || !image_)
+    return;
+  const long documents = std::min(source.frames, kMaxFrameDocuments);
+  if (ui::AfxMessageBox(FramesQuestion(source.frames, documents), ui::MB_OKCANCEL) != ui::IDOK)
+    return;
+  ReadFurtherFrames(source, documents);
+}
+
+void CQvViewDoc::ReadFurtherFrames(const FrameSource& source, long end) {
+  if (page_reading_ || !CanStartOperation())
+    return;
+  auto hand_over = std::make_shared<imaging::PageHandOver>(
+      kPagesAhead, [worker = &worker_] { worker->Notify(imaging::WM_PAGES_READY); });
+  const std::string path =
+      source.path.isEmpty() ? std::string() : QFile::encodeName(source.path).toStdString();
+  const QByteArray bytes = source.bytes;
+  const DWORD format = source.format;
+  const bool started = StartJob(
+      ui::ID_FILE_OPEN,
+      [hand_over, path, bytes, format, end](CxImage& owner, const imaging::ImageOpRequest&) {
+        if (std::unique_ptr<CxFile> file = OpenSource(path, bytes))
+          imaging::ReadFramesInto(*file, format, 1, end, owner, *hand_over);
+        hand_over->Close();
+        return true;
+      },
+      [this] { EndPageReading(); });
+  if (!started)
+    return;
+  page_reading_ = std::make_unique<PageReading>();
+  page_reading_->hand_over = std::move(hand_over);
+  page_reading_->escape = std::make_unique<imaging::EscapeKeyWatch>([this] { StopReadingPages(); });
+  page_reading_->name = source.name;
+}
+
+void CQvViewDoc::OpenReadPages() {
+  CQvViewApp* app = CQvViewApp::Instance();
+  if (!page_reading_ || app == nullptr)
+    return;
+  const QString name = page_reading_->name;
+  for (std::unique_ptr<CxImage>& page : page_reading_->hand_over->Take()) {
+    const long number = page->GetFrame() + 1;
+    app->OpenImageDocument(std::move(page), QStringLiteral("%1 (%2)").arg(name).arg(number));
+  }
+}
+
+void CQvViewDoc::StopReadingPages() {
+  if (!page_reading_)
+    return;
+  page_reading_->hand_over->Cancel();
+  if (image_)
+    image_->SetEscape(1);
+}
+
+void CQvViewDoc::EndPageReading() {
+  // The pages read before a stop open too: the user keeps what was read.
+  OpenReadPages();
+  page_reading_.reset();
+}
