@@ -44,15 +44,24 @@ bool SnapshotPacer::Start(const Plan& plan, Frame frame) {
 }
 
 void SnapshotPacer::Run(Plan plan, Frame frame) {
+  // Each shot is due at its place in the series, counted from the first: a
+  // shot that takes longer than the interval delays the next one only.
+  const std::uint64_t start_ms = platform::CurrentClock().NowMs();
+  const auto due_ms = [&](int index) {
+    return start_ms + static_cast<std::uint64_t>(index) * plan.interval_ms;
+  };
   for (int index = 0; index < plan.shots; ++index) {
+    if (!SleepUntil(due_ms(index)))
+      return;
     if (!frame.camera_running())
       break;
     if (!TakeReady())
       return;
     frame.take_shot(index);
-    if (plan.interval_ms > 0 && !Sleep(plan.interval_ms))
-      return;
   }
+  // The series lasts its whole last interval too.
+  if (!SleepUntil(due_ms(plan.shots)))
+    return;
   WaitReady();
   {
     std::lock_guard lock(mutex_);
@@ -76,10 +85,9 @@ void SnapshotPacer::WaitReady() {
   changed_.wait(lock, [this] { return ready_ || stop_; });
 }
 
-bool SnapshotPacer::Sleep(std::uint64_t ms) {
-  platform::Clock& clock = platform::CurrentClock();
+bool SnapshotPacer::SleepUntil(std::uint64_t deadline_ms) {
   std::unique_lock lock(mutex_);
-  clock.WaitUntil(lock, changed_, clock.NowMs() + ms, [this] { return stop_; });
+  platform::CurrentClock().WaitUntil(lock, changed_, deadline_ms, [this] { return stop_; });
   return !stop_;
 }
 

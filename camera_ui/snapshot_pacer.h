@@ -2,9 +2,11 @@
 // lapse series and leaves the shots themselves to the frame's UI thread.
 // Before each shot it waits until the previous one is finished (the ready
 // flag, which the frame sets when a shot has been saved, failed or was
-// cancelled), clears the flag and asks the frame to take shot n; between the
-// shots of a series it sleeps the interval, also after the last one. At the
-// end it waits for the last shot and tells the frame it is done.
+// cancelled), clears the flag and asks the frame to take shot n. Shot n of a
+// series is due n intervals after the first (a shot that outlasts the
+// interval delays only the next one), and the series ends an interval after
+// its last shot. At the end it waits for the last shot and tells the frame it
+// is done.
 //
 // Closing the frame stops it: RequestStop wakes every wait and sleep, no
 // further shot is asked for, and a shot request in progress is a send the
@@ -26,7 +28,7 @@ class SnapshotPacer {
  public:
   struct Plan {
     int shots = 1;
-    std::uint64_t interval_ms = 0;  // slept after each shot when > 0
+    std::uint64_t interval_ms = 0;  // from one shot's due time to the next's
   };
 
   // One shot or a series, from the snapshot settings: `nCount` shots `nSpace`
@@ -74,8 +76,8 @@ class SnapshotPacer {
   // Waits for the ready flag and clears it; false when stopping.
   bool TakeReady();
   void WaitReady();
-  // Sleeps on the clock seam; false when stopping.
-  bool Sleep(std::uint64_t ms);
+  // Sleeps on the clock seam until then; false when stopping.
+  bool SleepUntil(std::uint64_t deadline_ms);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

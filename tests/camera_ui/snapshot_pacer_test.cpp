@@ -111,6 +111,50 @@ TEST(SnapshotPacerTest, TimeLapseShootsAtItsIntervalAndEndsAfterTheLastSleep) {
   EXPECT_EQ(record.DoneAt(), 7000u);
 }
 
+// Shots that take time (a full-size capture inside the frame's handler):
+// shot k is still due k intervals after the first, a shot that outlasts the
+// interval delays the next one only, and the series ends an interval after
+// its last shot was due.
+TEST(SnapshotPacerTest, ShotsKeepTheirScheduleHoweverLongEachTakes) {
+  const struct {
+    const char* name;
+    std::vector<std::uint64_t> takes_ms;  // how long each shot takes
+    std::vector<std::uint64_t> at_ms;     // when each is asked for, from the first
+    std::uint64_t done_ms;
+  } cases[] = {
+      {"each shorter than the interval", {1300, 1300, 1300}, {0, 2000, 4000}, 6000},
+      {"one longer than the interval", {500, 3000, 500, 500}, {0, 2000, 5000, 6000}, 8000},
+      {"two longer in a row", {2500, 2500, 100}, {0, 2500, 5000}, 6000},
+      {"the last longer than the interval", {100, 4500}, {0, 2000}, 6500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ManualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    FrameRecord record;
+    SnapshotPacer pacer;
+    SnapshotPacer::Frame frame = FrameOf(record);
+    frame.take_shot = [&](int index) {
+      record.Shoot(index);
+      clock.Advance(c.takes_ms[static_cast<std::size_t>(index)]);
+      pacer.SetReady();
+    };
+    const int shots = static_cast<int>(c.takes_ms.size());
+    ASSERT_TRUE(pacer.Start({shots, 2000}, frame));
+    while (record.DoneAt() == 0) {
+      while (clock.StillWaitingAt() < clock.NowMs() && record.DoneAt() == 0)
+        std::this_thread::yield();
+      clock.Advance(100);
+    }
+    pacer.Join();
+    std::vector<std::uint64_t> at;
+    for (const FrameRecord::Shot& shot : record.Shots())
+      at.push_back(shot.at_ms - 1000);
+    EXPECT_EQ(at, c.at_ms);
+    EXPECT_EQ(record.DoneAt() - 1000, c.done_ms);
+  }
+}
+
 TEST(SnapshotPacerTest, NextShotWaitsForThePreviousToFinish) {
   FrameRecord record;
   SnapshotPacer pacer;
