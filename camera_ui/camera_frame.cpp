@@ -157,6 +157,10 @@ LRESULT CCameraFrame::WindowProc(const platform::Message& message) {
   };
   if (auto result = map.Dispatch(*this, message))
     return *result;
+  // The dialog's OK stores "Use Back Correction" into the record; it acts at
+  // once, not from the next camera start.
+  if (message.msg == WM_PROPERTY_DLG_CLOSED)
+    ApplyBackCorrectionSwitch();
   if (auto result = DispatchToExtensions(message))
     return *result;
   return ui::FrameWindow::WindowProc(message);
@@ -229,9 +233,14 @@ bool CCameraFrame::StartCamera(WPARAM back_correction_on) {
   }
   platform::CurrentClock().SleepMs(kStartSettleMs);
   LoadBackCorrection(param_, calls_, back_correction_on != 0);
-  preview_->Pipeline().SetBackCorrection(param_.pBackCorr, param_.BackCorrection.nValue != 0);
+  ApplyBackCorrectionSwitch();
   UpdateToolbarPrompts();
   return true;
+}
+
+void CCameraFrame::ApplyBackCorrectionSwitch() {
+  if (preview_ != nullptr)
+    preview_->Pipeline().SetBackCorrection(param_.pBackCorr, param_.BackCorrection.nValue != 0);
 }
 
 LRESULT CCameraFrame::OnCameraUnInit(WPARAM, LPARAM) {
@@ -262,6 +271,7 @@ LRESULT CCameraFrame::OnCameraReadParams(WPARAM, LPARAM) {
 
 LRESULT CCameraFrame::OnParamsRefresh(WPARAM, LPARAM) {
   ApplyParamsToCamera();
+  ApplyBackCorrectionSwitch();
   for (const auto& extension : extensions_)
     extension->OnParamsChanged();
   return 0;

@@ -137,6 +137,9 @@ class CCameraFrame : public ui::FrameWindow {
   bool CreateBars();
   void PostCreate();
   bool StartCamera(WPARAM back_correction_on);
+  // Hands the record's background correction to the preview, whose display
+  // thread applies it from the next frame on.
+  void ApplyBackCorrectionSwitch();
   void ReadExposure();
   void ApplyPictureControls();
   void ReadPictureControls();

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "camera_api/qvvcamera.h"
+#include "camera_ui/back_correction.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_dialogs_area.h"
 #include "camera_ui/camera_frame.h"
@@ -217,6 +218,22 @@ class PropertyDialogTest : public ::testing::Test {
     return page.ControlAs<ui::CImageSliderCtrl>(id)->GetPos();
   }
   static QString Text(CCameraPage& page, int id) { return page.ControlAs<QLineEdit>(id)->text(); }
+  // The mean grey of the picture painted once two new frames have come.
+  double PictureMean() {
+    PreviewSurface& surface = frame->Preview().Surface();
+    const std::uint64_t published = surface.Slot().Published();
+    EXPECT_TRUE(test::WaitFor([&] {
+      Pump();
+      return surface.Slot().Published() >= published + 2;
+    }));
+    const QImage image = surface.grab().toImage();
+    double sum = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+      for (int x = 0; x < image.width(); x += 4)
+        sum += qGray(image.pixel(x, y));
+    }
+    return sum / ((image.height() + 3) / 4 * ((image.width() + 3) / 4));
+  }
 
   test::TestClock clock{true, kCameraStepMs};
   platform::ScopedClock scoped_clock{clock};
@@ -611,22 +628,7 @@ TEST_F(PropertyDialogTest, TheLongExposurePageAppliesATypedTimeAsItsStep) {
 // The live picture follows the gamma typed, and Cancel brings it back.
 TEST_F(PropertyDialogTest, TheLivePictureFollowsTheGammaAndCancelBringsItBack) {
   Open(sim::CameraModel::kXav, 30);
-  PreviewSurface& surface = frame->Preview().Surface();
-  // The mean grey of the picture painted once two new frames have come.
-  const auto picture_mean = [&] {
-    const std::uint64_t published = surface.Slot().Published();
-    EXPECT_TRUE(test::WaitFor([&] {
-      Pump();
-      return surface.Slot().Published() >= published + 2;
-    }));
-    const QImage image = surface.grab().toImage();
-    double sum = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-      for (int x = 0; x < image.width(); x += 4)
-        sum += qGray(image.pixel(x, y));
-    }
-    return sum / ((image.height() + 3) / 4 * ((image.width() + 3) / 4));
-  };
+  const auto picture_mean = [&] { return PictureMean(); };
   // A short exposure, so the picture is not all white.
   calls->SetExposureTime(20);
   SendMessage(frame->GetSafeHwnd(), WM_CAMERA_READ_PARAMS, 0, 0);
@@ -639,6 +641,50 @@ TEST_F(PropertyDialogTest, TheLivePictureFollowsTheGammaAndCancelBringsItBack) {
   dialog->CancelButton().click();
   Pump();
   EXPECT_NEAR(picture_mean(), before, 2.0);
+}
+
+// "Use Back Correction" acts from the next frames once OK is pressed, both
+// ways, without a camera restart.
+TEST_F(PropertyDialogTest, UseBackCorrectionActsOnTheNextFramesAfterOk) {
+  Open(sim::CameraModel::kXav, 30);
+  const CameraParam& p = frame->Param();
+  // Records that double every byte of the picture, loaded (switched off) by a
+  // camera start.
+  std::vector<BackCorrPoint> points;
+  for (int y = 0; y < p.nHeight; ++y) {
+    for (int x = 0; x < p.nWidth; ++x)
+      points.push_back({x, y, {50, 50, 50}, 0});
+  }
+  ASSERT_TRUE(SaveBackCorrection(calls->GetCameraID().id, p.nWidth, p.nHeight, points));
+  SendMessage(frame->GetSafeHwnd(), WM_CAMERA_UNINIT, 0, 0);
+  SendMessage(frame->GetSafeHwnd(), WM_CAMERA_INIT, 0, 0);
+  ASSERT_EQ(p.nState, kCameraRunning);
+  ASSERT_EQ(p.BackCorrection.bSupported, 1);
+  ASSERT_EQ(p.BackCorrection.nValue, 0);
+  // A short exposure without the camera's own auto exposure: a dark picture
+  // that doubled stays below white.
+  frame->Param().Ae.nValue = 0;
+  calls->SetAeState(0);
+  calls->SetExposureTime(10);
+  SendMessage(frame->GetSafeHwnd(), WM_CAMERA_READ_PARAMS, 0, 0);
+  const double plain = PictureMean();
+  ASSERT_GT(plain, 10.0);
+  ASSERT_LT(plain, 100.0);
+
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "ticked" : "unticked");
+    CCameraPropertyDlg* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog->ImageAdjustPage(), CImageAdjustPage::kUseBackCorrection);
+    dialog->OkButton().click();
+    Pump();
+    EXPECT_EQ(p.BackCorrection.nValue, on ? 1 : 0);
+    const double mean = PictureMean();
+    if (on)
+      EXPECT_GT(mean, plain * 1.8) << plain << " -> " << mean;
+    else
+      EXPECT_NEAR(mean, plain, 2.0);
+  }
 }
 
 }  // namespace
