@@ -41,3 +41,12 @@ CameraWindowKind CameraWindowFor(bool long_exposure, int id) {
     return CameraWindowKind::kUsb;
   return CameraWindowKind::kNone;
 }
+
+std::string NoWindowText(bool long_exposure, const CameraIdInfo& camera) {
+  const std::string name =
+      "\"" + std::string(camera.name != nullptr ? camera.name : "Unknow Device") + "\"";
+  if (long_exposure)
+    return "The camera " + name + " has no long-exposure mode; switch Long Exposure off.";
+  return "The camera " + name + " (id " + std::to_string(camera.id) +
+         ") is not one Orvex can open.";
+}

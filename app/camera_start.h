@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "camera_api/qvvcamera.h"
 
@@ -32,3 +33,8 @@ bool IsNoCamera(int id);
 // (10 to 14, 16, 17, 21, 23 to 25, 36, 37) get one; otherwise id 0 opens the
 // video-device window and 1 to 37 the USB window.
 CameraWindowKind CameraWindowFor(bool long_exposure, int id);
+
+// What the camera start says when an attached camera gets no window: in
+// long-exposure mode, that the camera has no such mode; otherwise, that
+// Orvex cannot open it.
+std::string NoWindowText(bool long_exposure, const CameraIdInfo& camera);

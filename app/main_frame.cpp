@@ -275,7 +275,8 @@ LRESULT CMainFrame::OnOpenCamera(WPARAM, LPARAM) {
     return 0;
   }
   cameras_->ReflashCamera();
-  const int id = cameras_->GetCameraID().id;
+  const CameraIdInfo camera = cameras_->GetCameraID();
+  const int id = camera.id;
   if (IsNoCamera(id)) {
     ui::AfxMessageBox(kStrNoCamera);
     return 0;
@@ -288,6 +289,7 @@ LRESULT CMainFrame::OnOpenCamera(WPARAM, LPARAM) {
       OpenVideoDeviceWindow();
       break;
     case CameraWindowKind::kNone:
+      ui::AfxMessageBox(QString::fromStdString(NoWindowText(long_exposure_, camera)));
       break;
   }
   app_.StartPage().RefreshItems();

@@ -158,6 +158,7 @@ TEST_F(MainFrameTest, TheCameraStartOpensTheWindowTheModeAndIdCallFor) {
     int opened_id;  // the USB window's id, or the video device
     bool no_camera_message;
     std::vector<int> set_camera;
+    const char* refusal = nullptr;  // what a camera without a window says
   } cases[] = {
       {false, -1, ui::IDOK, {}, kNothing, 0, true, {}},
       {false, 29, ui::IDOK, {}, kNothing, 0, true, {}},
@@ -167,10 +168,35 @@ TEST_F(MainFrameTest, TheCameraStartOpensTheWindowTheModeAndIdCallFor) {
       {false, 13, ui::IDOK, {}, kUsb, 12, false, {12}},
       {false, 13, ui::IDCANCEL, {}, kUsb, 13, false, {}},
       {false, 36, ui::IDOK, {}, kUsb, 36, false, {}},
+      {false,
+       38,
+       ui::IDOK,
+       {},
+       kNothing,
+       0,
+       false,
+       {},
+       "The camera \"Fake\" (id 38) is not one Orvex can open."},
       {true, -1, ui::IDOK, {}, kNothing, 0, true, {}},
       {true, 29, ui::IDOK, {}, kNothing, 0, true, {}},
-      {true, 0, ui::IDOK, 2, kNothing, 0, false, {}},
-      {true, 1, ui::IDOK, {}, kNothing, 0, false, {}},
+      {true,
+       0,
+       ui::IDOK,
+       2,
+       kNothing,
+       0,
+       false,
+       {},
+       "The camera \"Fake\" has no long-exposure mode; switch Long Exposure off."},
+      {true,
+       1,
+       ui::IDOK,
+       {},
+       kNothing,
+       0,
+       false,
+       {},
+       "The camera \"Fake\" has no long-exposure mode; switch Long Exposure off."},
       {true, 13, ui::IDOK, {}, kUsb, 12, false, {12}},
       {true, 36, ui::IDOK, {}, kUsb, 36, false, {}},
   };
@@ -193,9 +219,12 @@ TEST_F(MainFrameTest, TheCameraStartOpensTheWindowTheModeAndIdCallFor) {
 
     EXPECT_EQ(SendMessage(frame()->GetSafeHwnd(), WM_OPEN_CAMERA, 0, 0), 0);
 
-    EXPECT_EQ(MessageTexts().size() - messages, c.no_camera_message ? 1 : 0);
+    EXPECT_EQ(MessageTexts().size() - messages, c.no_camera_message || c.refusal ? 1 : 0);
     if (c.no_camera_message) {
       EXPECT_EQ(MessageTexts().back(), QStringLiteral("No Camera!"));
+    }
+    if (c.refusal != nullptr && !MessageTexts().isEmpty()) {
+      EXPECT_EQ(MessageTexts().back(), QString::fromUtf8(c.refusal));
     }
     // Every start that got past the no-camera check reloads the start page.
     EXPECT_EQ(start_page().Refreshes() - refreshes, c.no_camera_message ? 0 : 1);
