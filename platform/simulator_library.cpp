@@ -46,6 +46,23 @@ void ReportMissing(const char* requested) {
   Report(text, ReportKind::kMessageBox);
 }
 
+// Whether the loaded simulator has a camera of the name asked for; when not,
+// the user is told which names it takes.
+bool KnowsCamera(void* handle, const char* requested) {
+  using Known = int (*)(const char*);
+  using Names = const char* (*)();
+  const auto known = reinterpret_cast<Known>(dlsym(handle, "OrvexSimulatedCameraKnown"));
+  if (known == nullptr || known(requested) != 0)
+    return true;
+  const auto names = reinterpret_cast<Names>(dlsym(handle, "OrvexSimulatedCameraNames"));
+  std::string text = "The simulated camera \"" + std::string(requested) + "\" is unknown";
+  if (names != nullptr)
+    text += std::string("; the known ones are ") + names();
+  text += ". No camera is available.";
+  Report(text, ReportKind::kMessageBox);
+  return false;
+}
+
 Simulator Find() {
   // Already in the process: the host's own copy, whose knobs the host sets.
   if (void* handle = dlopen(kSimulatorLibrary, kDlopenFlags | RTLD_NOLOAD))
@@ -53,8 +70,13 @@ Simulator Find() {
   const char* requested = std::getenv(kSimulateCameraVariable);
   if (requested == nullptr || *requested == '\0')
     return {};
-  if (void* handle = LoadByName())
+  if (void* handle = LoadByName()) {
+    // A name it does not know gives no camera at all, as a missing
+    // simulator does, rather than the machine's real ones.
+    if (!KnowsCamera(handle, requested))
+      return {nullptr, true};
     return {handle, false};
+  }
   ReportMissing(requested);
   return {nullptr, true};
 }

@@ -20,8 +20,9 @@ inline constexpr char kSimulateCameraVariable[] = "ORVEX_SIMULATE_CAMERA";
 void* SimulatorEntry(const char* name);
 
 // True when ORVEX_SIMULATE_CAMERA asks for a simulated camera and the simulator
-// library cannot be loaded. The user is told once; a transport then offers no
-// camera at all rather than the machine's real ones.
+// library cannot be loaded or has no camera of that name. The user is told
+// once (naming the cameras it has); a transport then offers no camera at all
+// rather than the machine's real ones.
 bool SimulatorMissing();
 
 }  // namespace platform

@@ -20,3 +20,13 @@ ORVEX_EXPORT video_device::V4l2Io* OrvexSimulatedV4l2Io() {
   const bool asked = sim::ModelFromEnvironment() != sim::CameraModel::kNone;
   return asked || v4l2.HasCameras() ? &v4l2 : nullptr;
 }
+
+// Whether ORVEX_SIMULATE_CAMERA's value names a camera of this simulator, and
+// the names it takes, for the message that says it does not.
+ORVEX_EXPORT int OrvexSimulatedCameraKnown(const char* name) {
+  return name != nullptr && sim::ParseModelName(name) != sim::CameraModel::kNone ? 1 : 0;
+}
+
+ORVEX_EXPORT const char* OrvexSimulatedCameraNames() {
+  return "xav, xomii and v4l2";
+}
