@@ -1,6 +1,7 @@
 #include "camera_ui/capture_dialogs.h"
 
 #include "ui/framework/dialog_service.h"
+#include "ui/resources/string_table.h"
 
 namespace camera_ui {
 namespace {
@@ -72,9 +73,12 @@ std::optional<std::string> AskVideoPath(QWidget* parent, const QString& initial)
 
 void ShowSnapshotFailure(const SnapshotOutcome& outcome) {
   const std::string file = Quoted(outcome.path);
+  // The system's reason, when it gave one, after the path.
+  const std::string because = outcome.reason.empty() ? "." : ": " + outcome.reason + ".";
   switch (outcome.result) {
     case SnapshotOutcome::kFolderNotWritable:
-      ui::AfxMessageBox(kStrPathCannotSave);
+      ui::AfxMessageBox(ui::res::LoadString(kStrPathCannotSave) +
+                        QString::fromStdString(" " + file + because));
       return;
     case SnapshotOutcome::kNotRunning:
       ui::AfxMessageBox(QString::fromStdString("The snapshot " + file +
@@ -90,7 +94,8 @@ void ShowSnapshotFailure(const SnapshotOutcome& outcome) {
       return;
     case SnapshotOutcome::kWriteFailed:
     case SnapshotOutcome::kWritten:
-      ui::AfxMessageBox(QString::fromStdString("The snapshot " + file + " could not be written."));
+      ui::AfxMessageBox(
+          QString::fromStdString("The snapshot " + file + " could not be written" + because));
       return;
   }
 }

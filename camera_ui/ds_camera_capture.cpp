@@ -3,6 +3,7 @@
 // library writing the snapshot files, no exposure to wait for and no time
 // limit.
 #include <QToolBar>
+#include <cerrno>
 
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/capture_dialogs.h"
@@ -89,18 +90,25 @@ void CDSCameraFrame::SaveSnapshot() {
   outcome.path = shot_path_;
   DSPreviewGrabber& grabber = preview_->Grabber();
   std::optional<DSPreviewGrabber::Shot> shot;
-  if (grabber.GetRunState() != DSPreviewGrabber::kRunning)
+  std::optional<std::string> folder_problem;
+  if (grabber.GetRunState() != DSPreviewGrabber::kRunning) {
     outcome.result = SnapshotOutcome::kNotRunning;
-  else if (!FolderWritable(shot_path_))
+  } else if ((folder_problem = FolderWriteProblem(shot_path_))) {
     outcome.result = SnapshotOutcome::kFolderNotWritable;
-  else if (!(shot = grabber.CopyShot()))
+    outcome.reason = std::move(*folder_problem);
+  } else if (!(shot = grabber.CopyShot())) {
     outcome.result = SnapshotOutcome::kNoFrame;
-  else if (calls_.ImageSave(shot->pixels, static_cast<int>(shot_file_type_), shot->width,
-                            shot->height, shot_path_.c_str()) == 1 &&
-           FileExists(shot_path_))
-    outcome.result = SnapshotOutcome::kWritten;
-  else
-    outcome.result = SnapshotOutcome::kWriteFailed;
+  } else {
+    // The library answers 0 or 1; the system's reason is what it left in errno.
+    errno = 0;
+    const int saved = calls_.ImageSave(shot->pixels, static_cast<int>(shot_file_type_), shot->width,
+                                       shot->height, shot_path_.c_str());
+    const int error = errno;
+    outcome.result = saved == 1 && FileExists(shot_path_) ? SnapshotOutcome::kWritten
+                                                          : SnapshotOutcome::kWriteFailed;
+    if (!outcome.Written())
+      outcome.reason = SystemReason(error);
+  }
   if (!outcome.Written()) {
     // Said, and reported as over, so a waiting snapshot thread goes on.
     ShowSnapshotFailure(outcome);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "camera_ui/camera_calls.h"
@@ -17,19 +19,33 @@ constexpr int kCaptureSpeedMode = 1;
 
 }  // namespace
 
-bool FolderWritable(const std::string& path) {
+std::string SystemReason(int error) {
+  return error != 0 ? std::generic_category().message(error) : std::string();
+}
+
+std::optional<std::string> FolderWriteProblem(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         ::access(folder.c_str(), W_OK) == 0;
+  if (::stat(folder.c_str(), &info) != 0)
+    return SystemReason(errno);
+  if (!S_ISDIR(info.st_mode))
+    return SystemReason(ENOTDIR);
+  if (::access(folder.c_str(), W_OK) != 0)
+    return SystemReason(errno);
+  return std::nullopt;
+}
+
+bool FolderWritable(const std::string& path) {
+  return !FolderWriteProblem(path);
 }
 
 SnapshotOutcome SnapshotSaver::Save(const std::string& path, const CameraParam& param) {
   SnapshotOutcome outcome;
   outcome.path = path;
-  if (!FolderWritable(path)) {
+  if (std::optional<std::string> problem = FolderWriteProblem(path)) {
     outcome.result = SnapshotOutcome::kFolderNotWritable;
+    outcome.reason = std::move(*problem);
     return outcome;
   }
   if (pipeline_.GetRunState() != PreviewPipeline::kRunning) {
@@ -41,6 +57,9 @@ SnapshotOutcome SnapshotSaver::Save(const std::string& path, const CameraParam& 
       ChooseSnapshotWriter(param.nType, file_type, pipeline_.CropActive());
   const std::string base = CutExtension(path);
   int result = 0;
+  // The libraries answer 0 or 1; the system's reason for a failure is what
+  // their last call left in errno.
+  int error = 0;
   switch (writer) {
     case SnapshotWriter::kNothing:
       outcome.result = SnapshotOutcome::kNoWriter;
@@ -52,20 +71,24 @@ SnapshotOutcome SnapshotSaver::Save(const std::string& path, const CameraParam& 
         outcome.result = SnapshotOutcome::kNoFrame;
         return outcome;
       }
+      errno = 0;
       result = SaveFrame(path, file_type, frame, writer == SnapshotWriter::kSaveCrop) ? 1 : 0;
+      error = errno;
       break;
     }
     case SnapshotWriter::kCaptureFrame:
       outcome.path = base + SnapshotExtension(writer, file_type);
-      result = CaptureFrame(base, file_type, param);
+      result = CaptureFrame(base, file_type, param, error);
       break;
     case SnapshotWriter::kCaptureAtSize:
       outcome.path = base + SnapshotExtension(writer, file_type);
-      result = CaptureAtSize(base, file_type, param);
+      result = CaptureAtSize(base, file_type, param, error);
       break;
   }
   outcome.result = result == 1 && FileExists(outcome.path) ? SnapshotOutcome::kWritten
                                                            : SnapshotOutcome::kWriteFailed;
+  if (!outcome.Written())
+    outcome.reason = SystemReason(error);
   return outcome;
 }
 
@@ -80,14 +103,16 @@ bool SnapshotSaver::SaveFrame(const std::string& path, unsigned file_type,
 }
 
 int SnapshotSaver::CaptureFrame(const std::string& base, unsigned file_type,
-                                const CameraParam& param) {
+                                const CameraParam& param, int& error) {
   pipeline_.StopThreads();
   std::uint8_t speed_mode = 0;
   const bool had_speed_mode = calls_.GetSpeedMode(speed_mode) == 1;
   calls_.SetSpeedMode(kCaptureSpeedMode);
   calls_.SetDataWide(1);
+  errno = 0;
   const int result =
       calls_.CaptureFile(base.c_str(), static_cast<int>(file_type), param.byCaptureRes);
+  error = errno;
   calls_.SetDataWide(0);
   if (had_speed_mode)
     calls_.SetSpeedMode(speed_mode);
@@ -96,10 +121,12 @@ int SnapshotSaver::CaptureFrame(const std::string& base, unsigned file_type,
 }
 
 int SnapshotSaver::CaptureAtSize(const std::string& base, unsigned file_type,
-                                 const CameraParam& param) {
+                                 const CameraParam& param, int& error) {
   pipeline_.StopThreads();
+  errno = 0;
   const int result =
       calls_.CaptureFile(base.c_str(), static_cast<int>(file_type), param.byCaptureRes);
+  error = errno;
   pipeline_.StartThreads();
   return result;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,6 +31,9 @@ struct SnapshotOutcome {
   // The file written (its extension may be the driver's own), or the file
   // that was meant.
   std::string path;
+  // Why the folder could not take it or the write failed, as the system
+  // said (empty when it said nothing).
+  std::string reason;
 
   bool Written() const { return result == kWritten; }
 };
@@ -48,13 +52,21 @@ class SnapshotSaver {
   // `frame` is the snapshot copy of the last decoded frame.
   bool SaveFrame(const std::string& path, unsigned file_type, std::span<const std::uint8_t> frame,
                  bool crop);
-  int CaptureFrame(const std::string& base, unsigned file_type, const CameraParam& param);
-  int CaptureAtSize(const std::string& base, unsigned file_type, const CameraParam& param);
+  // The driver's captures; `error` gets what errno was right after the call.
+  int CaptureFrame(const std::string& base, unsigned file_type, const CameraParam& param,
+                   int& error);
+  int CaptureAtSize(const std::string& base, unsigned file_type, const CameraParam& param,
+                    int& error);
 
   CameraCalls& calls_;
   PreviewPipeline& pipeline_;
 };
 
+// Why no file can be made in the folder of a path (missing, not a folder, not
+// writable), as the system says it; nothing when files can be made there.
+std::optional<std::string> FolderWriteProblem(const std::string& path);
+// The system's text for an errno value; empty for 0.
+std::string SystemReason(int error);
 // Whether the folder of a path exists and files can be made in it.
 bool FolderWritable(const std::string& path);
 

@@ -304,7 +304,11 @@ TEST_F(CaptureAreaTest, ShotsThatWriteNothingStillEnd) {
   ASSERT_TRUE(ShotAsked());
   Fire(CaptureArea::TIMER_SNAP_PROGRESS);
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(dialogs->MessageTexts(), QStringList{"This path can't save image!"});
+  // The path and the system's reason are named.
+  EXPECT_EQ(dialogs->MessageTexts(),
+            QStringList{QString::fromStdString("This path can't save image! \"" +
+                                               (folder / "gone" / "Vq.bmp").string() +
+                                               "\": No such file or directory.")});
   EXPECT_EQ(saved, (std::vector<SavedFile>{{0, ""}}));
 
   save_path = folder.string();
@@ -351,6 +355,24 @@ TEST_F(CaptureAreaTest, DialogChoiceSetsTheFileType) {
   Fire(CaptureArea::TIMER_SNAP_PROGRESS);
   ASSERT_TRUE(Idle());
   EXPECT_EQ(saved, (std::vector<SavedFile>{{0, InFolder("mine.jpg")}}));
+}
+
+// A file the writer cannot make (a folder of that name is in the way): the
+// message names the file and the system's reason, and nothing is listed.
+TEST_F(CaptureAreaTest, AWriteThatFailsNamesTheFileAndTheReason) {
+  Open(36);
+  Feed();
+  fs::create_directory(InFolder("taken.bmp"));
+  frame->Param().Snap.bConfig = 0;
+  dialogs->AnswerFile(QString::fromStdString(InFolder("taken.bmp")), 0);
+  ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_SNAP));
+  ASSERT_TRUE(ShotAsked());
+  Fire(CaptureArea::TIMER_SNAP_PROGRESS);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(dialogs->MessageTexts(),
+            QStringList{QString::fromStdString("The snapshot \"" + InFolder("taken.bmp") +
+                                               "\" could not be written: Is a directory.")});
+  EXPECT_EQ(saved, (std::vector<SavedFile>{{0, ""}}));
 }
 
 TEST_F(CaptureAreaTest, RecordWritesTheFramesItCounts) {

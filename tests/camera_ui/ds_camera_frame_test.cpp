@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QVariant>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -422,6 +423,42 @@ TEST_F(DSCameraFrameTest, SnapshotsOfEachTypeAreWrittenAndAllButRawReported) {
     EXPECT_EQ(saved, c.reported ? reported : std::vector<SavedFile>{});
   }
   EXPECT_TRUE(dialogs->MessageTexts().isEmpty());
+}
+
+// A snapshot that is not written names its file and the system's reason: a
+// save folder that is not there, and a library whose file calls failed.
+TEST_F(DSCameraFrameTest, SnapshotFailuresNameTheFileAndTheReason) {
+  Open();
+  Feed();
+  frame->Param().Snap.bConfig = 1;
+  frame->Param().Snap.bTimeStamp = 0;
+  frame->Param().Snap.uiFiletype = 2;
+  const struct {
+    const char* name;
+    fs::path save_folder;
+    int save_errno;  // 0: the library writes
+    std::string told;
+  } cases[] = {
+      {"no folder", folder / "gone", 0,
+       "This path can't save image! \"" + (folder / "gone" / "Vq.bmp").string() +
+           "\": No such file or directory."},
+      {"disk full", folder, ENOSPC,
+       "The snapshot \"" + (folder / "Vq.bmp").string() +
+           "\" could not be written: No space left on device."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame->Param().Snap.sPath = c.save_folder.string();
+    calls.save_result = c.save_errno != 0 ? 0 : 1;
+    calls.save_errno = c.save_errno;
+    saved.clear();
+    EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_CAMERA_SNAP));
+    ASSERT_TRUE(
+        PumpUntil([&] { return frame->BusyState() == kIdle && !frame->Pacer().Started(); }));
+    ASSERT_FALSE(dialogs->MessageTexts().isEmpty());
+    EXPECT_EQ(dialogs->MessageTexts().back(), QString::fromStdString(c.told));
+    EXPECT_TRUE(saved.empty());
+  }
 }
 
 TEST_F(DSCameraFrameTest, TheSnapshotDialogOffersThePictureTypesOnly) {

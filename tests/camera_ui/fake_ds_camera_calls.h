@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -32,6 +33,8 @@ class FakeDSCameraCalls final : public DSCameraCalls {
   int next_height = 0;
   bool size_readable_after_resolution = true;
   int save_result = 1;
+  // What a failed save leaves in errno, as the library's file calls would.
+  int save_errno = 0;
   // Grabs answer this (0: the camera has gone).
   std::atomic<int> grab_result{1};
   // A grey level for every frame (-1: the frame's number).
@@ -104,6 +107,8 @@ class FakeDSCameraCalls final : public DSCameraCalls {
       file.write(reinterpret_cast<const char*>(pixels.data()),
                  static_cast<std::streamsize>(pixels.size()));
     }
+    if (save_result != 1 && save_errno != 0)
+      errno = save_errno;
     return save_result;
   }
   int Property() override {
