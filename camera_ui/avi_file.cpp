@@ -2,6 +2,7 @@
 
 #include "camera_ui/avi_reader.h"
 #include "drivers/common/bmp_file.h"
+#include "platform/clock.h"
 
 namespace camera_ui {
 namespace {
@@ -35,6 +36,7 @@ int CAviFile::Open(const std::string& path, int width, int height) {
   settings.height = height;
   settings.rate = rate_;
   settings.free_space = free_space_;
+  settings.disk_write = disk_write_;
   writer_ = AviWriter::Open(settings, error_);
   if (!writer_)
     return 0;
@@ -68,7 +70,9 @@ int CAviFile::WriteFrame(std::span<const std::uint8_t> pixels) {
     open_ = false;
     return 0;
   }
-  ++frame_count_;
+  last_write_us_ = platform::CurrentClock().NowUs();
+  if (frame_count_++ == 0)
+    first_write_us_ = last_write_us_;
   return 1;
 }
 
@@ -76,17 +80,24 @@ int CAviFile::Close() {
   JoinCloseThread();
   std::lock_guard lock(lock_);
   open_ = false;
+  bool finished = true;
+  kept_frames_ = 0;
   if (writer_) {
     std::string error;
-    if (!writer_->Finish(error))
-      error_ = error;
+    const std::optional<AviFrameRate> rate =
+        RateOfFrames(frame_count_, first_write_us_, last_write_us_);
+    finished = writer_->Finish(error, rate);
     writer_.reset();
+    if (!finished) {
+      error_ = error;
+      kept_frames_ = KeepWrittenFrames(path_, rate);
+    }
   }
   reader_.reset();
   std::vector<std::uint8_t>().swap(frame_buffer_);
   frame_read_ = false;
   frame_count_ = 0;
-  return 1;
+  return finished ? 1 : 0;
 }
 
 void CAviFile::CloseAsync(HWND window) {

@@ -48,8 +48,8 @@ class CAviFile {
   // file is left behind). The stored size is the given one, or one less in
   // a direction where the encoder takes only even sizes (Width, Height).
   int Open(const std::string& path, int width, int height);
-  // Frames per 1000000 seconds (12500000 plays at 12.5 frames a second); 0
-  // is ignored and returns 0.
+  // Frames per 1000000 seconds (12500000 plays at 12.5 frames a second)
+  // until the file is finished; 0 is ignored and returns 0.
   int SetRate(int rate);
   // Takes the compressor for the next Open: a code that cannot be written
   // here selects uncompressed. Returns the code taken.
@@ -61,9 +61,14 @@ class CAviFile {
   int WriteFrame(std::span<const std::uint8_t> pixels);
   // Frames stored since Open.
   int GetFrameCount() const { return frame_count_.load(); }
+  // After a Close that failed: the frames that stayed on the disk and play.
+  int KeptFrames() const { return kept_frames_.load(); }
   // Waits for a write in progress, finishes and closes the file (so its
-  // frames play), and drops what reading holds. Always 1; LastError tells
-  // when the file could not be finished.
+  // frames play at the rate they were written at: the frames' intervals
+  // over the time from the first write to the last), and drops what reading
+  // holds. 1 when the file was finished or none was open; 0 when finishing
+  // failed (LastError says why): the frames that reached the disk then stay
+  // playable where the file allows it (KeptFrames).
   int Close();
   // Stops writing now and lets a thread wait for the write in progress; it
   // then posts WM_AVI_CLOSED to `window`, whose handler calls Close.
@@ -78,8 +83,10 @@ class CAviFile {
   const std::string& Path() const { return path_; }
   // What went wrong last (empty when nothing did).
   std::string LastError() const;
-  // Where free space is looked up (tests stand in a small disk).
+  // Where free space is looked up, and how bytes are written (tests stand
+  // in a small or failing disk).
   void SetFreeSpaceProbe(FreeSpaceProbe probe) { free_space_ = std::move(probe); }
+  void SetDiskWrite(DiskWrite write) { disk_write_ = std::move(write); }
 
   // --- reading
   // 1 when the file opens as a video; 0 otherwise.
@@ -97,17 +104,22 @@ class CAviFile {
   void AviCloseThreadProc(HWND window);
   void JoinCloseThread();
 
-  // Guards the writer, the frame counter's meaning and the error text.
+  // Guards the writer, the frame counter's meaning, the write times and the
+  // error text.
   mutable std::mutex lock_;
   std::unique_ptr<AviWriter> writer_;
   std::atomic<bool> open_{false};
   std::atomic<int> frame_count_{0};
+  std::atomic<int> kept_frames_{0};
+  std::uint64_t first_write_us_ = 0;  // on the platform clock
+  std::uint64_t last_write_us_ = 0;
   std::string error_;
   std::thread close_thread_;
 
   int rate_ = kDefaultRate;
   FourCC compressor_ = kUncompressedFourCC;
   FreeSpaceProbe free_space_;
+  DiskWrite disk_write_;
   std::string path_;
   int width_ = 0;
   int height_ = 0;

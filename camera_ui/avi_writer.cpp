@@ -101,6 +101,35 @@ EncoderChoice EncoderAtRate(FourCC code, int rate) {
   return slowest;
 }
 
+// A frame's time in the stream, and the clock the encoder counts in.
+struct FrameClocks {
+  AVRational frame{1, 1};
+  AVRational encoder{1, 1};
+  std::int64_t ticks_per_frame = 1;
+};
+
+// MPEG-4 states a frame rate of its own, its clock's ticks a second, and
+// FFmpeg takes that for the stream's base rate where it is below the
+// container's. The real rate is known only once the file is finished (and
+// is then set in the container), so the encoder's clock ticks at least
+// kMinTicksPerFrame times a frame, far faster than the frames come: the
+// container's rate is the one that counts.
+constexpr int kMinTicksPerFrame = 64;
+
+FrameClocks ClocksFor(const EncodingRule* rule, int rate) {
+  const bool ticking = rule != nullptr && rule->time_base_max > 0;
+  const int max = ticking ? rule->time_base_max / kMinTicksPerFrame : INT32_MAX;
+  FrameClocks clocks;
+  av_reduce(&clocks.frame.num, &clocks.frame.den, 1000000, rate, max);
+  clocks.encoder = clocks.frame;
+  if (ticking) {
+    clocks.ticks_per_frame = rule->time_base_max / clocks.frame.den;
+    av_reduce(&clocks.encoder.num, &clocks.encoder.den, clocks.frame.num,
+              clocks.frame.den * clocks.ticks_per_frame, rule->time_base_max);
+  }
+  return clocks;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> FolderFreeSpace(const std::string& path) {
@@ -114,13 +143,17 @@ std::optional<std::uint64_t> FolderFreeSpace(const std::string& path) {
 
 struct AviWriter::State {
   Settings settings;
+  std::unique_ptr<AviOutput> output;
   AVFormatContext* format = nullptr;
   AVStream* stream = nullptr;
   AVCodecContext* encoder = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   SwsContext* scaler = nullptr;
-  AVRational time_base{1, 1};
+  AVRational time_base{1, 1};  // one frame of the rate given at Open
+  // The encoder's clock, in ticks_per_frame ticks a frame.
+  AVRational encoder_time_base{1, 1};
+  std::int64_t ticks_per_frame = 1;
   int width = 0;  // stored size
   int height = 0;
   std::int64_t next_pts = 0;
@@ -135,7 +168,8 @@ struct AviWriter::State {
     av_frame_free(&frame);
     avcodec_free_context(&encoder);
     if (format != nullptr) {
-      avio_closep(&format->pb);
+      // The output owns the I/O context.
+      format->pb = nullptr;
       avformat_free_context(format);
     }
   }
@@ -175,8 +209,8 @@ bool AviWriter::State::OpenEncoder(const std::string& name, std::string& error) 
     encoder->width = width;
     encoder->height = height;
     encoder->pix_fmt = EncoderFormat(*codec, rule->format);
-    encoder->time_base = time_base;
-    encoder->framerate = av_inv_q(time_base);
+    encoder->time_base = encoder_time_base;
+    encoder->framerate = av_inv_q(encoder_time_base);
     encoder->codec_tag = settings.code;
     encoder->thread_count = kEncoderThreads;
     if (rule->quantiser) {
@@ -237,18 +271,16 @@ std::unique_ptr<AviWriter> AviWriter::Open(const Settings& settings, std::string
     return nullptr;
   }
 
-  int num = 0;
-  int den = 0;
-  const EncodingRule* rule = RuleFor(encoder_name);
-  const int max = rule != nullptr && rule->time_base_max > 0 ? rule->time_base_max : INT32_MAX;
-  av_reduce(&num, &den, 1000000, encoder_name.empty() ? std::max(settings.rate, 1) : choice.rate,
-            max);
-  state->time_base = {num, den};
+  const FrameClocks clocks = ClocksFor(
+      RuleFor(encoder_name), encoder_name.empty() ? std::max(settings.rate, 1) : choice.rate);
+  state->time_base = clocks.frame;
+  state->encoder_time_base = clocks.encoder;
+  state->ticks_per_frame = clocks.ticks_per_frame;
 
   if (!encoder_name.empty() && !state->OpenEncoder(encoder_name, error))
     return nullptr;
 
-  // The "file:" protocol keeps a name with a colon in it a plain file name.
+  // Only FFmpeg's own messages name the file by this; the output writes it.
   const std::string url = "file:" + settings.path;
   int result = avformat_alloc_output_context2(&state->format, nullptr, "avi", url.c_str());
   if (result < 0 || state->format == nullptr) {
@@ -261,11 +293,10 @@ std::unique_ptr<AviWriter> AviWriter::Open(const Settings& settings, std::string
       error = "out of memory";
     return nullptr;
   }
-  result = avio_open(&state->format->pb, url.c_str(), AVIO_FLAG_WRITE);
-  if (result < 0) {
-    error = AvError(result);
+  state->output = AviOutput::Create(settings.path, settings.disk_write, error);
+  if (!state->output)
     return nullptr;
-  }
+  state->format->pb = state->output->Context();
   AVDictionary* options = nullptr;
   // Our frames are bottom-up, as a bitmap with a positive height says.
   av_dict_set(&options, "flipped_raw_rgb", "1", 0);
@@ -344,7 +375,7 @@ bool AviWriter::State::StorePacket(AVPacket& pkt, std::string& error) {
   if (!CheckRoom(static_cast<std::size_t>(pkt.size), error))
     return false;
   pkt.stream_index = stream->index;
-  av_packet_rescale_ts(&pkt, time_base, stream->time_base);
+  av_packet_rescale_ts(&pkt, encoder != nullptr ? encoder_time_base : time_base, stream->time_base);
   const int result = av_write_frame(format, &pkt);
   if (result < 0) {
     error = AvError(result);
@@ -421,7 +452,7 @@ bool AviWriter::State::WriteEncoded(std::span<const std::uint8_t> bgr24, std::st
       bgr24.data() + static_cast<std::size_t>(settings.height - 1) * source_stride};
   const int source_strides[1] = {-source_stride};
   sws_scale(scaler, source, source_strides, 0, height, frame->data, frame->linesize);
-  frame->pts = next_pts++;
+  frame->pts = next_pts++ * ticks_per_frame;
   if (encoder->flags & AV_CODEC_FLAG_QSCALE)
     frame->quality = encoder->global_quality;
   result = avcodec_send_frame(encoder, frame);
@@ -446,7 +477,7 @@ bool AviWriter::Write(std::span<const std::uint8_t> bgr24, std::string& error) {
   return s.encoder != nullptr ? s.WriteEncoded(bgr24, error) : s.WriteUncompressed(bgr24, error);
 }
 
-bool AviWriter::Finish(std::string& error) {
+bool AviWriter::Finish(std::string& error, std::optional<AviFrameRate> real_rate) {
   State& s = *state_;
   if (s.finished)
     return true;
@@ -468,9 +499,13 @@ bool AviWriter::Finish(std::string& error) {
     error = AvError(result);
     ok = false;
   }
-  result = avio_closep(&s.format->pb);
-  if (result < 0 && ok) {
-    error = AvError(result);
+  std::string close_error;
+  if (!s.output->Close(close_error) && ok) {
+    error = close_error;
+    ok = false;
+  }
+  if (ok && real_rate && !SetAviFrameRate(s.settings.path, *real_rate, error)) {
+    error = "the frame rate could not be set: " + error;
     ok = false;
   }
   return ok;

@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "camera_ui/avi_headers.h"
+#include "camera_ui/avi_output.h"
 #include "camera_ui/video_compressors.h"
 
 namespace camera_ui {
@@ -33,6 +35,7 @@ class AviWriter {
     // Frames per 1000000 seconds.
     int rate = 10;
     FreeSpaceProbe free_space;  // empty: FolderFreeSpace
+    DiskWrite disk_write;       // empty: write(2)
   };
 
   // Room kept free on the disk for the index and the closing headers; a
@@ -60,8 +63,10 @@ class AviWriter {
   bool Write(std::span<const std::uint8_t> bgr24, std::string& error);
 
   // Writes the frames still inside the encoder, the index and the headers,
-  // and closes the file. False, with `error` set, when any of it failed.
-  bool Finish(std::string& error);
+  // and closes the file; with `real_rate`, the headers then state that rate
+  // instead of the one given at Open. False, with `error` set, when any of it
+  // failed.
+  bool Finish(std::string& error, std::optional<AviFrameRate> real_rate = std::nullopt);
 
  private:
   struct State;

@@ -360,7 +360,7 @@ bool CaptureArea::StartRecord(const std::string& path) {
   const int width = cropped ? crop.Width() : pipeline.Width();
   const int height = cropped ? crop.Height() : pipeline.Height();
   const VideoRecorder::Started started =
-      recorder_.StartRecord(path, param.Video, pipeline.FrameRate(), width, height);
+      recorder_.StartRecord(path, param.Video, pipeline.AverageFrameRate(), width, height);
   if (!started.ok) {
     ShowRecordFailure(path, started.error);
     return false;

@@ -164,7 +164,7 @@ bool CDSCameraFrame::StartRecord(const std::string& path) {
   VideoSettings video = param_.Video;
   video.bTimeLimit = 0;
   const VideoRecorder::Started started =
-      recorder_.StartRecord(path, video, grabber.FrameRate(), width, height);
+      recorder_.StartRecord(path, video, grabber.AverageFrameRate(), width, height);
   if (!started.ok) {
     ShowRecordFailure(path, started.error);
     return false;

@@ -11,7 +11,6 @@ namespace camera_ui {
 namespace {
 
 constexpr std::size_t kBytesPerPixel = 3;
-constexpr double kMicrosPerSecond = 1000000.0;
 
 }  // namespace
 
@@ -72,7 +71,7 @@ bool DSPreviewGrabber::AllocateForCurrentSize(std::size_t slack) {
   height_ = height;
   buffer_bytes_ = bytes;
   grabbed_ = 0;
-  frame_rate_ = 0.0f;
+  rate_.Reset();
   RestoreCrop();
   return true;
 }
@@ -90,7 +89,7 @@ void DSPreviewGrabber::StartThread() {
   if (thread_running_ || buffer_bytes_ == 0)
     return;
   run_state_ = kRunning;
-  last_frame_us_ = 0;
+  rate_.Restart();
   thread_ = std::thread([this] { GrabThreadProc(); });
   thread_running_ = true;
 }
@@ -120,7 +119,7 @@ bool DSPreviewGrabber::GrabOne() {
   if (calls_.GrabFrame(frame_) != 1)
     return false;
   const std::uint64_t number = grabbed_.load() + 1;
-  MeasureRate();
+  rate_.Tick(platform::CurrentClock().NowUs());
   const std::span<const std::uint8_t> frame(frame_.data(), frame_bytes);
   const int brightness =
       Brightness(frame, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
@@ -141,14 +140,6 @@ bool DSPreviewGrabber::GrabOne() {
   // Counted once shown, recorded and kept.
   grabbed_ = number;
   return true;
-}
-
-void DSPreviewGrabber::MeasureRate() {
-  const std::uint64_t now = platform::CurrentClock().NowUs();
-  // Two frames in the same microsecond say nothing about the rate.
-  if (last_frame_us_ != 0 && now > last_frame_us_)
-    frame_rate_ = static_cast<float>(kMicrosPerSecond / static_cast<double>(now - last_frame_us_));
-  last_frame_us_ = now;
 }
 
 void DSPreviewGrabber::Record(std::span<const std::uint8_t> frame, std::uint64_t) {

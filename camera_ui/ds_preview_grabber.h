@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "camera_ui/crop_region.h"
+#include "camera_ui/frame_rate_meter.h"
 #include "camera_ui/frame_sink.h"
 #include "camera_ui/preview_video.h"
 #include "platform/messages.h"
@@ -78,8 +79,10 @@ class DSPreviewGrabber final : public PreviewVideo {
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::size_t BufferBytes() const { return buffer_bytes_; }
-  // Frames per second between the last two frames (0 before the second).
-  float FrameRate() const { return frame_rate_.load(); }
+  // Frames per second between the last two frames (0 before the second),
+  // and over about the last second (what a recording starts with).
+  float FrameRate() const { return rate_.Latest(); }
+  float AverageFrameRate() const { return rate_.Average(); }
   // Frames fetched (and shown, recorded and kept for snapshots) since the
   // buffers were made.
   std::uint64_t FramesGrabbed() const { return grabbed_.load(); }
@@ -110,7 +113,6 @@ class DSPreviewGrabber final : public PreviewVideo {
   void GrabThreadProc();
   // One fetch; false when the library gave no frame.
   bool GrabOne();
-  void MeasureRate();
   std::pair<CropRect, bool> CropState() const;
   void Record(std::span<const std::uint8_t> frame, std::uint64_t number);
 
@@ -141,8 +143,7 @@ class DSPreviewGrabber final : public PreviewVideo {
   std::mutex recorder_mutex_;
   FrameRecorder* recorder_ = nullptr;
 
-  std::atomic<float> frame_rate_{0.0f};
-  std::uint64_t last_frame_us_ = 0;  // grab thread
+  FrameRateMeter rate_;  // ticked by the grab thread
   std::atomic<std::uint64_t> grabbed_{0};
 };
 

@@ -119,7 +119,7 @@ bool PreviewPipeline::StartPreview(const CameraParam& param) {
   }
   skip_state_ &= ~kSkipPending;
   next_number_ = 0;
-  last_frame_us_ = 0;
+  rate_.Restart();
   RestoreCrop();
   StartThreads();
   return true;
@@ -204,14 +204,6 @@ void PreviewPipeline::GrabThreadProc() {
   grab_ended_->Set();
 }
 
-void PreviewPipeline::MeasureRate() {
-  const std::uint64_t now = platform::CurrentClock().NowUs();
-  // Two frames in the same microsecond tell nothing: the last rate stays.
-  if (last_frame_us_ != 0 && now > last_frame_us_)
-    frame_rate_ = 1e6f / static_cast<float>(now - last_frame_us_);
-  last_frame_us_ = now;
-}
-
 void PreviewPipeline::SetSkipNext() {
   std::uint64_t epoch = 0;
   {
@@ -244,7 +236,7 @@ void PreviewPipeline::GrabOne() {
   if (calls_.GetExposureTime(exposure) == 1)
     last_exposure_ = exposure;
   frame_arrived_ = true;
-  MeasureRate();
+  rate_.Tick(platform::CurrentClock().NowUs());
   if (TakeSkip(epoch)) {
     ++skipped_;
     return;

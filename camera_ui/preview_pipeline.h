@@ -24,6 +24,7 @@
 #include "camera_ui/camera_param.h"
 #include "camera_ui/crop_region.h"
 #include "camera_ui/frame_hand_over.h"
+#include "camera_ui/frame_rate_meter.h"
 #include "camera_ui/frame_sink.h"
 #include "camera_ui/preview_video.h"
 #include "platform/event.h"
@@ -101,8 +102,10 @@ class PreviewPipeline final : public PreviewVideo {
   bool FramePending() const { return hand_over_.Pending(); }
   void ClearFrameArrived() { frame_arrived_ = false; }
   unsigned LastExposure() const { return last_exposure_.load(); }
-  // Frames per second between the last two frames (0 before the second).
-  float FrameRate() const { return frame_rate_.load(); }
+  // Frames per second between the last two frames (0 before the second),
+  // and over about the last second (what a recording starts with).
+  float FrameRate() const { return rate_.Latest(); }
+  float AverageFrameRate() const { return rate_.Average(); }
 
   // --- PreviewVideo: running (not paused), the image size and the crop
   bool IsRunning() const override { return GetRunState() == kRunning; }
@@ -159,7 +162,6 @@ class PreviewPipeline final : public PreviewVideo {
   bool TakenBeforeExposureChange(const RawBuffer& frame);
   void CorrectDecodedFrame();
   void RecordFrame(std::span<const std::uint8_t> shown, const CropRect& crop, bool crop_active);
-  void MeasureRate();
   bool WaitForThread(platform::Event& ended, const char* name);
   bool Allocate(std::size_t bytes);
   void FreeBuffers();
@@ -182,9 +184,8 @@ class PreviewPipeline final : public PreviewVideo {
   std::atomic<std::uint64_t> skip_state_{0};
   std::atomic<bool> frame_arrived_{false};
   std::atomic<unsigned> last_exposure_{0};
-  std::atomic<float> frame_rate_{0.0f};
-  std::uint64_t last_frame_us_ = 0;  // grab thread
-  std::uint64_t next_number_ = 0;    // grab thread
+  FrameRateMeter rate_;            // ticked by the grab thread
+  std::uint64_t next_number_ = 0;  // grab thread
 
   // Five frame buffers of one size: three raw (rotating), the RGB24 frame and
   // the snapshot copy (exchanged under snapshot_mutex_). The background

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera_ui/camera_messages.h"
+#include "platform/report.h"
 
 namespace camera_ui {
 namespace {
@@ -94,7 +95,10 @@ void VideoRecorder::OnAviClosed() {
     return;
   closing_ = false;
   const int frames = avi_.GetFrameCount();
-  avi_.Close();
+  if (avi_.Close() != 1) {
+    ReportUnfinished();
+    return;
+  }
   Report(frames);
 }
 
@@ -104,6 +108,16 @@ bool VideoRecorder::StopNow() {
     closing_ = true;
   OnAviClosed();
   return was_recording;
+}
+
+void VideoRecorder::ReportUnfinished() {
+  // Not a new capture: the start page does not list it. The user hears of it
+  // even when the window is closing, so it goes to the program's message
+  // hook rather than to the window.
+  std::string text = "The video \"" + path_ + "\" could not be finished: " + avi_.LastError() + ".";
+  if (const int kept = avi_.KeptFrames(); kept > 0)
+    text += " The " + std::to_string(kept) + " frames that reached the disk play.";
+  platform::Report(text, platform::ReportKind::kMessageBox);
 }
 
 void VideoRecorder::Report(int frames) {

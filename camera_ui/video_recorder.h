@@ -2,7 +2,9 @@
 // with the measured frame rate and the chosen compressor, takes every frame
 // the display thread shows (the crop when one is active) while it records,
 // stops by handing the close to the AVI close thread, and reports the video
-// to the main window once the file is finished.
+// to the main window once the file is finished. A file that cannot be
+// finished (the disk fills while the index is written) is not reported as a
+// video: the user is told why, through the program's message hook.
 //
 // Threads: the window's thread starts, stops and closes; the display thread
 // writes through FrameRecorder. A write that fails (the disk is full) ends
@@ -51,7 +53,8 @@ class VideoRecorder final : public FrameRecorder {
   // nothing was recording.
   bool StopRecord(HWND window);
   // Finishes the file and reports it (when it holds frames) to the main
-  // window with WM_FILE_SAVED (1, the path).
+  // window with WM_FILE_SAVED (1, the path); a file that could not be
+  // finished is said instead, with the path and the reason.
   void OnAviClosed();
   // Stops and finishes at once, waiting for a write in progress: the window
   // is closing. Also finishes a stopped recording whose close message has
@@ -74,6 +77,7 @@ class VideoRecorder final : public FrameRecorder {
 
  private:
   void Report(int frames);
+  void ReportUnfinished();
 
   HWND frame_;
   HWND main_window_;

@@ -1,7 +1,8 @@
 // CAviFile against the FFmpeg libraries: every compressor present writes a
-// file that FFmpeg reads back frame for frame, at the rate asked for, with
-// the pictures written; the failures a recording meets (no folder, a full
-// disk, a close during a write) keep what was stored.
+// file that FFmpeg reads back frame for frame, at the rate the frames were
+// written at (on the driven clock), with the pictures written; the failures a
+// recording meets (no folder, a full disk, a close during a write) keep what
+// was stored.
 #include "camera_ui/avi_file.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "avi_probe.h"
 #include "platform/message_queue.h"
+#include "tests/camera_ui/test_clock.h"
 
 namespace camera_ui {
 namespace {
@@ -72,6 +74,9 @@ class AviCompressorTest : public ::testing::TestWithParam<FourCC> {
   std::string Path(const char* name) const {
     return (fs::current_path() / (Name(GetParam()) + "_" + name + ".avi")).string();
   }
+
+  test::TestClock clock{false};
+  platform::ScopedClock scoped{clock};
 };
 
 TEST_P(AviCompressorTest, FramesReadBackAtTheRateWritten) {
@@ -81,12 +86,13 @@ TEST_P(AviCompressorTest, FramesReadBackAtTheRateWritten) {
   std::vector<std::vector<std::uint8_t>> frames;
   {
     CAviFile avi;
-    // 12.5 frames a second, as the preview measured it.
+    // 12.5 frames a second, as the preview measured it and as they come.
     ASSERT_EQ(avi.SetRate(12500000), 1);
     ASSERT_EQ(avi.SetCompressor(code), code);
     ASSERT_EQ(avi.Open(path, kWidth, kHeight), 1) << avi.LastError();
     for (int n = 0; n < kFrames; ++n) {
       frames.push_back(Picture(kWidth, kHeight, n));
+      clock.AdvanceMs(80);
       ASSERT_EQ(avi.WriteFrame(frames.back()), 1) << avi.LastError();
     }
     EXPECT_EQ(avi.GetFrameCount(), kFrames);
@@ -151,34 +157,42 @@ TEST_P(AviCompressorTest, OddSizeIsStoredOrCutByOne) {
 
 // Rates from a frame in 11 days (a recording started before the preview
 // measured any) through a long exposure's fifth of a frame a second to video
-// speed: every frame is stored and plays, at the rate asked for where the
-// compressor can say it (MPEG-4 stops at a frame in 1000 s).
-TEST_P(AviCompressorTest, PlaysAtEveryRate) {
+// speed, told to the file at the start and then the rate the frames come at:
+// every frame is stored and plays, at the rate they came at. Told a rate
+// twice the real one, the file still plays at the real one.
+TEST_P(AviCompressorTest, PlaysAtEveryRateTheFramesComeAt) {
   const FourCC code = GetParam();
-  const bool mpeg4 = code == MakeFourCC('X', 'V', 'I', 'D');
   struct Case {
-    int rate;
-    int fps_num, fps_den;  // as the header gives it
+    int told;                   // frames per 1000000 s, at the start
+    std::uint64_t interval_us;  // between the frames
+    int fps_num, fps_den;       // as FFmpeg reads the file
   };
-  const Case cases[] = {{1, 1,
-                         mpeg4                                    ? 1000
-                         : code == MakeFourCC('M', 'P', '4', '2') ? 65535
-                                                                  : 1000000},
-                        {200000, 1, 5},
-                        {29970000, 2997, 100}};
+  const Case cases[] = {
+      {1, 1'000'000'000'000, 1, 1000000},
+      {200000, 5'000'000, 1, 5},
+      {29970000, 33'367, 1000000, 33367},
+      {25000000, 80'000, 25, 2},
+  };
   for (const Case& c : cases) {
-    const std::string path = Path(("rate_" + std::to_string(c.rate)).c_str());
+    SCOPED_TRACE(c.told);
+    const std::string path = Path(("rate_" + std::to_string(c.told)).c_str());
     CAviFile avi;
-    avi.SetRate(c.rate);
+    avi.SetRate(c.told);
     avi.SetCompressor(code);
     ASSERT_EQ(avi.Open(path, 64, 48), 1) << avi.LastError();
-    for (int n = 0; n < 3; ++n)
-      ASSERT_EQ(avi.WriteFrame(Picture(64, 48, n)), 1) << c.rate << ": " << avi.LastError();
-    avi.Close();
+    for (int n = 0; n < 3; ++n) {
+      clock.AdvanceUs(c.interval_us);
+      ASSERT_EQ(avi.WriteFrame(Picture(64, 48, n)), 1) << avi.LastError();
+    }
+    EXPECT_EQ(avi.Close(), 1) << avi.LastError();
     const AviProbe probe = ProbeAvi(path);
-    EXPECT_EQ(probe.frames_decoded, 3) << c.rate;
-    EXPECT_EQ(probe.rate.num, c.fps_num) << c.rate;
-    EXPECT_EQ(probe.rate.den, c.fps_den) << c.rate;
+    EXPECT_EQ(probe.frames_decoded, 3);
+    EXPECT_EQ(probe.rate.num, c.fps_num);
+    EXPECT_EQ(probe.rate.den, c.fps_den);
+    // FFmpeg's base rate is the container's, whatever the encoder was told
+    // (taken for the standard rate it is next to, 30000/1001 for 29.97).
+    EXPECT_NEAR(av_q2d(probe.base_rate), av_q2d(probe.rate), av_q2d(probe.rate) * 1e-4)
+        << probe.base_rate.num << "/" << probe.base_rate.den;
   }
 }
 

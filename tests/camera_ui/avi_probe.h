@@ -26,6 +26,10 @@ struct AviProbe {
   int width = 0;
   int height = 0;
   AVRational rate{0, 1};  // frames per second from the header
+  // The rate FFmpeg takes as the stream's base rate (its r_frame_rate: the
+  // container's, or the encoder's own where that is slower).
+  AVRational base_rate{0, 1};
+  double duration_seconds = 0.0;  // how long the video plays
   int frames_decoded = 0;
   std::vector<std::uint8_t> first_top_down;  // BGR24, width x height
 };
@@ -54,6 +58,10 @@ inline AviProbe ProbeAvi(const std::string& path) {
   probe.width = stream->codecpar->width;
   probe.height = stream->codecpar->height;
   probe.rate = stream->avg_frame_rate;
+  probe.base_rate = stream->r_frame_rate;
+  probe.duration_seconds = stream->duration != AV_NOPTS_VALUE
+                               ? static_cast<double>(stream->duration) * av_q2d(stream->time_base)
+                               : static_cast<double>(format->duration) / AV_TIME_BASE;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   auto take = [&] {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/preview_pipeline.h"
 #include "platform/message_queue.h"
+#include "platform/report.h"
 #include "tests/camera_ui/avi_probe.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"
@@ -300,6 +304,65 @@ TEST_F(VideoRecorderTest, FullDiskEndsTheRecordingAndKeepsItsFrames) {
   Stop();
   EXPECT_EQ(windows.videos, std::vector<std::string>{path});
   EXPECT_EQ(test::ProbeAvi(path).frames_decoded, 3);
+}
+
+// The disk refuses what Stop writes (the index, the headers), or fills in
+// the middle of a frame: the user is told which file and why, the main
+// window hears of no new video, and the frames that reached the disk whole
+// play, as long as they were recorded.
+TEST_F(VideoRecorderTest, AFinishTheDiskRefusesIsToldAndNotAnnounced) {
+  const struct {
+    const char* name;
+    std::uint64_t disk_bytes;  // what the disk takes in all
+    int frames_fed;
+    int frames_kept_at_least;
+  } cases[] = {
+      {"the index refused", 0, 20, 20},
+      {"full inside a frame", 100'000, 20, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    windows = {};
+    windows.recorder = &recorder;
+    std::atomic<bool> disk_full{false};
+    std::atomic<std::uint64_t> written{0};
+    recorder.File().SetDiskWrite([&](int fd, const void* data, std::size_t bytes) -> ssize_t {
+      std::size_t take = bytes;
+      if (c.disk_bytes != 0)
+        take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, c.disk_bytes - written));
+      if (disk_full || take == 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      const ssize_t done = ::write(fd, data, take);
+      written += static_cast<std::uint64_t>(std::max<ssize_t>(done, 0));
+      return done;
+    });
+    std::vector<std::string> told;
+    const platform::ReportHook previous =
+        platform::SetReportHook([&](std::string_view text, platform::ReportKind kind) {
+          if (kind == platform::ReportKind::kMessageBox)
+            told.emplace_back(text);
+        });
+    const std::string path = Path(std::string("unfinished_") + (c.disk_bytes != 0 ? "1" : "0"));
+    ASSERT_TRUE(recorder.StartRecord(path, {}, 12.5f, 64, 48).ok);
+    Feed(c.frames_fed);
+    disk_full = true;
+    Stop();
+    platform::SetReportHook(previous);
+    sink->DispatchPending();
+    EXPECT_TRUE(windows.videos.empty());
+
+    const test::AviProbe probe = test::ProbeAvi(path);
+    EXPECT_TRUE(probe.opened);
+    EXPECT_GE(probe.frames_decoded, c.frames_kept_at_least);
+    EXPECT_NEAR(probe.duration_seconds, probe.frames_decoded / 12.5, 0.001);
+    EXPECT_EQ(told, std::vector<std::string>{"The video \"" + path +
+                                             "\" could not be finished: No space left on "
+                                             "device. The " +
+                                             std::to_string(probe.frames_decoded) +
+                                             " frames that reached the disk play."});
+  }
 }
 
 // The window closes while the display thread writes: the file is finished at
