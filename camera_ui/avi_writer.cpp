@@ -210,7 +210,7 @@ bool AviWriter::State::OpenEncoder(const std::string& name, std::string& error) 
     encoder->height = height;
     encoder->pix_fmt = EncoderFormat(*codec, rule->format);
     encoder->time_base = encoder_time_base;
-    encoder->framerate = av_inv_q(encoder_time_base);
+    encoder->framerate = av_inv_q(time_base);
     encoder->codec_tag = settings.code;
     encoder->thread_count = kEncoderThreads;
     if (rule->quantiser) {
