@@ -107,7 +107,8 @@ endfunction()
 # is compiled with the options a test program has.
 function(_orvex_test_pch_host name)
   set(source ${PROJECT_BINARY_DIR}/${name}.cpp)
-  file(WRITE ${source} "int main() { return 0; }\n")
+  # Written only when missing or changed, so that a configure rebuilds nothing.
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
   add_executable(${name} EXCLUDE_FROM_ALL ${source})
   target_compile_options(${name} PRIVATE ${ORVEX_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock Threads::Threads)
