@@ -1,10 +1,11 @@
 #include "app/app_settings.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <cmath>
 #include <cstring>
 
 #include "imagekit/ximage.h"
-#include "platform/paths.h"
 #include "ui/framework/profile.h"
 
 namespace app {
@@ -22,9 +23,19 @@ int IntFrom(COLORREF color) {
 
 }  // namespace
 
+QString NewAccountSaveFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QDir().mkpath(pictures))
+    return pictures;
+  return QDir::homePath();
+}
+
 QString ReadDefaultSavePath(const ui::Profile& profile) {
-  return profile.GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
-                                  QString::fromStdString(platform::PicturesFolder()));
+  // A folder chosen once stays the choice even when it has gone since: the
+  // folder tree then says that it is not found.
+  const QString chosen =
+      profile.GetProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"));
+  return chosen.isEmpty() ? NewAccountSaveFolder() : chosen;
 }
 
 void ReadAppSettings(const ui::Profile& profile, AppSettings& settings) {

@@ -24,11 +24,14 @@ struct AppSettings {
 // Fills the text record with the kit's defaults, then reads every value from
 // the profile. The corner radius comes from "r_radius" when the program wrote
 // one, else from "roundradius"; the face name is cut to the font record's 31
-// characters. The save folder defaults to the user's Pictures folder.
+// characters. The save folder is ReadDefaultSavePath's.
 void ReadAppSettings(const ui::Profile& profile, AppSettings& settings);
 
-// The folder captures are saved in: the profile's, else the user's pictures
-// folder.
+// The save folder of an account that has chosen none: the desktop's pictures
+// folder, made when it is missing; the home folder where it cannot be made.
+QString NewAccountSaveFolder();
+
+// The folder captures are saved in: the profile's, else NewAccountSaveFolder().
 QString ReadDefaultSavePath(const ui::Profile& profile);
 
 // Writes what ReadAppSettings reads. The opacity goes out as the rounded

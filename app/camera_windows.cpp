@@ -10,7 +10,6 @@
 #include "camera_ui/ds_camera_frame.h"
 #include "camera_ui/select_camera_dlg.h"
 #include "camera_ui/select_ds_camera_dlg.h"
-#include "platform/paths.h"
 #include "ui/framework/dialog_service.h"
 
 namespace {
@@ -63,7 +62,7 @@ void InstallCameraWindows(CQvViewApp& app, camera_ui::CameraCalls& usb_calls,
     DSCameraFrameEnvironment environment;
     environment.main_window = app.MainFrame() != nullptr ? app.MainFrame()->GetSafeHwnd() : nullptr;
     environment.profile = &app.GetProfile();
-    environment.default_folder = platform::PicturesFolder();
+    environment.default_folder = app.DefaultSavePath().toStdString();
     environment.make_region_selector = camera_ui::DefaultCameraFrameParts().make_region_selector;
     return CDSCameraFrame::Open(device, video_calls, std::move(environment));
   };

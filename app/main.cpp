@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/camera_windows.h"
 #include "app/qvview_app.h"
@@ -26,24 +28,58 @@
 
 namespace {
 
-constexpr char kSimulateOption[] = "--simulate-camera=";
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// --help and --version answer on the terminal before anything needs a
+// display, so they work over ssh and in scripts. Nothing when neither was
+// asked for.
+std::optional<int> AnswerOnTheTerminal(int argc, char** argv) {
+  if (const ui::CommandLineInfo asked = CQvViewApp::ReadCommandLine(ArgumentsOf(argc, argv));
+      !asked.show_help && !asked.show_version) {
+    return std::nullopt;
+  }
+  // A core application names the program in the usage line; it needs no
+  // display.
+  const QCoreApplication core(argc, argv);
+  const ui::CommandLineInfo info = CQvViewApp::ReadCommandLine(ArgumentsOf(argc, argv));
+  const QString text = info.show_help
+                           ? info.help_text
+                           : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                           QCoreApplication::applicationVersion());
+  std::fputs(text.toLocal8Bit().constData(), stdout);
+  return EXIT_SUCCESS;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The camera library reads the simulation choice from the environment, so
-  // the option becomes the variable before anything looks at cameras.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument.starts_with(kSimulateOption))
-      setenv("ORVEX_SIMULATE_CAMERA", argv[i] + sizeof(kSimulateOption) - 1, 1);
-  }
-
-  QApplication qt_app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("QUORVEL"));
   QCoreApplication::setApplicationName(QStringLiteral("Orvex"));
   QCoreApplication::setApplicationVersion(QStringLiteral("7.0"));
+  if (const std::optional<int> status = AnswerOnTheTerminal(argc, argv))
+    return *status;
+
+  QApplication qt_app(argc, argv);
   ui::InstallReportHook();
+  // Qt has taken its own options (-platform, -style ...) out by now.
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.removeFirst();
+  const ui::CommandLineInfo command_line = CQvViewApp::ReadCommandLine(arguments);
+  if (!command_line.error.isEmpty()) {
+    std::fprintf(stderr, "Orvex: %s\nTry 'Orvex --help' for the options.\n",
+                 qPrintable(command_line.error));
+    return 2;
+  }
+  // The camera library reads the simulation choice from the environment, so
+  // the option becomes the variable before anything looks at cameras.
+  const QString simulate = QStringLiteral("simulate-camera");
+  if (command_line.values.contains(simulate))
+    qputenv("ORVEX_SIMULATE_CAMERA", command_line.values.value(simulate).toLocal8Bit());
 
   const std::unique_ptr<camera_ui::CameraCalls> camera_calls = camera_ui::MakeQvVCameraCalls();
   const std::unique_ptr<camera_ui::DSCameraCalls> video_calls = camera_ui::MakeQvDirectXCalls();
@@ -66,10 +102,8 @@ int main(int argc, char** argv) {
   // chooses it.
   app.SetStartPageList(std::make_unique<imaging::CThumbnailListCtrl>(app.DefaultSavePath()));
   app.Windows().make_folder_tree = [](QWidget* pane) { return new imaging::CFolderTreeCtrl(pane); };
-  QStringList arguments = QCoreApplication::arguments();
-  arguments.removeFirst();
   if (!app.InitInstance(arguments))
-    return EXIT_FAILURE;
+    return app.HandedToRunningInstance() ? EXIT_SUCCESS : EXIT_FAILURE;
   // The background-correction tool gives the camera back through it; without
   // it the camera restarts with Preview.
   camera_ui::CameraMessageEndpoint camera_messages;

@@ -17,9 +17,11 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWindow>
+#include <utility>
 
 #include "app/control_list.h"
 #include "app/desktop_windows.h"
+#include "app/image_document.h"
 #include "app/power_events.h"
 #include "app/qvview_app.h"
 #include "app/splash_screen_wnd.h"
@@ -47,6 +49,8 @@ constexpr int kOnScreenMargin = 100;
 constexpr int kFolderPaneWidth = 200;
 // How long a window to be captured stays in front before it is copied.
 constexpr int kRaisedForGrabMs = 100;
+// How long a status notice stays.
+constexpr int kStatusNoticeMs = 10000;
 
 // Commands of the main frame.
 constexpr UINT ID_SELECT_SOURCE = 32824;
@@ -89,6 +93,14 @@ CMainFrame::~CMainFrame() = default;
 bool CMainFrame::OnCreate() {
   CSplashScreenWnd::ShowSplash(this);
   CreateStatusBar(kIndicators);
+  connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+    // The notice is over: the start page keeps the bar hidden again.
+    if (!message.isEmpty() || !std::exchange(shown_for_notice_, false))
+      return;
+    const ImageDocument* active = AsImageDocument(GetActiveDocument());
+    if (active != nullptr && active->IsStartPage())
+      statusBar()->hide();
+  });
 
   standard_bar_ = Bars().AddToolBar(ui::res::IDR_MAINFRAME, ui::res::LoadString(kStrStandard));
   measure_bar_ = Bars().AddToolBar(ui::res::IDR_MEASURE_BAR, ui::res::LoadString(kStrMeasure));
@@ -226,8 +238,8 @@ bool CMainFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
       ui::CommandMap<CMainFrame>()
           .On(ui::res::ID_EDIT_PASTE, &CMainFrame::OnEditPaste)
           .OnUpdate(ui::res::ID_EDIT_PASTE, &CMainFrame::OnUpdateEditPaste)
-          .On(ID_SELECT_SOURCE, &CMainFrame::OnTwainSource)
-          .On(ID_ACQUIRE, &CMainFrame::OnTwainSource)
+          .OnUpdate(ID_SELECT_SOURCE, &CMainFrame::OnUpdateTwainSource)
+          .OnUpdate(ID_ACQUIRE, &CMainFrame::OnUpdateTwainSource)
           .On(ID_CAPTURE, &CMainFrame::OnCapture)
           .OnUpdate(ID_CAPTURE, &CMainFrame::OnUpdateCapture)
           .On(ID_MENU_STYLE_DEFAULT, &CMainFrame::OnMenuStyleDefault)
@@ -267,7 +279,7 @@ LRESULT CMainFrame::WindowProc(const platform::Message& message) {
   return ui::MdiFrameWindow::WindowProc(message);
 }
 
-LRESULT CMainFrame::OnOpenCamera(WPARAM, LPARAM) {
+LRESULT CMainFrame::OnOpenCamera(WPARAM at_launch, LPARAM) {
   if (camera_window_) {
     camera_window_->showNormal();
     camera_window_->raise();
@@ -278,7 +290,12 @@ LRESULT CMainFrame::OnOpenCamera(WPARAM, LPARAM) {
   const CameraIdInfo camera = cameras_->GetCameraID();
   const int id = camera.id;
   if (IsNoCamera(id)) {
-    ui::AfxMessageBox(kStrNoCamera);
+    // At every start without a camera a box would be in the way; a camera
+    // the user asked for gets the box.
+    if (at_launch == kCameraStartAtLaunch)
+      ShowStatusNotice(ui::res::LoadString(kStrNoCamera));
+    else
+      ui::AfxMessageBox(kStrNoCamera);
     return 0;
   }
   switch (CameraWindowFor(long_exposure_, id)) {
@@ -352,7 +369,19 @@ void CMainFrame::OnUpdateEditPaste(ui::CommandUpdate& update) {
   update.Enable(clipboard != nullptr && cximage_qt::ClipboardHasImage(*clipboard));
 }
 
-void CMainFrame::OnTwainSource() {}
+void CMainFrame::ShowStatusNotice(const QString& text) {
+  if (!statusBar()->isVisible()) {
+    shown_for_notice_ = true;
+    statusBar()->show();
+  }
+  statusBar()->showMessage(text, kStatusNoticeMs);
+}
+
+void CMainFrame::OnUpdateTwainSource(ui::CommandUpdate& update) {
+  // There is no scanner acquisition: the commands stay in the menu as the
+  // users know it, greyed out.
+  update.Enable(false);
+}
 
 void CMainFrame::OnCapture() {
   const ProgramWindows& windows = app_.Windows();

@@ -31,6 +31,9 @@ class CQvViewApp;
 constexpr UINT WM_CAMERA_REMOVED = 0x4F7;
 constexpr UINT WM_FILE_SAVED = 0x518;
 constexpr UINT WM_OPEN_CAMERA = 0x521;
+// WM_OPEN_CAMERA's wParam when the program itself starts the camera as it
+// starts: "No Camera!" then goes to the status bar, not into a box.
+constexpr WPARAM kCameraStartAtLaunch = 1;
 
 // Power events of WM_POWERBROADCAST that close the camera window.
 constexpr WPARAM PBT_APMQUERYSUSPEND = 0;
@@ -89,7 +92,7 @@ class CMainFrame : public ui::MdiFrameWindow {
   LRESULT WindowProc(const platform::Message& message) override;
 
   // Handlers reachable from tests as from their messages and commands.
-  LRESULT OnOpenCamera(WPARAM, LPARAM);
+  LRESULT OnOpenCamera(WPARAM at_launch, LPARAM);
   LRESULT OnCameraRemoved(WPARAM id, LPARAM);
   LRESULT OnFileSaved(const platform::Message& message);
   void OnFullScreen();
@@ -97,6 +100,9 @@ class CMainFrame : public ui::MdiFrameWindow {
   void OnEditPaste();
   void OnCustomize();
   PowerEvents* Power() const { return power_events_.get(); }
+  // A passing word in the status bar, shown for a while even where the
+  // active view keeps the bar hidden (the start page).
+  void ShowStatusNotice(const QString& text);
 
  protected:
   bool OnClose() override;
@@ -110,7 +116,7 @@ class CMainFrame : public ui::MdiFrameWindow {
   void DockMeasureRightOfStandard();
   void RestorePlacement();
   void SavePlacement();
-  void OnTwainSource();
+  void OnUpdateTwainSource(ui::CommandUpdate& update);
   void OnCapture();
   void OnUpdateCapture(ui::CommandUpdate& update);
   // The capture's source: the window's screen rectangle, and its pixels
@@ -144,6 +150,8 @@ class CMainFrame : public ui::MdiFrameWindow {
   std::unique_ptr<QWidget> magnifier_;
   std::unique_ptr<QWidget> histogram_;
   bool start_page_taken_ = false;
+  // The status bar was shown for a notice alone.
+  bool shown_for_notice_ = false;
   bool long_exposure_ = false;
   bool full_screen_ = false;
   Theme theme_ = Theme::kDefault;

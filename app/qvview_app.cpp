@@ -4,9 +4,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QUrl>
+#include <array>
 
 #include "app/about_dialog.h"
 #include "app/camera_start.h"
@@ -14,6 +17,7 @@
 #include "app/image_file_types.h"
 #include "app/main_frame.h"
 #include "app/measure_hooks.h"
+#include "app/running_instance.h"
 #include "app/sample_images.h"
 #include "app/splash_screen_wnd.h"
 #include "imagekit/ximage.h"
@@ -23,6 +27,7 @@
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/doc_template.h"
 #include "ui/framework/document.h"
+#include "ui/framework/local_request_server.h"
 #include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
 #include "ui/resources/program_resources.h"
@@ -67,6 +72,18 @@ constexpr SampleCommand kSampleCommands[] = {
     {ID_LOAD_TIF, "141", CXIMAGE_FORMAT_TIF, "TIF Resource Image %d"},
 };
 
+// Orvex's options on top of the shell's own.
+const std::array kProgramOptions{
+    ui::CommandLineOption{QStringLiteral("simulate-camera"),
+                          QStringLiteral("Works with a simulated camera instead of the attached "
+                                         "ones: xav (colour), xomii (monochrome) or v4l2 (two "
+                                         "webcams)."),
+                          QStringLiteral("model")},
+};
+
+// Where an installation puts the manual, seen from the program's folder.
+constexpr char kInstalledHelpFolder[] = "../share/doc/orvex";
+
 // Writes a sample file under name into the current folder and says how it went.
 void SaveSampleFile(const QString& name, bool (*write)(const QString& path, std::string& error)) {
   std::string error;
@@ -106,16 +123,27 @@ CMainFrame* CQvViewApp::MainFrame() const {
   return main_frame_.get();
 }
 
+ui::CommandLineInfo CQvViewApp::ReadCommandLine(const QStringList& arguments) {
+  return ui::ParseCommandLine(
+      arguments, kProgramOptions,
+      QStringLiteral("Orvex shows the live picture of a microscope or laboratory camera, takes\n"
+                     "snapshots, time lapses and videos, and opens, measures, edits, prints and\n"
+                     "saves pictures. A second start hands its files to the Orvex that runs."));
+}
+
 bool CQvViewApp::InitInstance(const QStringList& arguments) {
+  const ui::CommandLineInfo command_line = ReadCommandLine(arguments);
   if (!single_instance_.Acquire()) {
-    ui::AfxMessageBox(kStrRunning, ui::MB_OK);
+    handed_over_ = app::HandToRunningInstance(command_line.file_names);
+    if (!handed_over_)
+      ui::AfxMessageBox(kStrRunning, ui::MB_OK);
     return false;
   }
+  ListenForLaterStarts();
   if (!document_classes_.make_document || !document_classes_.make_frame ||
       !document_classes_.make_view) {
     return false;
   }
-  const ui::CommandLineInfo command_line = ui::ParseCommandLine(arguments);
   show_splash_ = command_line.show_splash;
   CSplashScreenWnd::EnableSplash(show_splash_);
   LoadStdProfileSettings(static_cast<int>(ui::res::kRecentFileCount));
@@ -133,8 +161,8 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
     return false;
   SetMainWindow(main_frame_.get());
 
-  // The start page always comes first; a file named on the command line then
-  // opens as the second document.
+  // The start page always comes first; files named on the command line then
+  // open after it.
   if (!ProcessShellCommand(ui::CommandLineInfo{}))
     return false;
 
@@ -148,13 +176,58 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
     start_page->showMaximized();
   main_frame_->RefreshActiveChild();
   main_frame_->DragAcceptFiles(true);
-  if (command_line.shell_command == ui::CommandLineInfo::Shell::kFileOpen)
-    OpenDocumentFile(command_line.file_name);
+  for (const QString& file : command_line.file_names)
+    OpenDocumentFile(file);
 
   InstallMeasureDialogHooks();
   CQvMeasure::CreateCursor();
-  PostMessage(main_frame_->GetSafeHwnd(), WM_OPEN_CAMERA, 0, 0);
+  // Whoever starts Orvex to look at pictures does not need the camera, nor to
+  // be told that there is none.
+  if (command_line.file_names.isEmpty())
+    PostMessage(main_frame_->GetSafeHwnd(), WM_OPEN_CAMERA, kCameraStartAtLaunch, 0);
+  started_ = true;
+  if (std::optional<QStringList> files = std::exchange(pending_files_, std::nullopt))
+    OnFilesHandedOver(*files);
   return true;
+}
+
+void CQvViewApp::ListenForLaterStarts() {
+  later_starts_ = std::make_unique<ui::LocalRequestServer>(
+      app::kMaxOpenRequestBytes, "0", [this](const QByteArray& line) -> QByteArray {
+        std::optional<QStringList> files = app::ParseOpenFilesRequest(line);
+        if (!files)
+          return "0";
+        // After the answer: opening a file may ask a question, and the later
+        // start must not wait for the user.
+        QTimer::singleShot(0, later_starts_.get(),
+                           [this, files = *files] { OnFilesHandedOver(files); });
+        return "1";
+      });
+  if (!later_starts_->Listen(app::RunningInstanceSocketPath())) {
+    qWarning("Orvex: %s cannot be opened; a later start cannot hand its files to this one",
+             qPrintable(app::RunningInstanceSocketPath()));
+  }
+}
+
+void CQvViewApp::OnFilesHandedOver(const QStringList& files) {
+  if (!started_ || main_frame_ == nullptr) {
+    if (!pending_files_)
+      pending_files_.emplace();
+    *pending_files_ << files;
+    return;
+  }
+  for (const QString& file : files)
+    OpenDocumentFile(file);
+  BringToFront();
+}
+
+void CQvViewApp::BringToFront() {
+  CMainFrame* frame = main_frame_.get();
+  if (frame->isMinimized())
+    frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+  frame->show();
+  frame->raise();
+  frame->activateWindow();
 }
 
 bool CQvViewApp::AskImageFileName(QString& file_name, UINT, DWORD flags, bool open, int* format) {
@@ -248,10 +321,24 @@ void CQvViewApp::OnAppAbout() {
 }
 
 void CQvViewApp::OnHelp() {
-  const QString path =
-      QDir(QCoreApplication::applicationDirPath()).filePath(ui::res::LoadString(kStrHelpFile));
+  OpenHelpFrom(QCoreApplication::applicationDirPath());
+}
+
+QString CQvViewApp::FindHelpFile(const QString& program_folder) {
+  const QString name = ui::res::LoadString(kStrHelpFile);
+  const QDir folder(program_folder);
+  for (const QString& path :
+       {folder.filePath(name), folder.filePath(QLatin1String(kInstalledHelpFolder) + '/' + name)}) {
+    if (QFileInfo(path).isFile())
+      return QDir::cleanPath(path);
+  }
+  return {};
+}
+
+void CQvViewApp::OpenHelpFrom(const QString& program_folder) {
+  const QString path = FindHelpFile(program_folder);
   // Asking the desktop to open a file that is not there would fail silently.
-  if (!QFile::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+  if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
     ui::AfxMessageBox(kStrHelpFailed, ui::MB_OK);
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/app_settings.h"
 #include "app/program_windows.h"
@@ -26,6 +27,7 @@ class ImageDocument;
 namespace ui {
 class ChildFrame;
 class Document;
+class LocalRequestServer;
 class View;
 }  // namespace ui
 
@@ -52,11 +54,21 @@ class CQvViewApp : public ui::Application {
   void SetStartPageList(std::unique_ptr<StartPageList> list) { start_page_list_ = std::move(list); }
   StartPageList& StartPage() { return *start_page_list_; }
 
+  // The command line with Orvex's own options (--simulate-camera).
+  static ui::CommandLineInfo ReadCommandLine(const QStringList& arguments);
+
   // Starts the program with the command-line arguments (without the program's
   // name). False when it must end (another instance runs, no document classes
   // were given, the main frame could not be made, the first document could not
-  // be made).
+  // be made). When another Orvex runs, the files named go to it, and this one
+  // ends quietly; only when it cannot be reached does this one say that it
+  // runs.
   bool InitInstance(const QStringList& arguments);
+  // Whether InitInstance ended because the running Orvex took over.
+  bool HandedToRunningInstance() const { return handed_over_; }
+  // What a later start handed over: the files open, and the main window comes
+  // to the front (only that, without files).
+  void OnFilesHandedOver(const QStringList& files);
 
   CMainFrame* MainFrame() const;
   // Whether the command line asked for the splash window ("/nosplash" not given).
@@ -100,6 +112,14 @@ class CQvViewApp : public ui::Application {
   bool SaveAllModified() override;
   bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
 
+  // The manual: beside the program (as it is built), else where the
+  // installation puts it (share/doc/orvex beside bin/). Empty when neither
+  // holds it.
+  static QString FindHelpFile(const QString& program_folder);
+  // Opens the manual found from that folder with the desktop's viewer; says
+  // so when there is none or it would not open.
+  void OpenHelpFrom(const QString& program_folder);
+
   // Command handlers, reachable from tests.
   void OnAppAbout();
   void OnHelp();
@@ -114,8 +134,16 @@ class CQvViewApp : public ui::Application {
 
  private:
   void OnUpdateDownloadFromUrl(ui::CommandUpdate& update);
+  void ListenForLaterStarts();
+  void BringToFront();
 
   SingleInstance single_instance_;
+  bool handed_over_ = false;
+  // Later starts' requests; their files wait in pending_files_ while this
+  // start is still under way.
+  std::unique_ptr<ui::LocalRequestServer> later_starts_;
+  bool started_ = false;
+  std::optional<QStringList> pending_files_;
   bool show_splash_ = true;
   DocumentClasses document_classes_;
   std::unique_ptr<CameraLibrary> cameras_;

@@ -1,15 +1,13 @@
 #include "camera_ui/camera_message_endpoint.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <cstdint>
 #include <mutex>
 #include <set>
 
 #include "camera_ui/camera_messages.h"
 #include "platform/paths.h"
+#include "ui/framework/local_request_server.h"
 
 namespace camera_ui {
 namespace {
@@ -55,23 +53,19 @@ CameraMessageEndpoint::CameraMessageEndpoint(QObject* parent) : QObject(parent) 
 CameraMessageEndpoint::~CameraMessageEndpoint() = default;
 
 bool CameraMessageEndpoint::Listen(const QString& path) {
-  const QString where = path.isEmpty() ? CameraMessageSocketPath() : path;
-  platform::EnsureFolder(QFileInfo(where).absolutePath().toStdString());
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  server_ = std::make_unique<ui::LocalRequestServer>(
+      kMaxRequestBytes, "0",
+      [](const QByteArray& line) -> QByteArray { return HandleRequest(line) ? "1" : "0"; });
   // One program runs at a time (its lock says so): a socket there is stale.
-  QLocalServer::removeServer(where);
-  if (!server_->listen(where)) {
+  if (!server_->Listen(path.isEmpty() ? CameraMessageSocketPath() : path)) {
     server_.reset();
     return false;
   }
-  connect(server_.get(), &QLocalServer::newConnection, this,
-          &CameraMessageEndpoint::OnNewConnection);
   return true;
 }
 
 QString CameraMessageEndpoint::Path() const {
-  return server_ != nullptr ? server_->fullServerName() : QString();
+  return server_ != nullptr ? server_->Path() : QString();
 }
 
 void CameraMessageEndpoint::RegisterFrame(HWND frame) {
@@ -111,56 +105,11 @@ bool CameraMessageEndpoint::HandleRequest(const QByteArray& line) {
   return PostMessage(frame, WM_CAMERA_INIT, static_cast<WPARAM>(wparam), 0);
 }
 
-void CameraMessageEndpoint::OnNewConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-    if (socket->bytesAvailable() > 0)
-      OnReadyRead(socket);
-  }
-}
-
-void CameraMessageEndpoint::OnReadyRead(QLocalSocket* socket) {
-  if (socket->property("answered").toBool()) {
-    socket->readAll();
-    return;
-  }
-  if (!socket->canReadLine()) {
-    // A line too long to be a request is refused without waiting for its end.
-    if (socket->bytesAvailable() >= kMaxRequestBytes) {
-      socket->setProperty("answered", true);
-      socket->readAll();
-      socket->write("0\n");
-      socket->disconnectFromServer();
-    }
-    return;
-  }
-  QByteArray line = socket->readLine(kMaxRequestBytes + 1);
-  const bool complete = line.endsWith('\n');
-  line.chop(complete ? 1 : 0);
-  const bool posted = complete && HandleRequest(line);
-  socket->setProperty("answered", true);
-  socket->write(posted ? "1\n" : "0\n");
-  socket->disconnectFromServer();
-}
-
 bool SendCameraMessage(const QString& path, const QString& handle, UINT message, WPARAM wParam,
                        int timeout_ms) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(timeout_ms))
-    return false;
-  const QByteArray request = handle.toLatin1() + ' ' + QByteArray::number(message) + ' ' +
-                             QByteArray::number(wParam) + '\n';
-  socket.write(request);
-  if (!socket.waitForBytesWritten(timeout_ms))
-    return false;
-  while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(timeout_ms))
-      break;
-  }
-  const QByteArray answer = socket.readLine().trimmed();
-  return answer == "1";
+  const QByteArray request =
+      handle.toLatin1() + ' ' + QByteArray::number(message) + ' ' + QByteArray::number(wParam);
+  return ui::SendLocalRequest(path, request, timeout_ms) == QByteArray("1");
 }
 
 }  // namespace camera_ui

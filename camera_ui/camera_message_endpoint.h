@@ -16,8 +16,9 @@
 
 #include "platform/messages.h"
 
-class QLocalServer;
-class QLocalSocket;
+namespace ui {
+class LocalRequestServer;
+}
 
 namespace camera_ui {
 
@@ -47,10 +48,7 @@ class CameraMessageEndpoint : public QObject {
   static bool HandleRequest(const QByteArray& line);
 
  private:
-  void OnNewConnection();
-  void OnReadyRead(QLocalSocket* socket);
-
-  std::unique_ptr<QLocalServer> server_;
+  std::unique_ptr<ui::LocalRequestServer> server_;
 };
 
 // A camera window's handle as the request carries it.

@@ -1,8 +1,10 @@
 // GoogleTest main of the application tests, on the offscreen platform. Run
-// with "--second-instance" it is the second Orvex of the single-instance
-// test: it starts the application with scripted dialogs, prints the message
-// boxes shown and exits with 0 when start-up was refused. With "--hold-lock"
-// it takes the instance lock and waits to be killed.
+// with "--second-instance [files...]" it is the second Orvex of the
+// single-instance tests: it starts the application with scripted dialogs
+// and those arguments, prints the message boxes shown and whether the
+// running Orvex took over, and exits with 0 when start-up was refused. With
+// "--hold-lock" it takes the instance lock (and listens nowhere) and waits
+// to be killed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,16 +17,19 @@
 
 namespace {
 
-int RunSecondInstance() {
+int RunSecondInstance(const QStringList& arguments) {
   ui::ScopedScriptedDialogs dialogs;
   bool started = false;
+  bool handed_over = false;
   {
     CQvViewApp app;
-    started = app.InitInstance({});
+    started = app.InitInstance(arguments);
+    handed_over = app.HandedToRunningInstance();
   }
   for (const QString& text : dialogs->MessageTexts())
     std::printf("message: %s\n", text.toUtf8().constData());
   std::printf("started: %d\n", started ? 1 : 0);
+  std::printf("handed over: %d\n", handed_over ? 1 : 0);
   std::fflush(stdout);
   return started ? 1 : 0;
 }
@@ -46,8 +51,8 @@ int main(int argc, char** argv) {
   // Tests close main frames and go on.
   QApplication::setQuitOnLastWindowClosed(false);
   const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.contains(QStringLiteral("--second-instance")))
-    return RunSecondInstance();
+  if (arguments.size() > 1 && arguments[1] == QStringLiteral("--second-instance"))
+    return RunSecondInstance(arguments.mid(2));
   if (arguments.contains(QStringLiteral("--hold-lock")))
     return HoldLock();
   ::testing::InitGoogleTest(&argc, argv);

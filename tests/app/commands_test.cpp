@@ -2,16 +2,25 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <atomic>
+#include <optional>
+#include <thread>
 
+#include "app/running_instance.h"
 #include "app/sample_images.h"
 #include "app/single_instance.h"
 #include "app_fixture.h"
 #include "ui/framework/child_frame.h"
+#include "ui/framework/local_request_server.h"
 #include "ui/framework/view.h"
 #include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
@@ -244,28 +253,195 @@ TEST_F(CommandsTest, AFileOnTheCommandLineOpensAfterTheStartPage) {
   EXPECT_EQ(frame()->GetActiveDocument(), documents()[1]);
 }
 
-TEST_F(CommandsTest, HelpWithoutItsFileSaysSoAndAboutShowsItsBox) {
+// Takes what Help hands to the desktop instead of starting a viewer.
+class OpenedUrls : public QObject {
+  Q_OBJECT
+
+ public:
+  OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+  ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QList<QUrl> urls;
+
+ public slots:
+  void Open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(CommandsTest, TheManualIsBuiltBesideTheProgramAsAPdfOfManyPages) {
+  QFile manual(QDir(QStringLiteral(ORVEX_PROGRAM_FOLDER)).filePath(QStringLiteral("Orvex7.pdf")));
+  ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << manual.fileName().toStdString();
+  const QByteArray pdf = manual.readAll();
+  EXPECT_TRUE(pdf.startsWith("%PDF-"));
+  EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+  EXPECT_GE(QString::fromLatin1(pdf).count(page), 5);
+}
+
+TEST_F(CommandsTest, HelpOpensTheManualBesideTheProgramOrWhereItIsInstalled) {
+  QTemporaryDir installed;
+  ASSERT_TRUE(QDir(installed.path()).mkpath(QStringLiteral("bin")));
+  ASSERT_TRUE(QDir(installed.path()).mkpath(QStringLiteral("share/doc/orvex")));
+  const QString installed_manual = installed.filePath(QStringLiteral("share/doc/orvex/Orvex7.pdf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_PROGRAM_FOLDER "/Orvex7.pdf"), installed_manual));
+  QTemporaryDir nowhere;
+  const struct {
+    QString program_folder;
+    QString opens;  // empty: the box says that it failed
+  } cases[] = {
+      {QStringLiteral(ORVEX_PROGRAM_FOLDER),
+       QFileInfo(QStringLiteral(ORVEX_PROGRAM_FOLDER "/Orvex7.pdf")).absoluteFilePath()},
+      {installed.filePath(QStringLiteral("bin")), installed_manual},
+      {nowhere.path(), {}},
+  };
   Start();
-  frame()->ExecuteCommand(32975);
-  EXPECT_EQ(MessageTexts().back(), QStringLiteral("Open the file of help failed!"));
-  dialogs->AnswerModal(ui::IDOK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program_folder.toStdString());
+    OpenedUrls opened;
+    const qsizetype messages = MessageTexts().size();
+    app->OpenHelpFrom(c.program_folder);
+    if (c.opens.isEmpty()) {
+      EXPECT_TRUE(opened.urls.isEmpty());
+      ASSERT_EQ(MessageTexts().size(), messages + 1);
+      EXPECT_EQ(MessageTexts().back(), QStringLiteral("Open the file of help failed!"));
+    } else {
+      EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(c.opens)});
+      EXPECT_EQ(MessageTexts().size(), messages);
+    }
+  }
+}
+
+TEST_F(CommandsTest, AboutShowsItsBox) {
+  Start();
   frame()->ExecuteCommand(ui::res::ID_APP_ABOUT);
   EXPECT_EQ(dialogs->shown().back().text, QStringLiteral("About Orvex"));
 }
 
-TEST_F(CommandsTest, ASecondOrvexSaysItIsRunningAndStopsWhileTheFirstGoesOn) {
-  Start();
+// Runs the test program as a second Orvex with these arguments, in that
+// folder, while this process, the first Orvex, answers; its output.
+QString RunSecondOrvex(const QStringList& arguments, const QString& folder = {}) {
   QProcess second;
-  second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--second-instance")});
-  ASSERT_TRUE(second.waitForFinished(60000));
-  const QString output = QString::fromUtf8(second.readAllStandardOutput());
-  EXPECT_TRUE(output.contains(QStringLiteral("message: Orvex is running!")))
-      << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("started: 0"))) << output.toStdString();
+  second.setWorkingDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
+  second.start(QCoreApplication::applicationFilePath(),
+               QStringList{QStringLiteral("--second-instance")} + arguments);
+  EXPECT_TRUE(second.waitForStarted(60000));
+  EXPECT_TRUE(PumpUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
   EXPECT_EQ(second.exitCode(), 0);
-  // The first one is untouched.
+  return QString::fromUtf8(second.readAllStandardOutput());
+}
+
+TEST_F(CommandsTest, ASecondStartHandsItsFilesToTheFirstWhichBringsItsWindowToTheFront) {
+  QTemporaryDir dir;
+  for (const char* name : {"slide.png", "other slide.png"}) {
+    QFile file(dir.filePath(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(SampleResource(QStringLiteral("137")));
+  }
+  Start();
+  frame()->showMinimized();
+  // Names relative to the second start's folder reach the first one whole.
+  const QString output =
+      RunSecondOrvex({QStringLiteral("slide.png"), QStringLiteral("other slide.png")}, dir.path());
+  EXPECT_TRUE(output.contains(QStringLiteral("started: 0"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("handed over: 1"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("message:"))) << output.toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return documents().size() == 3u; }));
+  EXPECT_EQ(documents()[1]->GetPathName(), dir.filePath(QStringLiteral("slide.png")));
+  EXPECT_EQ(documents()[2]->GetPathName(), dir.filePath(QStringLiteral("other slide.png")));
+  EXPECT_FALSE(frame()->isMinimized());
   EXPECT_TRUE(frame()->isVisible());
+
+  // Without files a second start only brings the first to the front.
+  frame()->showMinimized();
+  const QString bare = RunSecondOrvex({});
+  EXPECT_TRUE(bare.contains(QStringLiteral("handed over: 1"))) << bare.toStdString();
+  EXPECT_TRUE(PumpUntil([&] { return !frame()->isMinimized(); }));
+  EXPECT_EQ(documents().size(), 3u);
+  EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join('|').toStdString();
+}
+
+TEST_F(CommandsTest, TheRunningInstanceListensForTheUserAloneAndTakesOnlyWellFormedRequests) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("slide.png")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(SampleResource(QStringLiteral("137")));
+  file.close();
+  Start();
+  const QString socket = app::RunningInstanceSocketPath();
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFileInfo(socket).permissions() & others, QFile::Permissions());
+
+  const QByteArray encoded = file.fileName().toUtf8().toPercentEncoding();
+  QByteArray too_long = "open";
+  while (too_long.size() <= app::kMaxOpenRequestBytes)
+    too_long += ' ' + encoded;
+  const QByteArray refused[] = {
+      "open " + file.fileName().toUtf8(),  // not encoded
+      "OPEN " + encoded,
+      "open  " + encoded,
+      "open x%2",
+      "open slide.png",  // not absolute
+      "close " + encoded,
+      too_long,
+  };
+  for (const QByteArray& request : refused) {
+    SCOPED_TRACE(request.left(40).toStdString());
+    std::optional<QByteArray> answer;
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+      answer = ui::SendLocalRequest(socket, request, 30000);
+      done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 60000));
+    client.join();
+    // The answer to a line too long may be lost as the server hangs up.
+    if (request.size() < app::kMaxOpenRequestBytes)
+      EXPECT_EQ(answer, QByteArray("0"));
+    else
+      EXPECT_NE(answer, QByteArray("1"));
+  }
+  Pump();
   EXPECT_EQ(documents().size(), 1u);
+}
+
+TEST(RunningInstance, RequestsCarryAnyPathAndOnlyWellFormedOnesAreRead) {
+  const QStringList paths{QStringLiteral("/data/a b/slide.png"), QStringLiteral("/x/\u00e4%20.tif"),
+                          QStringLiteral("/line\nbreak.png")};
+  const QByteArray request = app::OpenFilesRequest(paths);
+  EXPECT_FALSE(request.contains('\n'));
+  EXPECT_EQ(request.count(' '), 3);
+  EXPECT_EQ(app::ParseOpenFilesRequest(request), paths);
+  EXPECT_EQ(app::ParseOpenFilesRequest("open"), QStringList());
+
+  QByteArray too_many = "open";
+  for (qsizetype i = 0; i <= app::kMaxFiles; ++i)
+    too_many += " %2Fa";
+  for (const QByteArray& line :
+       {QByteArray("open %2Fa%00b"), QByteArray("open %2F%FF"), QByteArray("open %2"),
+        QByteArray("open a"), QByteArray(""), QByteArray("open %2Fa "), too_many}) {
+    EXPECT_EQ(app::ParseOpenFilesRequest(line), std::nullopt) << line.left(40).toStdString();
+  }
+}
+
+TEST(RunningInstance, AnOrvexThatCannotBeReachedIsSaidToRun) {
+  // The holder has the lock but listens nowhere; a socket file that nobody
+  // serves is left where the running Orvex would listen.
+  QProcess holder;
+  holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock")});
+  ASSERT_TRUE(holder.waitForReadyRead(60000));
+  ASSERT_TRUE(holder.readAllStandardOutput().contains("held: 1"));
+  QFile stale(app::RunningInstanceSocketPath());
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.close();
+  {
+    ui::ScopedScriptedDialogs dialogs;
+    CQvViewApp second;
+    EXPECT_FALSE(second.InitInstance({QStringLiteral("slide.png")}));
+    EXPECT_FALSE(second.HandedToRunningInstance());
+    EXPECT_EQ(dialogs->MessageTexts(), QStringList{QStringLiteral("Orvex is running!")});
+  }
+  stale.remove();
+  holder.kill();
+  ASSERT_TRUE(holder.waitForFinished(60000));
 }
 
 TEST(SingleInstance, TheLockOfAProcessThatDiedDoesNotBlockTheNextStart) {
@@ -286,3 +462,5 @@ TEST(SingleInstance, TheLockOfAProcessThatDiedDoesNotBlockTheNextStart) {
 
 }  // namespace
 }  // namespace app::test
+
+#include "commands_test.moc"

@@ -11,8 +11,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
 #include <optional>
@@ -20,6 +22,8 @@
 #include "app/power_events.h"
 #include "app_fixture.h"
 #include "imagekit/qt/ximage_qt.h"
+#include "imaging/folder_tree.h"
+#include "imaging/thumbnail_list.h"
 #include "platform/paths.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/customize_dialog.h"
@@ -129,8 +133,6 @@ TEST_F(MainFrameTest, TheFrameShowsItsBarsTheFolderPaneTheTabsAndTheStatusBar) {
 
   EXPECT_EQ(main->MdiArea().viewMode(), QMdiArea::TabbedView);
   EXPECT_EQ(main->PaneCount(), 8);
-  // The start page, the active view, keeps the status bar hidden.
-  EXPECT_FALSE(main->statusBar()->isVisible());
 
   // The zoom list of the standard bar.
   auto* zoom = main->StandardBar()->findChild<QComboBox*>(QStringLiteral("ZoomList"));
@@ -142,9 +144,24 @@ TEST_F(MainFrameTest, TheFrameShowsItsBarsTheFolderPaneTheTabsAndTheStatusBar) {
   ASSERT_EQ(documents().size(), 1u);
   EXPECT_TRUE(image_document(documents().front())->IsStartPage());
   EXPECT_EQ(documents().front()->GetTitle(), QStringLiteral("Start Page"));
-  // With no camera the start said so, once.
-  EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No Camera!")});
+  // With no camera the start looked once and said so in the status bar, not
+  // in a box; the start page, the active view, hides the bar again after.
   EXPECT_EQ(cameras->reflashes, 1);
+  EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join('|').toStdString();
+  EXPECT_TRUE(main->statusBar()->isVisible());
+  EXPECT_EQ(main->statusBar()->currentMessage(), QStringLiteral("No Camera!"));
+  main->statusBar()->clearMessage();
+  EXPECT_FALSE(main->statusBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, StartedWithFilesOrvexLeavesTheCameraAlone) {
+  cameras->id = -1;
+  const QString picture = QDir::current().filePath(QStringLiteral("start.bmp"));
+  QImage(8, 8, QImage::Format_RGB32).save(picture);
+  Start({picture});
+  EXPECT_EQ(documents().size(), 2u);
+  EXPECT_EQ(cameras->reflashes, 0);
+  EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join('|').toStdString();
 }
 
 TEST_F(MainFrameTest, TheCameraStartOpensTheWindowTheModeAndIdCallFor) {
@@ -356,7 +373,8 @@ class StartPageFolderTest : public AppTest {
 TEST_F(StartPageFolderTest, TheStartPageOpensOnTheSaveFolderFromTheFirstStart) {
   ui::Profile().RemoveProfileEntry(QStringLiteral("FileSave"), QStringLiteral("sPath"));
   Start();
-  EXPECT_EQ(list->folder_at_init, QString::fromStdString(platform::PicturesFolder()));
+  EXPECT_EQ(list->folder_at_init,
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
   // The program writes its settings when it ends: the folder chosen after that
   // is the next start's.
   frame()->close();
@@ -366,6 +384,69 @@ TEST_F(StartPageFolderTest, TheStartPageOpensOnTheSaveFolderFromTheFirstStart) {
   ui::Profile().WriteProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"), chosen);
   Start();
   EXPECT_EQ(list->folder_at_init, chosen);
+}
+
+// Orvex as main() puts it together: the start page's thumbnail list and the
+// folder tree, which says when the save folder is not found.
+class NewAccountTest : public AppTest {
+ protected:
+  void ConfigureWindows(ProgramWindows& windows) override {
+    app->SetStartPageList(std::make_unique<imaging::CThumbnailListCtrl>(app->DefaultSavePath()));
+    windows.make_folder_tree = [](QWidget* pane) { return new imaging::CFolderTreeCtrl(pane); };
+  }
+};
+
+TEST_F(NewAccountTest, TheFirstStartMakesThePicturesFolderAndOnlyAVanishedChoiceIsReported) {
+  // A home of its own: the cases remove the pictures folder.
+  const QTemporaryDir home;
+  const QByteArray previous_home = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  ASSERT_TRUE(pictures.startsWith(home.path())) << pictures.toStdString();
+  const QString vanished = home.filePath(QStringLiteral("gone"));
+  enum class Before { kNothing, kFileInTheWay, kChosenFolderGone };
+  const struct {
+    Before before;
+    QString save_folder;
+    bool folder_not_found;
+  } cases[] = {
+      {Before::kNothing, pictures, false},
+      // Where the pictures folder cannot be made, the home folder serves.
+      {Before::kFileInTheWay, home.path(), false},
+      {Before::kChosenFolderGone, vanished, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.before));
+    QFile::remove(pictures);
+    QDir(pictures).removeRecursively();
+    ui::Profile().RemoveProfileEntry(QStringLiteral("FileSave"));
+    if (c.before == Before::kFileInTheWay) {
+      QFile file(pictures);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    } else if (c.before == Before::kChosenFolderGone) {
+      ui::Profile().WriteProfileString(QStringLiteral("FileSave"), QStringLiteral("sPath"),
+                                       vanished);
+    }
+    const size_t before = dialogs->shown().size();
+    Start();
+    // The start page's list keeps the folder with a separator at its end.
+    EXPECT_EQ(QDir::cleanPath(app->DefaultSavePath()), c.save_folder);
+    const std::vector shown(dialogs->shown().begin() + static_cast<std::ptrdiff_t>(before),
+                            dialogs->shown().end());
+    if (c.folder_not_found) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].caption, QStringLiteral("Folder not found"));
+      EXPECT_EQ(QDir::cleanPath(shown[0].text), vanished);
+    } else {
+      EXPECT_TRUE(shown.empty()) << MessageTexts().join('|').toStdString();
+      EXPECT_TRUE(QFileInfo(c.save_folder).isDir());
+    }
+    frame()->close();
+    Pump();
+    app.reset();
+    Pump();
+  }
+  qputenv("HOME", previous_home);
 }
 
 TEST_F(MainFrameTest, FullScreenTwiceGivesBackTheBarsInTheirPlaces) {
@@ -549,10 +630,10 @@ TEST_F(MainFrameTest, WindowsOfOtherPartsStayDisabledUntilTheirMakersExist) {
   Start();
   for (UINT id : {32876u, 32789u, 32862u})
     EXPECT_FALSE(frame()->QueryCommand(id).enabled().value_or(true)) << id;
-  // The scanner commands are there and do nothing.
-  EXPECT_TRUE(frame()->QueryCommand(32824).enabled().value_or(false));
-  EXPECT_TRUE(frame()->ExecuteCommand(32825));
-  EXPECT_EQ(documents().size(), 1u);
+  // There is no scanner acquisition: "Select Source..." and "Acquire from
+  // Twain source" are greyed out.
+  for (UINT id : {32824u, 32825u})
+    EXPECT_EQ(frame()->QueryCommand(id).enabled(), false) << id;
 }
 
 TEST_F(MainFrameTest, TheHistogramWindowIsMadeOnceAndCheckedWhileVisible) {

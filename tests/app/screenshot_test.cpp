@@ -89,12 +89,15 @@ TEST(Screenshot, TheMainWindowShowsItsPartsWhereTheyBelong) {
   EXPECT_GE(measure.left(), standard.right());
   // The pane on the left under the bars, the documents to its right, the
   // start page's tab at the top of the documents. The start page keeps the
-  // status bar hidden (a picture's view shows it, see below).
+  // status bar hidden (a picture's view shows it, see below) but for the
+  // start's word that there is no camera.
   EXPECT_LE(folder.left(), 2);
   EXPECT_GE(folder.top(), standard.bottom());
   EXPECT_GE(documents.left(), folder.right());
   EXPECT_LE(tab.top() - documents.top(), 2);
   EXPECT_GE(tab.left(), documents.left());
+  EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("No Camera!"));
+  frame->statusBar()->clearMessage();
   EXPECT_FALSE(frame->statusBar()->isVisible());
 
   // And the picture shows them: icons, the pane's title and tree, the tab's

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStandardPaths>
 #include <cstring>
 
 #include "app/app_settings.h"
 #include "app_fixture.h"
-#include "platform/paths.h"
 #include "ui/framework/profile.h"
 
 namespace app::test {
@@ -35,7 +35,8 @@ TEST_F(Settings, WithoutProfileValuesTheDefaultsHold) {
   EXPECT_EQ(text.b_round, 25);
   EXPECT_EQ(settings.JpegQuality, 90);
   EXPECT_EQ(settings.bShowScaleLine, 1);
-  EXPECT_EQ(settings.DefaultSavePath, QString::fromStdString(platform::PicturesFolder()));
+  EXPECT_EQ(settings.DefaultSavePath,
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
   // What the kit's record holds beyond the profile keeps the kit's defaults.
   EXPECT_STREQ(text.text, "text");
 }

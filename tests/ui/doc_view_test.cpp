@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <vector>
 
 #include "gui_test_util.h"
 #include "test_app.h"
@@ -307,30 +308,81 @@ TEST_F(DocView, RightClickOnATabActivatesItsFrameAndAsksForTheTabMenu) {
 namespace ui::test {
 namespace {
 
-TEST(CommandLine, ArgumentsSayWhatToOpenAndWhetherToShowTheSplash) {
+TEST(CommandLine, EveryOptionInEveryFormAndTheFilesAfterThem) {
+  const CommandLineOption simulate{"simulate-camera", "A simulated camera.", "model"};
+  const std::vector<CommandLineOption> program{simulate};
   const struct {
     QStringList args;
-    CommandLineInfo::Shell shell;
-    QString file;
+    QStringList files;
     bool splash;
+    bool help;
+    bool version;
+    QString simulate;  // "-" when not given
+    bool error;
   } cases[] = {
-      {{}, CommandLineInfo::Shell::kFileNew, {}, true},
-      {{"slide.jpg"}, CommandLineInfo::Shell::kFileOpen, "slide.jpg", true},
-      {{"/nosplash"}, CommandLineInfo::Shell::kFileNew, {}, false},
+      {{}, {}, true, false, false, "-", false},
+      {{"slide.jpg"}, {"slide.jpg"}, true, false, false, "-", false},
+      {{"--nosplash"}, {}, false, false, false, "-", false},
+      {{"-nosplash"}, {}, false, false, false, "-", false},
+      {{"/nosplash"}, {}, false, false, false, "-", false},
       {{"-NOSPLASH", "/data/a.tif", "b.tif"},
-       CommandLineInfo::Shell::kFileOpen,
-       "/data/a.tif",
+       {"/data/a.tif", "b.tif"},
+       false,
+       false,
+       false,
+       "-",
        false},
-      {{"--simulate-camera=xav"}, CommandLineInfo::Shell::kFileNew, {}, true},
+      {{"--NoSplash"}, {}, false, false, false, "-", false},
+      {{"--help"}, {}, true, true, false, "-", false},
+      {{"-h"}, {}, true, true, false, "-", false},
+      {{"-?"}, {}, true, true, false, "-", false},
+      {{"/?"}, {}, true, true, false, "-", false},
+      {{"/help"}, {}, true, true, false, "-", false},
+      {{"--version"}, {}, true, false, true, "-", false},
+      {{"-v"}, {}, true, false, true, "-", false},
+      {{"/VERSION"}, {}, true, false, true, "-", false},
+      {{"--simulate-camera=xav"}, {}, true, false, false, "xav", false},
+      {{"--simulate-camera", "xomii", "a.png"}, {"a.png"}, true, false, false, "xomii", false},
+      {{"-simulate-camera=v4l2"}, {}, true, false, false, "v4l2", false},
+      {{"/simulate-camera=xav"}, {}, true, false, false, "xav", false},
+      // After "--" everything is a file, dashes and all.
+      {{"--", "-nosplash", "--help"}, {"-nosplash", "--help"}, true, false, false, "-", false},
+      {{"--frobnicate", "a.png"}, {"a.png"}, true, false, false, "-", true},
+      {{"-x"}, {}, true, false, false, "-", true},
+      {{"--simulate-camera"}, {}, true, false, false, "-", true},
+      // A slash word that is no option is a path like any other.
+      {{"/frobnicate"}, {"/frobnicate"}, true, false, false, "-", false},
   };
   for (const auto& c : cases) {
-    const CommandLineInfo info = ParseCommandLine(c.args);
-    EXPECT_EQ(info.shell_command, c.shell) << c.args.join(' ').toStdString();
-    EXPECT_EQ(info.file_name, c.file) << c.args.join(' ').toStdString();
-    EXPECT_EQ(info.show_splash, c.splash) << c.args.join(' ').toStdString();
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CommandLineInfo info = ParseCommandLine(c.args, program);
+    EXPECT_EQ(info.file_names, c.files);
+    EXPECT_EQ(info.file_name, c.files.value(0));
+    EXPECT_EQ(info.shell_command, c.files.isEmpty() ? CommandLineInfo::Shell::kFileNew
+                                                    : CommandLineInfo::Shell::kFileOpen);
+    EXPECT_EQ(info.show_splash, c.splash);
+    EXPECT_EQ(info.show_help, c.help);
+    EXPECT_EQ(info.show_version, c.version);
+    EXPECT_EQ(info.values.value("simulate-camera", "-"), c.simulate);
+    EXPECT_EQ(!info.error.isEmpty(), c.error) << info.error.toStdString();
   }
-  EXPECT_EQ(ParseCommandLine({"--simulate-camera=xav"}).options,
-            QStringList{"--simulate-camera=xav"});
+}
+
+TEST(CommandLine, AnExistingPathIsNeverTakenForASlashOptionAndTheHelpListsEveryOption) {
+  // With an option named "tmp", "/tmp" could be its slash form, but the
+  // folder exists: a path wins.
+  const CommandLineOption tmp{"tmp", "An option named like a folder.", {}};
+  const CommandLineInfo info = ParseCommandLine({"/tmp"}, {&tmp, 1});
+  EXPECT_EQ(info.file_names, QStringList{"/tmp"});
+  EXPECT_FALSE(info.values.contains("tmp"));
+  EXPECT_TRUE(ParseCommandLine({"-tmp"}, {&tmp, 1}).values.contains("tmp"));
+
+  const CommandLineOption simulate{"simulate-camera", "A simulated camera.", "model"};
+  const QString help = ParseCommandLine({}, {&simulate, 1}, "A camera program.").help_text;
+  for (const char* text : {"--help", "--version", "--nosplash", "--simulate-camera <model>",
+                           "A camera program.", "[files...]"}) {
+    EXPECT_TRUE(help.contains(QLatin1String(text))) << text << " in " << help.toStdString();
+  }
 }
 
 TEST_F(DocView, ShellCommandMakesTheFirstDocumentOrOpensTheNamedFile) {

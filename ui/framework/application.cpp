@@ -1,6 +1,5 @@
 #include "ui/framework/application.h"
 
-#include <QFileInfo>
 #include <QPrinter>
 
 #include "ui/framework/child_frame.h"
@@ -20,36 +19,10 @@ Application* current_application = nullptr;
 
 }  // namespace
 
-CommandLineInfo ParseCommandLine(const QStringList& arguments) {
-  CommandLineInfo info;
-  for (const QString& argument : arguments) {
-    if (argument.startsWith(QStringLiteral("--"))) {
-      info.options << argument;
-    } else if (argument.startsWith(QLatin1Char('/')) && argument.size() > 1 &&
-               !argument.mid(1).contains(QLatin1Char('/'))) {
-      // A Windows-style flag ("/nosplash"); a path starting with "/" has more slashes
-      // or is a file that exists.
-      if (QFileInfo::exists(argument)) {
-        if (info.file_name.isEmpty())
-          info.file_name = argument;
-      } else if (argument.compare(QStringLiteral("/nosplash"), Qt::CaseInsensitive) == 0) {
-        info.show_splash = false;
-      }
-    } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-      if (argument.compare(QStringLiteral("-nosplash"), Qt::CaseInsensitive) == 0) {
-        info.show_splash = false;
-      }
-    } else if (info.file_name.isEmpty() && !argument.isEmpty()) {
-      info.file_name = argument;
-    }
-  }
-  if (!info.file_name.isEmpty())
-    info.shell_command = CommandLineInfo::Shell::kFileOpen;
-  return info;
-}
-
 Application::Application() : recent_files_(0) {
   current_application = this;
+  profile_.SetProblemReport(
+      [](const QString& text) { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
 }
 
 Application::~Application() {
@@ -82,6 +55,7 @@ Document* Application::OpenDocumentFile(const QString& path) {
 }
 
 void Application::LoadStdProfileSettings(int recent_files) {
+  profile_.CheckReadable();
   recent_files_ = RecentFileList(recent_files);
   recent_files_.ReadList(profile_);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/framework/command_line.h"
 #include "ui/framework/command_target.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/profile.h"
@@ -21,19 +22,6 @@ namespace ui {
 
 class Document;
 class MultiDocTemplate;
-
-// What the command line asks of the program at start-up.
-struct CommandLineInfo {
-  enum class Shell { kFileNew, kFileOpen, kNothing };
-  Shell shell_command = Shell::kFileNew;
-  QString file_name;        // the file to open (kFileOpen)
-  bool show_splash = true;  // "/nosplash" or "-nosplash" turns the splash off
-  QStringList options;      // other "--name=value" options, left to the program
-};
-
-// Reads the arguments after the program name: the first plain argument is a
-// file to open; "/" and "-" flags are the shell's.
-CommandLineInfo ParseCommandLine(const QStringList& arguments);
 
 class Application : public CommandTarget {
  public:
@@ -55,7 +43,9 @@ class Application : public CommandTarget {
   // Null when it could not be opened.
   virtual Document* OpenDocumentFile(const QString& path);
 
-  // Reads the profile's recent-file list with room for that many files.
+  // Reads the profile's recent-file list with room for that many files. A
+  // profile that cannot be read, or later written, is reported once in a
+  // message box.
   void LoadStdProfileSettings(int recent_files);
   void AddToRecentFileList(const QString& path);
   RecentFileList& RecentFiles() { return recent_files_; }

@@ -1,14 +1,60 @@
 #include "ui/framework/profile.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace ui {
+namespace {
+
+// Why the file cannot be read or written, as the system puts it. A probe
+// for writing changes nothing: an existing file is opened to append
+// nothing, a missing one is made and removed again.
+QString CauseOf(const QString& file, bool writing) {
+  QFile probe(file);
+  if (!writing) {
+    return probe.open(QIODevice::ReadOnly) ? QStringLiteral("it is not in the settings format")
+                                           : probe.errorString();
+  }
+  if (probe.exists()) {
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+      return probe.errorString();
+  } else if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    probe.remove();
+  } else {
+    return probe.errorString();
+  }
+  return QStringLiteral("it could not be replaced");
+}
+
+}  // namespace
 
 Profile::Profile()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             QStringLiteral("QUORVEL"), QStringLiteral("Orvex"))) {}
 
+Profile::Profile(const QString& file)
+    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
+
 Profile::~Profile() = default;
+
+bool Profile::CheckReadable() {
+  // QSettings reads the file when it is first asked.
+  settings_->childGroups();
+  if (settings_->status() == QSettings::NoError)
+    return true;
+  Report(false);
+  return false;
+}
+
+void Profile::Report(bool writing) {
+  if (reported_ || !report_)
+    return;
+  reported_ = true;
+  const QString file = FileName();
+  report_(QStringLiteral("Settings in %1 cannot be %2: %3")
+              .arg(file, writing ? QStringLiteral("written") : QStringLiteral("read"),
+                   CauseOf(file, writing)));
+}
 
 QString Profile::Key(const QString& section, const QString& key) {
   return section + QLatin1Char('/') + key;
@@ -60,7 +106,10 @@ QString Profile::FileName() const {
 
 bool Profile::Flush() {
   settings_->sync();
-  return settings_->status() == QSettings::NoError;
+  if (settings_->status() == QSettings::NoError)
+    return true;
+  Report(true);
+  return false;
 }
 
 }  // namespace ui

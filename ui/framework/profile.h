@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -13,7 +14,12 @@ namespace ui {
 
 class Profile {
  public:
+  // Says what is wrong with the profile's file, in a sentence.
+  using ProblemReport = std::function<void(const QString& text)>;
+
   Profile();
+  // A profile in that file (tests).
+  explicit Profile(const QString& file);
   ~Profile();
   Profile(const Profile&) = delete;
   Profile& operator=(const Profile&) = delete;
@@ -34,11 +40,24 @@ class Profile {
   // Where the profile lives.
   QString FileName() const;
 
+  // A profile that cannot be read runs on defaults, and one that cannot be
+  // written loses every change: the report says so once per profile
+  // ("Settings in <file> cannot be read: <cause>", or "... written: ..."),
+  // the read problem when CheckReadable finds it, the write problem at the
+  // first write that fails. A profile that could not be read is not
+  // reported again when writing fails too.
+  void SetProblemReport(ProblemReport report) { report_ = std::move(report); }
+  // False (after the report) when the file is there but cannot be read.
+  bool CheckReadable();
+
  private:
   static QString Key(const QString& section, const QString& key);
   bool Flush();
+  void Report(bool writing);
 
   std::unique_ptr<QSettings> settings_;
+  ProblemReport report_;
+  bool reported_ = false;
 };
 
 }  // namespace ui
