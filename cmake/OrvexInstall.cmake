@@ -6,6 +6,7 @@
 #                             platform library the simulator) beside themselves
 #   share/applications/       the desktop entry, with the image types Orvex opens
 #   share/icons/hicolor/      the program's icon, as SVG and PNG sizes
+#   share/doc/orvex/          the manual Orvex7.pdf, where Help finds it from bin/
 #   lib/udev/rules.d/         the rule that lets the logged-in user open the USB cameras
 # A program or library that joins the project is installed by naming it below; names of
 # targets that do not exist (yet) are skipped.
@@ -54,3 +55,17 @@ file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/app/install/70-orvex-cameras.rules
   DESTINATION lib/udev/rules.d)
+if(TARGET orvex_manual)
+  get_target_property(manual orvex_manual ORVEX_MANUAL_PDF)
+  install(FILES ${manual} DESTINATION share/doc/orvex)
+endif()
+
+# What scripts/run.sh and scripts/install.sh build: everything installed (the
+# simulator among it, which the program loads when asked) and the manual, but
+# none of the tests and benchmarks.
+add_custom_target(orvex_program)
+foreach(target ${ORVEX_INSTALLED_PROGRAMS} ${ORVEX_INSTALLED_LIBRARIES} orvex_manual)
+  if(TARGET ${target})
+    add_dependencies(orvex_program ${target})
+  endif()
+endforeach()

@@ -12,10 +12,12 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libopenjp2-7-dev libgif-dev libuemf-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libxcb1-dev
+  # the manual's PDF is set in these fonts during the build
+  fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libturbojpeg0-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core xdotool
+  xvfb xauth xdotool
   imagemagick libtiff-tools libopenjp2-tools libvips-tools poppler-utils
   desktop-file-utils
   libfftw3-dev

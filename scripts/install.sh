@@ -9,8 +9,10 @@
 # build/). DESTDIR, when set, stages the files below that folder (packaging,
 # tests): nothing outside it is touched then.
 #
-# The list of installed files is kept as PREFIX/lib/orvex/install-manifest.txt;
-# scripts/uninstall.sh [PREFIX] removes exactly those files.
+# The list of installed files, and of the folders the installation made, is
+# kept as PREFIX/lib/orvex/install-manifest.txt (a made folder's line ends in
+# "/"); scripts/uninstall.sh [PREFIX] removes exactly those files, and those
+# folders once they are empty.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=1
@@ -29,7 +31,7 @@ destdir=${DESTDIR:-}
 build_dir=${ORVEX_BUILD_DIR:-build}
 if [ $build = 1 ]; then
   bash scripts/deps.sh
-  ORVEX_BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ORVEX_BUILD_DIR=$build_dir bash scripts/build.sh --program
 fi
 
 sudo=""
@@ -38,6 +40,17 @@ if [ "$(id -u)" -ne 0 ]; then
   while [ ! -e "$target" ]; do target=$(dirname "$target"); done
   [ -w "$target" ] || sudo="sudo"
 fi
+
+# The folders this installation makes are those of its files that do not
+# exist yet: a trial installation into a scratch folder names them all. (It
+# runs as the real one will: both write their list into the build folder.)
+scratch=$(mktemp -d)
+trap '$sudo rm -rf "$scratch"' EXIT
+$sudo env DESTDIR="$scratch" cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+made_folders=""
+while IFS= read -r folder; do
+  [ -e "$destdir$folder" ] || made_folders+="$folder/"$'\n'
+done < <(cd "$scratch" && find . -mindepth 1 -type d | sed 's|^\.||' | sort)
 
 $sudo env DESTDIR="$destdir" cmake --install "$build_dir" --prefix "$prefix"
 
@@ -56,7 +69,7 @@ if [ -z "$destdir" ] && [ "$prefix" != /usr ] && [ -d /etc/udev/rules.d ]; then
   manifest_lines+="$link"$'\n'
 fi
 manifest="$prefix/lib/orvex/install-manifest.txt"
-manifest_lines+="$manifest"
+manifest_lines+="$made_folders$manifest"
 printf '%s\n' "$manifest_lines" | $sudo tee "$destdir$manifest" >/dev/null
 
 if [ -z "$destdir" ]; then
@@ -73,5 +86,10 @@ if [ -z "$destdir" ]; then
   fi
 fi
 
-echo "Orvex is installed in $prefix (start it as $prefix/bin/Orvex or from the desktop menu)."
-echo "A camera that was plugged in before the install: unplug it and plug it in again."
+if [ -n "$destdir" ]; then
+  echo "Orvex is staged in $destdir$prefix, to be installed in $prefix: nothing outside" \
+    "$destdir was touched."
+else
+  echo "Orvex is installed in $prefix (start it as $prefix/bin/Orvex or from the desktop menu)."
+  echo "A camera that was plugged in before the install: unplug it and plug it in again."
+fi

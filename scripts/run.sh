@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds when needed, and starts Orvex with the
-# arguments given (for example --simulate-camera=xav).
+# Installs what is needed, builds the program when needed (not the tests:
+# scripts/test.sh builds those), and starts Orvex with the arguments given
+# (for example --simulate-camera=xav).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-ORVEX_BUILD_DIR=build bash scripts/build.sh >/dev/null
-program=build/app/Orvex
-if [ ! -x "$program" ]; then
-  echo "Orvex is not built yet: this version has no program, only its libraries." >&2
-  exit 1
+if [ ! -x build/app/Orvex ]; then
+  echo "Building Orvex into build/ (a first build runs about 15 minutes on two cores" \
+    "and needs about 1.5 GB of disk; later builds only what changed)."
 fi
-exec "$program" "$@"
+ORVEX_BUILD_DIR=build bash scripts/build.sh --program
+exec build/app/Orvex "$@"

@@ -23,7 +23,8 @@ lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 echo "== build"
-ORVEX_BUILD_DIR=build bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}"
+# The configuration run.sh and install.sh use too (build.sh's own).
+ORVEX_BUILD_DIR=build bash scripts/build.sh
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Removes what scripts/install.sh installed under PREFIX (default /usr/local):
-# exactly the files of its manifest, then the folders that became empty.
+# exactly the files of its manifest, then the folders the installation made
+# (the manifest's lines that end in "/") once they are empty. A folder that
+# was there before the installation stays, empty or not.
 #
 # Usage: scripts/uninstall.sh [PREFIX]    (DESTDIR as for install.sh)
 set -euo pipefail
@@ -18,29 +20,20 @@ if [ "$(id -u)" -ne 0 ] && [ ! -w "$destdir$prefix" ]; then
   sudo="sudo"
 fi
 
-mapfile -t files < "$manifest"
-folders=()
-for file in "${files[@]}"; do
-  [ -n "$file" ] || continue
-  case "$file" in
+mapfile -t lines < "$manifest"
+made_folders=()
+for line in "${lines[@]}"; do
+  [ -n "$line" ] || continue
+  case "$line" in
+    /*/) made_folders+=("$destdir${line%/}"); continue ;;
     /*) ;;
-    *) echo "uninstall.sh: skipping a line that is not an absolute path: $file" >&2; continue ;;
+    *) echo "uninstall.sh: skipping a line that is not an absolute path: $line" >&2; continue ;;
   esac
-  path="$destdir$file"
+  path="$destdir$line"
   if [ -e "$path" ] || [ -L "$path" ]; then
     $sudo rm -f -- "$path"
   fi
-  folders+=("$(dirname "$path")")
 done
-
-# Folders left empty, deepest first, never above the prefix.
-top="$destdir$prefix"
-while IFS= read -r folder; do
-  while [ "$folder" != "$top" ] && [ "${folder#"$top"/}" != "$folder" ]; do
-    $sudo rmdir -- "$folder" 2>/dev/null || break
-    folder=$(dirname "$folder")
-  done
-done < <(printf '%s\n' "${folders[@]}" | sort -u -r)
 
 if [ -z "$destdir" ]; then
   applications="$prefix/share/applications"
@@ -51,9 +44,8 @@ if [ -z "$destdir" ]; then
         $sudo update-desktop-database -q "$applications" || true
       fi
     else
-      # Only the cache install.sh had made is left.
+      # The cache install.sh had made describes no entry any more.
       $sudo rm -f "$applications/mimeinfo.cache"
-      $sudo rmdir "$applications" "$prefix/share" 2>/dev/null || true
     fi
   fi
   if command -v gtk-update-icon-cache >/dev/null && [ -f "$prefix/share/icons/hicolor/index.theme" ]; then
@@ -62,5 +54,12 @@ if [ -z "$destdir" ]; then
   if command -v udevadm >/dev/null && [ -d /run/udev ]; then
     $sudo udevadm control --reload-rules || true
   fi
+fi
+
+# The folders the installation made, deepest first, each only when empty.
+if [ ${#made_folders[@]} -gt 0 ]; then
+  while IFS= read -r folder; do
+    $sudo rmdir -- "$folder" 2>/dev/null || true
+  done < <(printf '%s\n' "${made_folders[@]}" | LC_ALL=C sort -u -r)
 fi
 echo "Orvex is removed from $prefix."

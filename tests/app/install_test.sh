@@ -4,7 +4,9 @@
 # the files in place, RUNPATHs that lead to lib/orvex, a valid desktop entry,
 # the udev rule, and the installed Orvex and camera library finding their own
 # libraries, drivers and simulator without LD_LIBRARY_PATH.
-# Last, scripts/uninstall.sh removes exactly what was installed.
+# Last, scripts/uninstall.sh removes exactly what was installed, and of the
+# folders only those the installation made: the staging prefix starts with
+# an empty bin/, as /usr/local often does, and keeps it.
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR LIBRARY_CHECK_PROGRAM
 set -eu
 source=$1
@@ -20,18 +22,25 @@ fail() {
 }
 
 rm -rf "$stage"
-DESTDIR=$stage ORVEX_BUILD_DIR=$build bash "$source/scripts/install.sh" --no-build "$prefix" \
-  >install.log 2>&1 || {
-  cat install.log
-  exit 1
+mkdir -p "$root/bin"
+before=$(cd "$stage" && find . -mindepth 1 | sort | tr '\n' ' ')
+stage_install() {
+  DESTDIR=$stage ORVEX_BUILD_DIR=$build bash "$source/scripts/install.sh" --no-build "$prefix" \
+    >install.log 2>&1 || {
+    cat install.log
+    exit 1
+  }
 }
+stage_install
+# A staged installation says where the files went, not that Orvex is installed.
+grep -q "staged in $root" install.log || fail "install.sh did not say where it staged: $(cat install.log)"
 
 # Everything in its place.
 for file in bin/Orvex lib/orvex/libQvVCamera.so lib/orvex/libQwXav.so lib/orvex/libQwXomII.so \
     lib/orvex/liborvex_platform.so lib/orvex/liborvex_sim.so lib/orvex/libQvVMeasure.so \
     share/applications/orvex.desktop share/icons/hicolor/scalable/apps/orvex.svg \
     share/icons/hicolor/16x16/apps/orvex.png share/icons/hicolor/256x256/apps/orvex.png \
-    lib/udev/rules.d/70-orvex-cameras.rules; do
+    lib/udev/rules.d/70-orvex-cameras.rules share/doc/orvex/Orvex7.pdf; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
 
@@ -105,14 +114,27 @@ fi
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 
-# Uninstalling removes every file the manifest lists and the folders left
-# empty, and nothing else.
-mkdir -p "$root/bin" "$root/share/applications"
+# The manual is where Help looks for it from the installed program.
+[ "$(cd "$root/bin" && realpath ../share/doc/orvex/Orvex7.pdf)" = "$root/share/doc/orvex/Orvex7.pdf" ] ||
+  fail "the manual is not at bin/../share/doc/orvex/Orvex7.pdf"
+
+# Uninstalling removes every file the manifest lists and the folders the
+# installation made: the prefix is as it was, with its empty bin/.
+[ -f "$root/lib/orvex/install-manifest.txt" ] || fail "the install manifest is missing"
+stage_uninstall() {
+  DESTDIR=$stage bash "$source/scripts/uninstall.sh" "$prefix" >uninstall.log 2>&1 ||
+    fail "uninstall.sh failed: $(cat uninstall.log)"
+}
+stage_uninstall
+left=$(cd "$stage" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "$before" ] || fail "after uninstalling, the staging folder holds: $left (before: $before)"
+
+# Other programs' files stay, and so do the folders that hold them, even
+# where the installation made the folder.
+stage_install
 echo other >"$root/bin/another-program"
 echo other >"$root/share/applications/another.desktop"
-[ -f "$root/lib/orvex/install-manifest.txt" ] || fail "the install manifest is missing"
-DESTDIR=$stage bash "$source/scripts/uninstall.sh" "$prefix" >uninstall.log 2>&1 ||
-  fail "uninstall.sh failed: $(cat uninstall.log)"
+stage_uninstall
 left=$(cd "$stage" && find . -mindepth 1 | sort | tr '\n' ' ')
 expected="./usr ./usr/local ./usr/local/bin ./usr/local/bin/another-program ./usr/local/share \
 ./usr/local/share/applications ./usr/local/share/applications/another.desktop "
