@@ -62,4 +62,4 @@ if [ ${#made_folders[@]} -gt 0 ]; then
     $sudo rmdir -- "$folder" 2>/dev/null || true
   done < <(printf '%s\n' "${made_folders[@]}" | LC_ALL=C sort -u -r)
 fi
-echo "Orvex is removed from $prefix."
+echo "Orvex is removed from $destdir$prefix."

@@ -14,6 +14,7 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -106,9 +107,14 @@ int Fail(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Fonts and pictures need a GUI application; the build has no display.
+  // Fonts and pictures need a GUI application; the build has no display,
+  // and often no runtime folder, which Qt would warn about in the build's
+  // output.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QTemporaryDir runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   QGuiApplication app(argc, argv);
   if (argc != 3)
     return Fail(QStringLiteral("usage: orvex_manual_pdf MANUAL.md OUTPUT.pdf"));
