@@ -358,6 +358,25 @@ TEST_F(CommandsTest, ASecondStartHandsItsFilesToTheFirstWhichBringsItsWindowToTh
   EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join('|').toStdString();
 }
 
+// A later start that arrives while this one is still starting (a question
+// at start runs the event loop) waits until the start is done.
+TEST_F(CommandsTest, FilesHandedOverWhileStartingOpenOnceTheStartIsDone) {
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("early.png"));
+  QFile file(picture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(SampleResource(QStringLiteral("137")));
+  file.close();
+  app = std::make_unique<CQvViewApp>();
+  app->SetDocumentClasses(DocumentClasses());
+  app->SetCameraLibrary(std::make_unique<FakeCameraLibrary>(cameras));
+  app->OnFilesHandedOver({picture});
+  ASSERT_TRUE(app->InitInstance({QStringLiteral("/nosplash")}));
+  ASSERT_EQ(documents().size(), 2u);
+  EXPECT_TRUE(image_document(documents()[0])->IsStartPage());
+  EXPECT_EQ(documents()[1]->GetPathName(), picture);
+}
+
 TEST_F(CommandsTest, TheRunningInstanceListensForTheUserAloneAndTakesOnlyWellFormedRequests) {
   QTemporaryDir dir;
   QFile file(dir.filePath(QStringLiteral("slide.png")));
