@@ -26,7 +26,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
       new QLabel(QStringLiteral("Version %1").arg(QCoreApplication::applicationVersion()), this));
   texts->addWidget(new QLabel(QStringLiteral("QUORVEL"), this));
   texts->addStretch();
-  auto* ok = new QPushButton(ui::res::CommandIcon(kOkIcon), QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(ui::res::Icon(kOkIcon), QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OK"));
   ok->setDefault(true);
   ok->setStyleSheet(QStringLiteral("text-align: left"));

@@ -26,13 +26,16 @@ struct ToggleLayout {
   QColor colour;
 };
 
-// Rectangles (left, top) to (right, bottom) exclusive, in client pixels.
+// Left, top, width, height in client pixels: wide enough for the swatch and
+// "gray" beside it, in the room left of "log".
 const std::array<ToggleLayout, 4> kToggles{{
-    {QRect(QPoint(10, 8), QPoint(58, 34)), "R", 154, QColor(222, 0, 0)},
-    {QRect(QPoint(60, 8), QPoint(108, 34)), "G", 155, QColor(0, 222, 0)},
-    {QRect(QPoint(110, 8), QPoint(158, 34)), "B", 156, QColor(0, 0, 222)},
-    {QRect(QPoint(160, 8), QPoint(208, 34)), "gray", 157, QColor(64, 64, 64)},
+    {QRect(10, 8, 52, 27), "R", 158, QColor(222, 0, 0)},
+    {QRect(63, 8, 52, 27), "G", 159, QColor(0, 222, 0)},
+    {QRect(116, 8, 52, 27), "B", 160, QColor(0, 0, 222)},
+    {QRect(169, 8, 52, 27), "gray", 157, QColor(64, 64, 64)},
 }};
+// The toggles' edge: narrow, so the caption has the room beside the swatch.
+constexpr short kToggleMargin = 2;
 
 // BS_FLAT | BS_PUSHLIKE | BS_AUTOCHECKBOX.
 constexpr UINT kToggleStyle = 0x9003;
@@ -81,6 +84,7 @@ void CHistogramDlg::CreateButtons() {
     button->SetButtonStyle(kToggleStyle, FALSE);
     button->setText(QString::fromLatin1(toggle.caption));
     button->EnableCornerMarks(FALSE);
+    button->SetMargin(kToggleMargin);
     button->SetIcons(toggle.icon, kIconLeft, 0, 0);
     button->SetCheck(ui::BST_CHECKED);
     button->setEnabled(true);

@@ -95,11 +95,12 @@ TEST_F(HistogramWindowTest, TheCommandMakesTheWindowWithFourPressedTogglesAndLog
     CHistogramDlg::Curve curve;
     const char* caption;
     QRect rect;
+    UINT icon;  // a swatch of the channel's curve, not a dialog button's sign
   } toggles[] = {
-      {CHistogramDlg::kRed, "R", QRect(10, 8, 49, 27)},
-      {CHistogramDlg::kGreen, "G", QRect(60, 8, 49, 27)},
-      {CHistogramDlg::kBlue, "B", QRect(110, 8, 49, 27)},
-      {CHistogramDlg::kGrey, "gray", QRect(160, 8, 49, 27)},
+      {CHistogramDlg::kRed, "R", QRect(10, 8, 52, 27), 158},
+      {CHistogramDlg::kGreen, "G", QRect(63, 8, 52, 27), 159},
+      {CHistogramDlg::kBlue, "B", QRect(116, 8, 52, 27), 160},
+      {CHistogramDlg::kGrey, "gray", QRect(169, 8, 52, 27), 157},
   };
   for (const auto& t : toggles) {
     ui::CHoverIconButton* button = window->Toggle(t.curve);
@@ -108,6 +109,7 @@ TEST_F(HistogramWindowTest, TheCommandMakesTheWindowWithFourPressedTogglesAndLog
     EXPECT_EQ(button->geometry(), t.rect);
     EXPECT_EQ(button->GetCheck(), 1);
     EXPECT_TRUE(button->IsFlat() && button->IsPushLike() && button->HasIcon());
+    EXPECT_EQ(button->IconId(), t.icon);
     EXPECT_TRUE(window->Showing(t.curve));
   }
   ASSERT_NE(window->LogCheck(), nullptr);

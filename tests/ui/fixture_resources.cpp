@@ -178,7 +178,7 @@ class Fixture final : public ResourceTables {
     static const std::vector<Accelerator> none;
     return id == IDR_MAINFRAME ? main : none;
   }
-  QIcon CommandIcon(UINT) const override { return {}; }
+  QIcon CommandIcon(UINT, UINT) const override { return {}; }
 };
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST(Resources, EveryToolbarButtonHasAnIconAndEveryMenuItemAText) {
     for (const auto& button : *FindToolBar(bar)) {
       if (button.id == 0 || button.id == 32993)
         continue;  // the zoom box is a control of its own
-      EXPECT_TRUE(HasCommandIcon(button.id)) << "toolbar " << bar << " button " << button.id;
-      EXPECT_FALSE(CommandIcon(button.id).isNull()) << button.id;
+      EXPECT_TRUE(HasCommandIcon(button.id, bar)) << "toolbar " << bar << " button " << button.id;
+      EXPECT_FALSE(CommandIcon(button.id, bar).isNull()) << button.id;
     }
   }
   std::function<void(const std::vector<MenuItem>&)> check = [&](const auto& items) {

@@ -34,6 +34,19 @@ QString ItemText(const MenuItem& item) {
   return QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
 }
 
+// A command's picture on a toolbar, and in the drop-down menus of its
+// buttons, is the one the tables give for that toolbar.
+void TakeToolBarIcon(QAction& action, UINT toolbar_id) {
+  if (QMenu* menu = action.menu()) {
+    for (QAction* item : menu->actions())
+      TakeToolBarIcon(*item, toolbar_id);
+    return;
+  }
+  const QIcon icon = Resources().CommandIcon(action.data().toUInt(), toolbar_id);
+  if (!icon.isNull())
+    action.setIcon(icon);
+}
+
 // Swallows tooltip requests of the controls while tooltips are switched off.
 class TooltipFilter : public QObject {
  public:
@@ -71,7 +84,7 @@ QAction* CommandBars::Action(UINT id) {
   const QString prompt = Resources().CommandPrompt(id);
   if (!prompt.isEmpty())
     action->setStatusTip(prompt);
-  const QIcon icon = Resources().CommandIcon(id);
+  const QIcon icon = Resources().CommandIcon(id, 0);
   if (!icon.isNull())
     action->setIcon(icon);
   // Until the first update pass nothing is known about the command.
@@ -175,12 +188,17 @@ void CommandBars::FillToolBar(UINT toolbar_id, QToolBar& bar,
     QWidget* widget = control_factory_ ? control_factory_(button.id, bar) : nullptr;
     if (widget == nullptr) {
       auto* tool = new QToolButton(&bar);
-      tool->setDefaultAction(Action(button.id));
+      QAction* action = Action(button.id);
+      TakeToolBarIcon(*action, toolbar_id);
+      tool->setDefaultAction(action);
       tool->setAutoRaise(true);
       if (button.drop_down_menu != 0) {
         if (const auto* menu_items = Resources().Menu(button.drop_down_menu)) {
           if (!menu_items->empty() && menu_items->front().IsPopup()) {
-            tool->setMenu(BuildMenu(menu_items->front(), tool));
+            QMenu* drop_down = BuildMenu(menu_items->front(), tool);
+            for (QAction* item : drop_down->actions())
+              TakeToolBarIcon(*item, toolbar_id);
+            tool->setMenu(drop_down);
             tool->setPopupMode(QToolButton::MenuButtonPopup);
           }
         }

@@ -168,7 +168,7 @@ void CustomizeDialog::FillCommands(int category) {
     commands.emplace_back(0, Resources().String(kStrNewMenu));
   }
   for (const auto& [id, text] : commands) {
-    auto* item = new QListWidgetItem(Resources().CommandIcon(id), text, commands_);
+    auto* item = new QListWidgetItem(Resources().CommandIcon(id, 0), text, commands_);
     item->setData(kRoleCommand, id);
   }
 }

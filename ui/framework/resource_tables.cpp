@@ -15,7 +15,7 @@ class EmptyTables final : public ResourceTables {
     static const std::vector<Accelerator> none;
     return none;
   }
-  QIcon CommandIcon(UINT) const override { return {}; }
+  QIcon CommandIcon(UINT, UINT) const override { return {}; }
 };
 
 // Set once at start-up by the program; worker threads may read prompts too.

@@ -55,8 +55,10 @@ class ResourceTables {
   virtual const std::vector<ToolBarButton>* ToolBar(UINT id) const = 0;
   // The keys of an accelerator table; empty when the id has none.
   virtual const std::vector<Accelerator>& Accelerators(UINT id) const = 0;
-  // The icon of a command for menus and toolbars; null when it has none.
-  virtual QIcon CommandIcon(UINT id) const = 0;
+  // The icon of a command; null when it has none. toolbar_id is the toolbar
+  // that shows it (its buttons and their drop-down menus), 0 for menus: a
+  // program may give one number different commands in different frames.
+  virtual QIcon CommandIcon(UINT id, UINT toolbar_id) const = 0;
 
   // The two halves of a command's string: the prompt before the line break
   // and the tooltip after it (the prompt again when there is no break).

@@ -6,20 +6,204 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <functional>
-#include <unordered_map>
+#include <QSvgRenderer>
 
-#include "ui/resources/menu_tables.h"
 #include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
-#include "ui/resources/toolbar_tables.h"
+
+// The pictograms are a resource of a static library: naming its initialiser
+// keeps it in the program. The initialiser's name is global.
+static bool RegisterPictograms() {
+  Q_INIT_RESOURCE(orvex_icons);
+  return true;
+}
 
 namespace ui::res {
 namespace {
 
-// Every glyph is drawn on a 16 x 16 grid and scaled, so one drawing serves
-// every icon size.
-using Glyph = std::function<void(QPainter&)>;
+// Command icons are SVG drawings in the program's resources (":/icons/"),
+// drawn on a 16 x 16 grid in one palette. Where the desktop's icon theme has
+// a name for the action, the theme's icon is taken and ours is the fallback,
+// so Orvex looks like the rest of the user's desktop.
+struct CommandArt {
+  UINT id;
+  const char* file;   // under :/icons/, without ".svg"
+  const char* theme;  // freedesktop icon name, or null
+};
+
+// The commands of the image windows (and of every frame that has no table of
+// its own).
+constexpr CommandArt kCommandArt[] = {
+    {ID_FILE_NEW, "document-new", "document-new"},
+    {ID_FILE_OPEN, "document-open", "document-open"},
+    {ID_FILE_SAVE, "document-save", "document-save"},
+    {ID_FILE_SAVE_AS, "document-save-as", "document-save-as"},
+    {ID_FILE_PRINT, "document-print", "document-print"},
+    {ID_EDIT_UNDO, "edit-undo", "edit-undo"},
+    {ID_EDIT_REDO, "edit-redo", "edit-redo"},
+    {ID_EDIT_COPY, "edit-copy", "edit-copy"},
+    {ID_EDIT_PASTE, "edit-paste", "edit-paste"},
+    {ID_APP_ABOUT, "help-about", "help-about"},
+    {32975, "help-contents", "help-contents"},
+    {1236, "edit-delete", "edit-delete"},  // delete the files
+    {32786, "zoom-in", "zoom-in"},
+    {32787, "zoom-out", "zoom-out"},
+    {32874, "zoom-in", nullptr},  // the zoom tool
+    {32785, "magnifier", nullptr},
+    {32869, "transform-move", nullptr},
+    {32871, "select-rectangle", nullptr},
+    {32922, "camera-long-exposure", nullptr},
+    {32876, "histogram-gray", nullptr},
+    {32872, "view-fullscreen", "view-fullscreen"},
+    {ID_VIEW_CUSTOMIZE, "configure", nullptr},
+    // Image operations.
+    {32774, "object-flip-horizontal", "object-flip-horizontal"},
+    {32775, "object-flip-vertical", "object-flip-vertical"},
+    {32855, "object-rotate-left", "object-rotate-left"},
+    {32856, "object-rotate-right", "object-rotate-right"},
+    {32777, "image-negative", nullptr},
+    {32778, "image-grayscale", nullptr},
+    {32848, "transform-crop", nullptr},
+    {32920, "image-light-contrast", nullptr},
+    {32799, "image-threshold", nullptr},
+    {32808, "image-colorize", nullptr},
+    // Measuring.
+    {32969, "measure-select", nullptr},
+    {32961, "measure-line", nullptr},
+    {32995, "measure-parallel", nullptr},
+    {32996, "measure-perpendicular", nullptr},
+    {32962, "measure-rectangle", nullptr},
+    {32966, "measure-circle-two-points", nullptr},
+    {32965, "measure-circle-three-points", nullptr},
+    {32997, "measure-circle-diameter", nullptr},
+    {32998, "measure-circle-concentric", nullptr},
+    {32964, "measure-polygon", nullptr},
+    {32967, "measure-angle", nullptr},
+    {32973, "measure-count", nullptr},
+    {32968, "measure-remark", nullptr},
+    {32985, "measure-arc", nullptr},
+    {32970, "measure-delete", nullptr},
+    {32971, "measure-table", nullptr},
+    {32978, "measure-scale-line", nullptr},
+    {IDR_CALIBRATE_LIST, "calibrate-table", nullptr},
+    // The camera windows' commands that mean the same in every frame.
+    {32979, "camera-toolbar", nullptr},
+    {6003, "media-playback-start", "media-playback-start"},
+    {1230, "camera-photo", "camera-photo"},
+    {1231, "camera-resolution", nullptr},
+    {1234, "media-record", "media-record"},
+    {1261, "white-balance-auto", nullptr},
+    {32927, "white-balance-area", nullptr},
+    {32940, "black-balance", nullptr},
+    {32928, "camera-exposure", nullptr},
+    {32930, "document-properties", "document-properties"},
+    {32938, "camera-back-correction", nullptr},
+    {32983, "video-cut", nullptr},
+    {32984, "video-restore", nullptr},
+    {32986, "camera-image-size", nullptr},
+    {284, "camera-cross", nullptr},
+    {33008, "camera-cross", nullptr},  // show the cross
+    {33009, "camera-cross-hide", nullptr},
+    {32999, "configure", nullptr},  // the drop-downs' "Config..."
+    {33001, "configure", nullptr},
+    {33002, "configure", nullptr},
+};
+
+// The camera windows give some numbers of the image windows' commands to
+// commands of their own; on their toolbars (and the toolbars' drop-downs)
+// these pictures come first.
+constexpr CommandArt kCameraArt[] = {
+    {32985, "view-fullscreen", "view-fullscreen"}, {32994, "white-balance-wizard", nullptr},
+    {32995, "white-balance-quick", nullptr},       {32997, "white-balance-area", nullptr},
+    {32998, "black-balance-quick", nullptr},       {33003, "camera-bin", nullptr},
+    {33004, "camera-device-settings", nullptr},
+};
+
+// Icon resources (dialog buttons, the histogram's toggles, the program).
+// Icon and command numbers are separate: icon 233 is not command 233.
+struct IconArt {
+  UINT id;
+  const char* file;
+};
+
+constexpr IconArt kIconArt[] = {
+    {128, "orvex"},
+    {154, "dialog-cancel"},
+    {155, "dialog-ok"},
+    {156, "dialog-more"},
+    {157, "histogram-gray"},
+    {158, "histogram-red"},
+    {159, "histogram-green"},
+    {160, "histogram-blue"},
+    {214, "rotate-quarter-left"},
+    {215, "rotate-quarter-right"},
+    {233, "lock-closed"},  // resolution lock, pressed
+    {234, "lock-open"},
+    {239, "wizard-step"},
+};
+
+// The sizes each icon is drawn at: the toolbars' small and large icons and
+// the menus', each also at twice its size for screens at scale 2.
+constexpr int kIconSizes[] = {16, 20, 22, 24, 32, 40, 44, 48, 64};
+
+QString ArtPath(const char* file) {
+  static const bool registered = RegisterPictograms();
+  (void)registered;
+  return QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file));
+}
+
+// Draws an SVG at every size, so a view asks for no scaling and each size
+// gets its own sharp drawing; a null icon when the file is missing.
+QIcon DrawnIcon(const char* file) {
+  QSvgRenderer renderer(ArtPath(file));
+  if (!renderer.isValid())
+    return {};
+  QIcon icon;
+  for (int size : kIconSizes) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
+template <typename Art, std::size_t N>
+const Art* FindArt(const Art (&table)[N], UINT id) {
+  for (const Art& art : table) {
+    if (art.id == id)
+      return &art;
+  }
+  return nullptr;
+}
+
+bool IsCameraToolBar(UINT toolbar_id) {
+  return toolbar_id == IDR_CAMERA_BAR || toolbar_id == IDR_DSCAMERA_BAR;
+}
+
+const CommandArt* FindCommandArt(UINT id, UINT toolbar_id) {
+  if (IsCameraToolBar(toolbar_id)) {
+    if (const auto* art = FindArt(kCameraArt, id))
+      return art;
+  }
+  return FindArt(kCommandArt, id);
+}
+
+// Icons are made once per file and shared; the GUI thread and the dialogs'
+// helpers may ask at the same time.
+QIcon CachedIcon(const char* file) {
+  static QMutex mutex;
+  static QHash<QString, QIcon> cache;
+  QMutexLocker lock(&mutex);
+  const QString key = QLatin1String(file);
+  if (auto it = cache.constFind(key); it != cache.constEnd())
+    return *it;
+  const QIcon icon = DrawnIcon(file);
+  cache.insert(key, icon);
+  return icon;
+}
 
 const QColor kInk(40, 56, 86);
 const QColor kBlue(52, 112, 196);
@@ -36,89 +220,6 @@ QPen Pen(const QColor& color, qreal width = 1.2) {
   return pen;
 }
 
-void Page(QPainter& p) {
-  p.setPen(Pen(kInk));
-  p.setBrush(kPaper);
-  QPainterPath page;
-  page.moveTo(3.5, 1.5);
-  page.lineTo(10, 1.5);
-  page.lineTo(12.5, 4);
-  page.lineTo(12.5, 14.5);
-  page.lineTo(3.5, 14.5);
-  page.closeSubpath();
-  p.drawPath(page);
-}
-
-void Folder(QPainter& p) {
-  p.setPen(Pen(kInk));
-  p.setBrush(kGold);
-  QPainterPath folder;
-  folder.moveTo(1.5, 4);
-  folder.lineTo(6, 4);
-  folder.lineTo(7.5, 5.5);
-  folder.lineTo(14.5, 5.5);
-  folder.lineTo(14.5, 13.5);
-  folder.lineTo(1.5, 13.5);
-  folder.closeSubpath();
-  p.drawPath(folder);
-}
-
-void Disk(QPainter& p) {
-  p.setPen(Pen(kInk));
-  p.setBrush(kBlue);
-  p.drawRoundedRect(QRectF(2, 2, 12, 12), 1.5, 1.5);
-  p.setBrush(kPaper);
-  p.drawRect(QRectF(4.5, 2, 7, 4.5));
-  p.drawRect(QRectF(4.5, 9, 7, 5));
-}
-
-void Arrow(QPainter& p, bool forward) {
-  p.setPen(Pen(kBlue, 1.8));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath path;
-  if (forward) {
-    path.moveTo(3, 12);
-    path.cubicTo(3, 5, 9, 4, 12, 7);
-    p.drawPath(path);
-    p.drawPolyline(QPolygonF({{12.5, 3}, {12.5, 7.5}, {8, 7.5}}));
-  } else {
-    path.moveTo(13, 12);
-    path.cubicTo(13, 5, 7, 4, 4, 7);
-    p.drawPath(path);
-    p.drawPolyline(QPolygonF({{3.5, 3}, {3.5, 7.5}, {8, 7.5}}));
-  }
-}
-
-// A picture with the arrow of a quarter turn over it.
-void QuarterTurn(QPainter& p, bool clockwise) {
-  p.setPen(Pen(kInk, 1.0));
-  p.setBrush(kSky);
-  p.drawRect(QRectF(4.5, 8.5, 7, 5.5));
-  Arrow(p, clockwise);
-}
-
-void Magnifier(QPainter& p, int sign) {
-  p.setPen(Pen(kInk, 1.4));
-  p.setBrush(kSky);
-  p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
-  p.setPen(Pen(kInk, 2.4));
-  p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
-  p.setPen(Pen(kInk, 1.4));
-  if (sign != 0)
-    p.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
-  if (sign > 0)
-    p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
-}
-
-void Camera(QPainter& p) {
-  p.setPen(Pen(kInk));
-  p.setBrush(QColor(90, 96, 110));
-  p.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1.5, 1.5);
-  p.drawRect(QRectF(5, 2.5, 5, 2));
-  p.setBrush(kSky);
-  p.drawEllipse(QPointF(8, 9), 3, 3);
-}
-
 void Mountain(QPainter& p, const QRectF& r) {
   p.setPen(Pen(kInk, 1));
   p.setBrush(kSky);
@@ -133,371 +234,6 @@ void Mountain(QPainter& p, const QRectF& r) {
   p.setPen(Qt::NoPen);
   p.drawEllipse(QPointF(r.left() + r.width() * 0.75, r.top() + r.height() * 0.25), r.width() * 0.1,
                 r.width() * 0.1);
-}
-
-void Check(QPainter& p) {
-  p.setPen(Pen(kGreen, 2.4));
-  p.drawPolyline(QPolygonF({{2.5, 8.5}, {6.5, 12.5}, {13.5, 3.5}}));
-}
-
-void Cross(QPainter& p, const QColor& color) {
-  p.setPen(Pen(color, 2.4));
-  p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-  p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-}
-
-void Lock(QPainter& p, bool closed) {
-  p.setPen(Pen(kInk, 1.4));
-  p.setBrush(Qt::NoBrush);
-  if (closed) {
-    p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
-  } else {
-    p.drawArc(QRectF(7.5, 1, 7, 8), 0, 180 * 16);
-  }
-  p.setBrush(closed ? kGold : kSky);
-  p.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1, 1);
-}
-
-void Letters(QPainter& p, const QString& text, const QColor& color = kInk) {
-  QFont font = p.font();
-  font.setPixelSize(text.size() > 2 ? 5 : 8);
-  font.setBold(true);
-  p.setFont(font);
-  p.setPen(color);
-  p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, text);
-}
-
-// An icon for any other command: a tile with the first letters of its name.
-void Tile(QPainter& p, UINT id, const QString& name) {
-  const QColor hue = QColor::fromHsv(static_cast<int>((id * 47) % 360), 70, 235);
-  p.setPen(Pen(kInk, 0.8));
-  p.setBrush(hue);
-  p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
-  QString letters;
-  for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const QChar first = word.at(0);
-    if (first.isLetterOrNumber())
-      letters += first.toUpper();
-    if (letters.size() == 2)
-      break;
-  }
-  if (letters.isEmpty())
-    letters = QString::number(id % 100);
-  Letters(p, letters);
-}
-
-const std::unordered_map<UINT, Glyph>& Glyphs() {
-  static const std::unordered_map<UINT, Glyph> glyphs{
-      {ID_FILE_NEW, [](QPainter& p) { Page(p); }},
-      {ID_FILE_OPEN, [](QPainter& p) { Folder(p); }},
-      {ID_FILE_SAVE, [](QPainter& p) { Disk(p); }},
-      {ID_FILE_SAVE_AS,
-       [](QPainter& p) {
-         Disk(p);
-         p.setPen(Pen(kRed, 1.6));
-         p.drawLine(QPointF(9, 15), QPointF(15, 9));
-       }},
-      {ID_FILE_PRINT,
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(QColor(180, 184, 190));
-         p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
-         p.setBrush(kPaper);
-         p.drawRect(QRectF(4.5, 2.5, 7, 4));
-         p.drawRect(QRectF(4.5, 10.5, 7, 4));
-       }},
-      {ID_EDIT_UNDO, [](QPainter& p) { Arrow(p, false); }},
-      {ID_EDIT_REDO, [](QPainter& p) { Arrow(p, true); }},
-      {ID_EDIT_COPY,
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kPaper);
-         p.drawRect(QRectF(2.5, 2.5, 7, 9));
-         p.drawRect(QRectF(6.5, 5.5, 7, 9));
-       }},
-      {ID_EDIT_PASTE,
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kGold);
-         p.drawRoundedRect(QRectF(2.5, 2.5, 9, 12), 1, 1);
-         p.setBrush(kPaper);
-         p.drawRect(QRectF(7.5, 6.5, 6, 8));
-       }},
-      {32786, [](QPainter& p) { Magnifier(p, 1); }},   // zoom in
-      {32787, [](QPainter& p) { Magnifier(p, -1); }},  // zoom out
-      {32785, [](QPainter& p) { Magnifier(p, 0); }},   // magnifier
-      {32874, [](QPainter& p) { Magnifier(p, 1); }},   // zoom tool
-      {32869,                                          // move
-       [](QPainter& p) {
-         p.setPen(Pen(kInk, 1.4));
-         p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
-         p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
-         p.drawPolyline(QPolygonF({{6, 3.5}, {8, 1.5}, {10, 3.5}}));
-         p.drawPolyline(QPolygonF({{6, 12.5}, {8, 14.5}, {10, 12.5}}));
-         p.drawPolyline(QPolygonF({{3.5, 6}, {1.5, 8}, {3.5, 10}}));
-         p.drawPolyline(QPolygonF({{12.5, 6}, {14.5, 8}, {12.5, 10}}));
-       }},
-      {32871,  // select
-       [](QPainter& p) {
-         QPen pen = Pen(kInk, 1);
-         pen.setDashPattern({2, 2});
-         p.setPen(pen);
-         p.drawRect(QRectF(2.5, 3.5, 11, 9));
-       }},
-      {32975,  // help
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kBlue);
-         p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
-         Letters(p, QStringLiteral("?"), kPaper);
-       }},
-      {1236, [](QPainter& p) { Cross(p, kRed); }},  // delete files
-      {32922,                                       // camera preview, long exposure
-       [](QPainter& p) {
-         Camera(p);
-         p.setPen(Pen(kGold, 1.2));
-         p.drawLine(QPointF(8, 9), QPointF(8, 7));
-         p.drawLine(QPointF(8, 9), QPointF(9.5, 9));
-       }},
-      {32774,  // mirror
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kBlue);
-         p.drawPolygon(QPolygonF({{7, 3}, {7, 13}, {2, 13}}));
-         p.setBrush(kSky);
-         p.drawPolygon(QPolygonF({{9, 3}, {9, 13}, {14, 13}}));
-       }},
-      {32775,  // flip
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kBlue);
-         p.drawPolygon(QPolygonF({{3, 7}, {13, 7}, {13, 2}}));
-         p.setBrush(kSky);
-         p.drawPolygon(QPolygonF({{3, 9}, {13, 9}, {13, 14}}));
-       }},
-      {32855,
-       [](QPainter& p) {
-         Arrow(p, false);
-         Letters(p, QStringLiteral("L"));
-       }},
-      {32856,
-       [](QPainter& p) {
-         Arrow(p, true);
-         Letters(p, QStringLiteral("R"));
-       }},
-      {32777,  // negative
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(Qt::black);
-         p.drawRect(QRectF(2.5, 2.5, 5.5, 11));
-         p.setBrush(Qt::white);
-         p.drawRect(QRectF(8, 2.5, 5.5, 11));
-       }},
-      {32778,  // grey scale
-       [](QPainter& p) {
-         QLinearGradient g(2, 0, 14, 0);
-         g.setColorAt(0, Qt::black);
-         g.setColorAt(1, Qt::white);
-         p.setPen(Pen(kInk, 1));
-         p.setBrush(g);
-         p.drawRect(QRectF(2.5, 4.5, 11, 7));
-       }},
-      {32848,  // crop
-       [](QPainter& p) {
-         p.setPen(Pen(kInk, 1.6));
-         p.drawPolyline(QPolygonF({{4, 1.5}, {4, 12}, {14.5, 12}}));
-         p.drawPolyline(QPolygonF({{1.5, 4}, {12, 4}, {12, 14.5}}));
-       }},
-      {32920,  // light, contrast, gamma
-       [](QPainter& p) {
-         p.setPen(Pen(kInk, 1));
-         p.setBrush(kGold);
-         p.drawEllipse(QPointF(8, 8), 3.5, 3.5);
-         for (int i = 0; i < 8; ++i) {
-           p.save();
-           p.translate(8, 8);
-           p.rotate(45.0 * i);
-           p.drawLine(QPointF(0, 5), QPointF(0, 7));
-           p.restore();
-         }
-       }},
-      {32799,  // threshold
-       [](QPainter& p) {
-         p.setPen(Pen(kInk, 1));
-         p.setBrush(Qt::black);
-         p.drawRect(QRectF(2.5, 2.5, 11, 5.5));
-         p.setBrush(Qt::white);
-         p.drawRect(QRectF(2.5, 8, 11, 5.5));
-       }},
-      {32808,  // colorize
-       [](QPainter& p) {
-         QLinearGradient g(2, 0, 14, 0);
-         g.setColorAt(0, kRed);
-         g.setColorAt(0.5, kGreen);
-         g.setColorAt(1, kBlue);
-         p.setPen(Pen(kInk, 1));
-         p.setBrush(g);
-         p.drawRect(QRectF(2.5, 4.5, 11, 7));
-       }},
-      // Measurement tools.
-      {32969,
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kPaper);
-         p.drawPolygon(QPolygonF(
-             {{4, 2}, {4, 13}, {7, 10}, {9.5, 14.5}, {11, 13.5}, {8.5, 9.5}, {12.5, 9.5}}));
-       }},
-      {32961,
-       [](QPainter& p) {
-         p.setPen(Pen(kBlue, 1.6));
-         p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
-       }},
-      {32962,
-       [](QPainter& p) {
-         p.setPen(Pen(kBlue, 1.4));
-         p.drawRect(QRectF(2.5, 4.5, 11, 7));
-       }},
-      {32966,
-       [](QPainter& p) {
-         p.setPen(Pen(kBlue, 1.4));
-         p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
-       }},
-      {32964,
-       [](QPainter& p) {
-         p.setPen(Pen(kBlue, 1.4));
-         p.drawPolygon(QPolygonF({{3, 12}, {5, 3}, {13, 5}, {11, 13}}));
-       }},
-      {32967,
-       [](QPainter& p) {
-         p.setPen(Pen(kBlue, 1.4));
-         p.drawPolyline(QPolygonF({{13.5, 3}, {2.5, 13}, {13.5, 13}}));
-         p.drawArc(QRectF(-1.5, 7, 12, 12), 0, 45 * 16);
-       }},
-      {32978,
-       [](QPainter& p) {
-         p.setPen(Pen(kInk, 1.4));
-         p.drawLine(QPointF(2, 10), QPointF(14, 10));
-         for (qreal x : {2.0, 6.0, 10.0, 14.0})
-           p.drawLine(QPointF(x, 7), QPointF(x, 10));
-       }},
-      {32970, [](QPainter& p) { Cross(p, kRed); }},
-      // The camera windows.
-      {1230, [](QPainter& p) { Camera(p); }},
-      {1234,
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kRed);
-         p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
-       }},
-      {6003,
-       [](QPainter& p) {
-         p.setPen(Pen(kInk));
-         p.setBrush(kGreen);
-         p.drawPolygon(QPolygonF({{4, 2.5}, {13.5, 8}, {4, 13.5}}));
-       }},
-      {284,
-       [](QPainter& p) {
-         p.setPen(Pen(kRed, 1.2));
-         p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
-         p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
-         p.drawEllipse(QPointF(8, 8), 4, 4);
-       }},
-  };
-  return glyphs;
-}
-
-const std::unordered_map<UINT, Glyph>& IconGlyphs() {
-  static const std::unordered_map<UINT, Glyph> glyphs{
-      // Dialog buttons: OK, Cancel and the third button.
-      {155, [](QPainter& p) { Check(p); }},
-      {154, [](QPainter& p) { Cross(p, kRed); }},
-      {156,
-       [](QPainter& p) {
-         p.setPen(Pen(kBlue, 1.6));
-         p.setBrush(Qt::NoBrush);
-         p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
-         p.drawLine(QPointF(8, 5), QPointF(8, 9));
-         p.drawPoint(QPointF(8, 11.5));
-       }},
-      {157,
-       [](QPainter& p) {  // the histogram window's grey curve
-         p.setPen(Pen(QColor(96, 96, 96), 1.6));
-         p.setBrush(QColor(176, 176, 176));
-         p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
-         p.drawLine(QPointF(4.5, 11), QPointF(11.5, 5));
-       }},
-      {214, [](QPainter& p) { QuarterTurn(p, false); }},  // Rotate: a quarter turn left
-      {215, [](QPainter& p) { QuarterTurn(p, true); }},   // and right
-      {233, [](QPainter& p) { Lock(p, true); }},          // resolution lock, pressed
-      {234, [](QPainter& p) { Lock(p, false); }},         // resolution lock
-      {239,
-       [](QPainter& p) {  // a step of the wizard
-         p.setPen(Pen(kInk));
-         p.setBrush(kGreen);
-         p.drawPolygon(QPolygonF({{3, 3}, {13, 8}, {3, 13}}));
-       }},
-      {128,
-       [](QPainter& p) {  // the program: an objective lens over a slide
-         p.setPen(Pen(kInk));
-         p.setBrush(QColor(90, 96, 110));
-         p.drawRoundedRect(QRectF(5, 1.5, 6, 8), 1, 1);
-         p.setBrush(kSky);
-         p.drawEllipse(QPointF(8, 11), 2.5, 1.5);
-         p.setBrush(kGold);
-         p.drawRect(QRectF(1.5, 13, 13, 1.5));
-       }},
-  };
-  return glyphs;
-}
-
-QString NameOf(UINT id) {
-  QString name = CommandTooltip(id);
-  if (name.trimmed().isEmpty()) {
-    const std::string_view text = FindMenuText(id);
-    name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  }
-  name.remove(QLatin1Char('&'));
-  return name.section(QLatin1Char('\t'), 0, 0);
-}
-
-bool OnAnyToolBar(UINT id) {
-  for (UINT bar :
-       {IDR_MAINFRAME, IDR_MEASURE_BAR, IDR_IMAGE_BAR, IDR_CAMERA_BAR, IDR_DSCAMERA_BAR}) {
-    if (const auto* buttons = FindToolBar(bar)) {
-      for (const auto& button : *buttons) {
-        if (button.id == id)
-          return true;
-      }
-    }
-  }
-  return false;
-}
-
-QPixmap Render(const std::unordered_map<UINT, Glyph>& glyphs, UINT id, int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 16.0, size / 16.0);
-  if (auto it = glyphs.find(id); it != glyphs.end()) {
-    it->second(p);
-  } else {
-    Tile(p, id, NameOf(id));
-  }
-  p.end();
-  return QPixmap::fromImage(image);
-}
-
-QIcon Cached(QHash<UINT, QIcon>& cache, const std::unordered_map<UINT, Glyph>& glyphs, UINT id) {
-  static QMutex mutex;
-  QMutexLocker lock(&mutex);
-  if (auto it = cache.constFind(id); it != cache.constEnd())
-    return *it;
-  QIcon icon;
-  for (int size : {16, 24, 32, 48})
-    icon.addPixmap(Render(glyphs, id, size));
-  cache.insert(id, icon);
-  return icon;
 }
 
 // A channel (slider track) bitmap: a sunken groove with a coloured band.
@@ -554,17 +290,13 @@ QImage PopupThumb(bool active) {
   return image;
 }
 
-// A 200 x 180 thumbnail picture with a symbol and a caption.
-QImage Placeholder(const QString& caption, const std::function<void(QPainter&)>& symbol) {
+// A 200 x 180 thumbnail picture with a pictogram and a caption.
+QImage Placeholder(const QString& caption, const char* pictogram) {
   QImage image(200, 180, QImage::Format_RGB32);
   image.fill(kSky);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  p.save();
-  p.translate(52, 22);
-  p.scale(6, 6);
-  symbol(p);
-  p.restore();
+  QSvgRenderer(ArtPath(pictogram)).render(&p, QRectF(52, 22, 96, 96));
   QFont font = p.font();
   font.setPixelSize(16);
   font.setBold(true);
@@ -639,22 +371,28 @@ QImage RegionButton(bool ok, bool pressed) {
 
 }  // namespace
 
-bool HasCommandIcon(UINT id) {
-  return Glyphs().contains(id) || OnAnyToolBar(id);
+bool HasCommandIcon(UINT id, UINT toolbar_id) {
+  return FindCommandArt(id, toolbar_id) != nullptr;
 }
 
-QIcon CommandIcon(UINT id) {
-  if (!HasCommandIcon(id))
+QIcon CommandIcon(UINT id, UINT toolbar_id) {
+  const CommandArt* art = FindCommandArt(id, toolbar_id);
+  if (art == nullptr)
     return {};
-  static QHash<UINT, QIcon> cache;
-  return Cached(cache, Glyphs(), id);
+  const QIcon own = CachedIcon(art->file);
+  if (art->theme == nullptr)
+    return own;
+  return QIcon::fromTheme(QLatin1String(art->theme), own);
+}
+
+QString CommandIconFile(UINT id, UINT toolbar_id) {
+  const CommandArt* art = FindCommandArt(id, toolbar_id);
+  return art == nullptr ? QString() : ArtPath(art->file);
 }
 
 QIcon Icon(UINT id) {
-  if (!IconGlyphs().contains(id))
-    return {};
-  static QHash<UINT, QIcon> cache;
-  return Cached(cache, IconGlyphs(), id);
+  const IconArt* art = FindArt(kIconArt, id);
+  return art == nullptr ? QIcon() : CachedIcon(art->file);
 }
 
 QCursor Cursor(UINT id) {
@@ -736,12 +474,9 @@ QImage Bitmap(UINT id) {
       return image;
     }
     case 195:  // the start page's "Video" entry
-      return Placeholder(LoadString(1259), [](QPainter& p) { Camera(p); });
+      return Placeholder(LoadString(1259), "camera-photo");
     case 210:  // a file whose picture cannot be read
-      return Placeholder(QStringLiteral("?"), [](QPainter& p) {
-        Page(p);
-        Cross(p, kRed);
-      });
+      return Placeholder(QStringLiteral("?"), "image-missing");
     case 186:
       return Thumb(false);
     case 187:

@@ -18,7 +18,9 @@ class ProgramTables final : public ResourceTables {
   const std::vector<Accelerator>& Accelerators(UINT id) const override {
     return FindAccelerators(id);
   }
-  QIcon CommandIcon(UINT id) const override { return res::CommandIcon(id); }
+  QIcon CommandIcon(UINT id, UINT toolbar_id) const override {
+    return res::CommandIcon(id, toolbar_id);
+  }
 };
 
 }  // namespace
