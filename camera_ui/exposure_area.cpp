@@ -15,20 +15,20 @@ namespace camera_ui {
 namespace {
 
 constexpr int kPopupLeftOfButton = 35;
-constexpr QSize kPopupSize(125, 72);
-constexpr QSize kLongPopupSize(210, 60);
 
 }  // namespace
 
-QRect ExposurePopupRect(const QRect& toolbar, int button_left, bool long_exposure,
-                        const QRect& screen) {
-  const QSize size = long_exposure ? kLongPopupSize : kPopupSize;
+QRect ExposurePopupRect(const QRect& toolbar, int button_left, QSize size, const QRect& screen) {
   QRect rect(
       QPoint(toolbar.left() + button_left - kPopupLeftOfButton, toolbar.top() - size.height()),
       size);
   if (screen.isEmpty())
     return rect;
   rect.moveLeft(std::clamp(rect.left(), screen.left(), screen.right() + 1 - size.width()));
+  // Without room above, it hangs under the toolbar: moved down only as far as
+  // the screen's top it would cover the button that opened it.
+  if (rect.top() < screen.top())
+    rect.moveTop(toolbar.bottom() + 1);
   rect.moveTop(std::clamp(rect.top(), screen.top(), screen.bottom() + 1 - size.height()));
   return rect;
 }
@@ -106,17 +106,16 @@ void ExposureArea::OnCameraExposure() {
   OpenPopup();
 }
 
-QRect ExposureArea::PopupRect(bool long_exposure) const {
+QRect ExposureArea::PopupRect(QSize size) const {
   const QScreen* screen = frame_.screen();
   const QRect on = screen != nullptr ? screen->availableGeometry() : QRect();
   QToolBar* bar = frame_.CameraBar();
   if (bar == nullptr)
-    return ExposurePopupRect(frame_.geometry(), 0, long_exposure, on);
+    return ExposurePopupRect(frame_.geometry(), 0, size, on);
   const QRect toolbar(bar->mapToGlobal(QPoint(0, 0)), bar->size());
   QWidget* button =
       frame_.Bars().ToolBarWidget(CCameraFrame::kToolBar, CCameraFrame::ID_CAMERA_EXPOSURE);
-  return ExposurePopupRect(toolbar, button != nullptr ? button->geometry().left() : 0,
-                           long_exposure, on);
+  return ExposurePopupRect(toolbar, button != nullptr ? button->geometry().left() : 0, size, on);
 }
 
 void ExposureArea::OpenPopup() {
@@ -136,7 +135,7 @@ void ExposureArea::OpenPopup() {
     popup->SetAeState(p.Ae.nValue);
   popup->SetExposure(p.Exposure.nValue);
   popup->SetStepValues(p.bLongExposure);
-  popup->setGeometry(PopupRect(long_exposure));
+  popup->setGeometry(PopupRect(popup->FittingSize()));
   popup->show();
   popup->activateWindow();
   popup->SelectMillisecondPart(3);

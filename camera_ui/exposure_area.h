@@ -19,11 +19,10 @@ class CExposurePopupBase;
 namespace camera_ui {
 
 // Where a pop-up goes: its bottom on the toolbar's top, its left edge 35
-// pixels left of the button's (screen coordinates); moved as little as
-// needed to lie on the screen, so a frame at the top of the screen does not
-// put it out of sight.
-QRect ExposurePopupRect(const QRect& toolbar, int button_left, bool long_exposure,
-                        const QRect& screen);
+// pixels left of the button's (screen coordinates); under the toolbar when
+// there is no room above (a frame at the top of the screen), never over the
+// button; moved sideways as little as needed to lie on the screen.
+QRect ExposurePopupRect(const QRect& toolbar, int button_left, QSize size, const QRect& screen);
 
 class ExposureArea : public CameraFrameExtension {
  public:
@@ -46,7 +45,7 @@ class ExposureArea : public CameraFrameExtension {
   LRESULT OnExposurePopup(WPARAM activated);
   void OpenPopup();
   void ClosePopups();
-  QRect PopupRect(bool long_exposure) const;
+  QRect PopupRect(QSize size) const;
 
   CCameraFrame& frame_;
   ExposureControl control_;

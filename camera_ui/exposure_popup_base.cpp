@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -51,12 +52,17 @@ CExposurePopupBase::CExposurePopupBase(QWidget* frame_widget, HWND frame, Camera
       frame_(frame),
       slider_(new ui::CImageSliderCtrl(this)),
       ae_check_(new QCheckBox(this)),
-      time_ctrl_(new CExposureTimeCtrl()) {
+      time_ctrl_(new CExposureTimeCtrl()),
+      ae_label_(new QLabel(ui::res::LoadString(kStrAutoExposure), this)) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setAutoFillBackground(false);
   ui::SetDlgCtrlID(*slider_, kSliderId);
   ui::SetDlgCtrlID(*ae_check_, kAeCheckId);
   connect(ae_check_, &QCheckBox::clicked, this, [this] { OnAeClicked(); });
+  // A label, not painted text: it takes the room its font needs, and the
+  // controls beside it are laid out around it.
+  ae_label_->setFont(SansSerifFont(kTextPixels));
+  ae_label_->setBuddy(ae_check_);
 }
 
 CExposurePopupBase::~CExposurePopupBase() {
@@ -78,10 +84,33 @@ void CExposurePopupBase::InitControls(const Placement& placement) {
   slider_->setGeometry(QRect(placement.slider, kSliderSize));
 
   ae_check_->setGeometry(placement.ae_check);
-  ae_text_ = placement.ae_text;
+  ae_label_->move(placement.ae_text);
+  ae_label_->resize(ae_label_->sizeHint());
+  MakeRoomForTheLabel();
 
   UpdateData(TRUE);
   time_ctrl_->EnableControl(!ae_);
+}
+
+// The time and the slider stand beside the label in the long pop-up: they
+// move over as far as the label's font needs.
+void CExposurePopupBase::MakeRoomForTheLabel() {
+  constexpr int kGap = 6;
+  const QRect label = ae_label_->geometry();
+  const QRect time = time_ctrl_->geometry();
+  const bool beside =
+      time.left() > label.left() && time.top() <= label.bottom() && time.bottom() >= label.top();
+  const int shift = label.right() + 1 + kGap - time.left();
+  if (!beside || shift <= 0)
+    return;
+  time_ctrl_->move(time.topLeft() + QPoint(shift, 0));
+  slider_->move(slider_->pos() + QPoint(shift, 0));
+}
+
+QSize CExposurePopupBase::FittingSize() const {
+  constexpr int kEdge = 3;
+  const QRect children = childrenRect();
+  return QSize(children.right() + 1 + kEdge, children.bottom() + 1 + kEdge);
 }
 
 void CExposurePopupBase::SetExposureRange(int minimum, int maximum, BOOL steps) {
@@ -159,13 +188,6 @@ void CExposurePopupBase::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QColor background = ui::ToQColor(kBackground);
   p.fillRect(rect(), background);
-  const QFont font = SansSerifFont(kTextPixels);
-  p.setFont(font);
-  p.setPen(palette().color(QPalette::WindowText));
-  const QString text = ui::res::LoadString(kStrAutoExposure);
-  p.drawText(
-      QRect(ae_text_, QSize(p.fontMetrics().horizontalAdvance(text) + 1, p.fontMetrics().height())),
-      Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void CExposurePopupBase::mousePressEvent(QMouseEvent* event) {

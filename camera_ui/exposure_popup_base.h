@@ -21,6 +21,7 @@
 
 class CExposureTimeCtrl;
 class QCheckBox;
+class QLabel;
 
 namespace camera_ui {
 class CameraCalls;
@@ -58,6 +59,9 @@ class CExposurePopupBase : public camera_ui::CameraDialogBase, public ui::Messag
 
   ui::CImageSliderCtrl& Slider() const { return *slider_; }
   QCheckBox& AeCheck() const { return *ae_check_; }
+  QLabel& AeLabel() const { return *ae_label_; }
+  // The size that holds every control with a small edge around.
+  QSize FittingSize() const;
   CExposureTimeCtrl& TimeCtrl() const { return *time_ctrl_; }
 
   LRESULT WindowProc(const platform::Message& message) override;
@@ -102,8 +106,9 @@ class CExposurePopupBase : public camera_ui::CameraDialogBase, public ui::Messag
  private:
   LRESULT OnSliderMessage(WPARAM id, LPARAM position);
   void PopupDragByClient(QMouseEvent& event);
+  void MakeRoomForTheLabel();
 
-  QPoint ae_text_;
+  QLabel* ae_label_;  // "Auto-Exposure" beside the check
   // A drag the window system would not take: the press, in global and
   // window coordinates.
   bool dragging_ = false;

@@ -210,8 +210,13 @@ void CExposureTimeCtrl::paintEvent(QPaintEvent*) {
   const QColor background = ui::ToQColor(background_);
   p.fillRect(rect(), background);
   p.setFont(font());
-  p.setPen(
-      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  // Disabled, the texts are greyed half way to the background: the style's
+  // disabled grey nearly vanishes on the pop-ups' light blue.
+  const QColor text = palette().color(QPalette::Active, QPalette::WindowText);
+  p.setPen(isEnabled() ? text
+                       : QColor((text.red() + background.red()) / 2,
+                                (text.green() + background.green()) / 2,
+                                (text.blue() + background.blue()) / 2));
   const int line = p.fontMetrics().height();
   if (display_mode_) {
     p.drawText(QRect(kLabelOrigin.x(), spin_->height() + kLabelOrigin.y(), width(), line),

@@ -27,8 +27,7 @@ CLongExposurePopup::CLongExposurePopup(QWidget* frame_widget, HWND frame, Camera
   setting_button_->setAutoDefault(false);
   setting_button_->setGeometry(5, 35, 75, 22);
   connect(setting_button_, &QPushButton::clicked, this, [this] { OnSetting(); });
-  InitControls(
-      {QRect(QPoint(90, 5), QPoint(204, 39)), QPoint(95, 40), QRect(2, 8, 12, 14), QPoint(15, 8)});
+  InitControls({QRect(90, 5, 140, 35), QPoint(95, 40), QRect(2, 8, 12, 14), QPoint(15, 8)});
 }
 
 void CLongExposurePopup::SetAeState(BOOL on) {

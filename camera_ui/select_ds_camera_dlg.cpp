@@ -45,6 +45,13 @@ void CSelectDSCameraDlg::accept() {
   QDialog::accept();
 }
 
+QString VideoDeviceName(camera_ui::DSCameraCalls& calls, int index) {
+  // The library lists its devices into a combo box only.
+  ui::CHandleComboBox names;
+  calls.Registerpixel(names.GetSafeHwnd());
+  return index >= 0 && index < names.count() ? names.itemText(index) : QString();
+}
+
 std::optional<int> SelectVideoDevice(camera_ui::DSCameraCalls& calls, QWidget* parent) {
   CSelectDSCameraDlg dialog(calls, parent);
   if (ui::Dialogs().DoModal(dialog) != ui::IDOK)

@@ -49,3 +49,6 @@ class CSelectDSCameraDlg : public QDialog {
 // Runs the dialog through the dialog service. The device index to open; nothing
 // on Escape, and nothing for OK without a choice (no device to open).
 std::optional<int> SelectVideoDevice(camera_ui::DSCameraCalls& calls, QWidget* parent);
+
+// The name the library gives device `index`; empty when it lists no such one.
+QString VideoDeviceName(camera_ui::DSCameraCalls& calls, int index);

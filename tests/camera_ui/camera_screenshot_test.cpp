@@ -101,10 +101,12 @@ void SetExposureInPopup(CCameraFrame& camera, int ms) {
   ui::test::PumpUntil([] { return false; }, 300);
 
   const QPoint bar = camera.CameraBar()->mapToGlobal(QPoint(0, 0));
-  // On the toolbar, unless that is above the screen's top (the window has
-  // no caption here and stands at the top).
+  // On the toolbar, or under it when that is above the screen's top (the
+  // window has no caption here and stands at the top): never over the button.
   const QRect available = camera.screen()->availableGeometry();
-  EXPECT_EQ(popup->frameGeometry().top(), std::max(bar.y() - 72, available.top()));
+  const int above = bar.y() - popup->frameGeometry().height();
+  EXPECT_EQ(popup->frameGeometry().top(),
+            above >= available.top() ? above : bar.y() + camera.CameraBar()->height());
   EXPECT_EQ(popup->frameGeometry().left(), bar.x() + button->geometry().left() - 35);
   // The camera's auto exposure off, so the time can be set.
   if (popup->AeChecked()) {
@@ -116,7 +118,7 @@ void SetExposureInPopup(CCameraFrame& camera, int ms) {
   const QImage shot = popup->screen()
                           ->grabWindow(0, placed.x(), placed.y(), placed.width(), placed.height())
                           .toImage();
-  ASSERT_EQ(shot.size(), QSize(125, 72));
+  ASSERT_EQ(shot.size(), popup->size());
   ASSERT_TRUE(shot.save(QStringLiteral("orvex_exposure_popup.png")));
   int light_blue = 0;
   for (int y = 0; y < shot.height(); ++y) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -305,7 +306,13 @@ TEST_F(FramePopupTest, TheCommandOpensThePopupAboveItsButtonSetUpFromTheRecord) 
     const QRect placed = popup->frameGeometry();
     EXPECT_EQ(placed.top() + placed.height(), bar_top_left.y()) << "standing on the toolbar";
     EXPECT_EQ(placed.left(), bar_top_left.x() + button->geometry().left() - 35);
-    EXPECT_EQ(placed.size(), long_exposure ? QSize(210, 60) : QSize(125, 72));
+    // As large as its controls need: none reaches out of it, and the
+    // "Auto-Exposure" text covers no other control.
+    EXPECT_TRUE(QRect(QPoint(0, 0), placed.size()).contains(popup->childrenRect()));
+    for (QWidget* control :
+         {static_cast<QWidget*>(&popup->TimeCtrl()), static_cast<QWidget*>(&popup->Slider())}) {
+      EXPECT_FALSE(popup->AeLabel().geometry().intersects(control->geometry()));
+    }
 
     EXPECT_EQ(popup->Slider().GetRangeMin(), p.Exposure.nMin);
     EXPECT_EQ(popup->Slider().GetRangeMax(), p.Exposure.nMax);
@@ -331,20 +338,24 @@ TEST(ExposurePopupRect, StandsOnTheToolbarAndStaysOnTheScreen) {
     const char* what;
     QRect toolbar;
     int button_left;
-    bool long_exposure;
+    QSize size;
     QRect placed;
   };
+  const QSize small(125, 72);
+  const QSize wide(210, 60);
   const Case cases[] = {
-      {"normal", QRect(100, 300, 400, 24), 60, false, QRect(125, 228, 125, 72)},
-      {"long exposure", QRect(100, 300, 400, 24), 60, true, QRect(125, 240, 210, 60)},
-      {"a toolbar at the screen's top", QRect(100, 20, 400, 24), 60, false, QRect(125, 0, 125, 72)},
-      {"a button near the left edge", QRect(0, 300, 400, 24), 10, false, QRect(0, 228, 125, 72)},
-      {"a toolbar past the right edge", QRect(1200, 300, 400, 24), 60, true,
+      {"normal", QRect(100, 300, 400, 24), 60, small, QRect(125, 228, 125, 72)},
+      {"long exposure", QRect(100, 300, 400, 24), 60, wide, QRect(125, 240, 210, 60)},
+      // No room above: under the toolbar, not over the button.
+      {"a toolbar at the screen's top", QRect(100, 20, 400, 24), 60, small,
+       QRect(125, 44, 125, 72)},
+      {"a button near the left edge", QRect(0, 300, 400, 24), 10, small, QRect(0, 228, 125, 72)},
+      {"a toolbar past the right edge", QRect(1200, 300, 400, 24), 60, wide,
        QRect(1070, 240, 210, 60)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ExposurePopupRect(c.toolbar, c.button_left, c.long_exposure, screen), c.placed);
+    EXPECT_EQ(ExposurePopupRect(c.toolbar, c.button_left, c.size, screen), c.placed);
   }
 }
 

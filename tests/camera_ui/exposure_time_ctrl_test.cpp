@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -260,6 +261,38 @@ TEST(ExposureTimeCtrl, TheControlsCases) {
         EXPECT_EQ(notice.id, kControlId);
       EXPECT_EQ(h.parent.notices.back().time_ms, row.ms);
     }
+  }
+}
+
+// The "M : S . m" legend under the time stays legible when the control is
+// disabled (the pop-ups disable it while auto exposure runs): the darkest
+// ink of the legend has a contrast of at least 3 to 1 with the background.
+TEST(ExposureTimeCtrl, TheDisabledLegendStaysLegible) {
+  const auto luminance = [](QRgb rgb) {
+    const auto channel = [](int value) {
+      const double c = value / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+  };
+  const QRgb background = qRgb(177, 204, 247);  // the pop-ups' time background
+  Harness h;
+  h.control->SetBkColor(RGB(177, 204, 247));
+  h.control->ShowSlider(FALSE);
+  for (const BOOL enabled : {TRUE, FALSE}) {
+    h.control->EnableControl(enabled);
+    Pump();
+    const QImage image = h.control->grab().toImage();
+    const int top = h.edit().geometry().bottom() + 1;
+    const QRect legend(0, top, image.width(), h.control->fontMetrics().height() + 2);
+    double darkest = luminance(background);
+    for (int y = legend.top(); y <= legend.bottom() && y < image.height(); ++y) {
+      for (int x = legend.left(); x <= legend.right(); ++x)
+        darkest = std::min(darkest, luminance(image.pixel(x, y)));
+    }
+    const double contrast = (luminance(background) + 0.05) / (darkest + 0.05);
+    EXPECT_GE(contrast, 3.0) << (enabled ? "enabled" : "disabled");
   }
 }
 

@@ -39,6 +39,12 @@ TEST_F(Bars, StatusPanesTakeTextsWidthsAndControls) {
   app.frame->SetPaneText(1, QStringLiteral("ignored"));  // no text pane any more
   app.frame->SetPaneWidth(0, 120);
   EXPECT_EQ(app.frame->PaneWidget(0)->maximumWidth(), 120);
+  // A stretching pane never asks for more than the window has.
+  app.frame->resize(400, 300);
+  app.frame->SetPaneWidth(1, 1000, true);
+  app.frame->show();
+  Pump();
+  EXPECT_LE(progress->geometry().right(), app.frame->statusBar()->width());
   EXPECT_EQ(app.frame->GetPaneText(9), QString());
 }
 

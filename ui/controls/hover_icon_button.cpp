@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
+#include <algorithm>
 
 #include "ui/controls/control_messages.h"
 #include "ui/controls/dialog_controls.h"
@@ -40,7 +41,10 @@ int QtAlignment(UINT format) {
 
 }  // namespace
 
-CHoverIconButton::CHoverIconButton(QWidget* parent) : QPushButton(parent), text_format_(DT_CENTER) {
+// A push button's caption sits in one line, centred both ways, as on every
+// other button, until a dialog's style says otherwise.
+CHoverIconButton::CHoverIconButton(QWidget* parent)
+    : QPushButton(parent), text_format_(CaptionFormatFor(BS_PUSHBUTTON)) {
   text_color_ = SysColor(palette(), COLOR_BTNTEXT);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -93,9 +97,7 @@ void CHoverIconButton::SetIcons(UINT icon_id, int alignment, UINT pressed_icon_i
     update();
     return;
   }
-  const QSize size = normal_icon_.deviceIndependentSize().toSize();
-  icon_rect_ =
-      IconPlacement(size.width(), size.height(), icon_alignment_, margin_, width(), height());
+  PlaceIcon();
   pressed_icon_ = LoadIcon(pressed_icon_id);
   if (pressed_icon_.isNull())
     pressed_icon_ = normal_icon_;
@@ -103,6 +105,49 @@ void CHoverIconButton::SetIcons(UINT icon_id, int alignment, UINT pressed_icon_i
   if (hover_icon_.isNull())
     hover_icon_ = normal_icon_;
   update();
+}
+
+// The icon keeps its place (centred in the height, at the aligned side) when
+// a dialog's layout gives the button its final size after the icons were set.
+void CHoverIconButton::PlaceIcon() {
+  if (normal_icon_.isNull())
+    return;
+  const QSize size = normal_icon_.deviceIndependentSize().toSize();
+  icon_rect_ =
+      IconPlacement(size.width(), size.height(), icon_alignment_, margin_, width(), height());
+}
+
+void CHoverIconButton::resizeEvent(QResizeEvent* event) {
+  PlaceIcon();
+  QPushButton::resizeEvent(event);
+}
+
+QSize CHoverIconButton::IconAndCaptionSize() const {
+  if (normal_icon_.isNull())
+    return {};
+  const QSize icon = normal_icon_.deviceIndependentSize().toSize();
+  const QSize text = fontMetrics().size(Qt::TextShowMnemonic | Qt::TextSingleLine, this->text());
+  // CaptionRect's margins either side, and a little air around the caption.
+  constexpr int kAir = 6;
+  const int sides = 2 * (margin_ + 2) + kAir;
+  if (icon_alignment_ == 0x100 || icon_alignment_ == 0x200)
+    return QSize(sides + icon.width() + text.width(),
+                 std::max(icon.height(), text.height()) + 2 * margin_);
+  return QSize(sides + std::max(icon.width(), text.width()),
+               icon.height() + text.height() + 3 * margin_ + 1);
+}
+
+QSize CHoverIconButton::sizeHint() const {
+  return QPushButton::sizeHint().expandedTo(IconAndCaptionSize());
+}
+
+QSize CHoverIconButton::minimumSizeHint() const {
+  return sizeHint();
+}
+
+QRect CHoverIconButton::CaptionArea() const {
+  const RECT item{0, 0, width(), height()};
+  return ToQRect(CaptionRect(item, margin_, !normal_icon_.isNull(), icon_alignment_, icon_rect_));
 }
 
 void CHoverIconButton::SetCheck(int check) {

@@ -53,6 +53,12 @@ class CHoverIconButton : public QPushButton, public MessageWindow {
   bool IsHovering() const { return hover_; }
   UINT TextFormat() const { return text_format_; }
   const RECT& IconRect() const { return icon_rect_; }
+  // Where the caption is drawn: the button less its margins and the icon.
+  QRect CaptionArea() const;
+  // Room for the caption beside (or under) the icon, so a layout never cuts
+  // the caption to make room for the icon.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   bool HasIcon() const { return !normal_icon_.isNull(); }
   // The normal icon's resource id (0 without icons) and its alignment
   // (0x100 left, 0x200 right, 0x300 centred).
@@ -65,6 +71,7 @@ class CHoverIconButton : public QPushButton, public MessageWindow {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -82,6 +89,8 @@ class CHoverIconButton : public QPushButton, public MessageWindow {
   void ApplyStyle(UINT style);
   void DrawCornerMarks(QPainter& p, const QRect& item, const QColor& color, int shift) const;
   void DrawCaption(QPainter& p, const RECT& t, const QColor& color) const;
+  void PlaceIcon();
+  QSize IconAndCaptionSize() const;
   QPixmap LoadIcon(UINT id) const;
 
   bool checked_ = false;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/messages.h"
 #include "ui/controls/control_messages.h"
@@ -14,6 +15,10 @@
 
 namespace ui {
 namespace {
+
+// Greyed, the channel's pixels span these greys (dark to light).
+constexpr int kGreyFloor = 150;
+constexpr int kGreySpan = 90;
 
 // The navigation keys as virtual-key codes; 0 for any other key.
 int VirtualKeyOf(int qt_key) {
@@ -36,6 +41,22 @@ int VirtualKeyOf(int qt_key) {
       return VK_DOWN;
     default:
       return 0;
+  }
+}
+
+// The light greys of a control that takes no input, with the same alpha.
+void Grey(QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = qAlpha(line[x]);
+      if (alpha == 0)
+        continue;
+      // Premultiplied: the shade is read and written scaled by the alpha.
+      const int shade = std::min(qGray(line[x]) * 255 / alpha, 255);
+      const int value = (kGreyFloor + shade * kGreySpan / 255) * alpha / 255;
+      line[x] = qRgba(value, value, value, alpha);
+    }
   }
 }
 
@@ -86,6 +107,8 @@ BOOL CImageSliderCtrl::SetChannelBitmaps(UINT bitmap_id, UINT active_bitmap_id, 
     }
     channel_has_active_ = true;
   }
+  channel_source_ = channel_;
+  active_channel_source_ = active_channel_;
   channel_width_ = channel_.bitmap.width();
   channel_height_ = channel_.bitmap.height();
   resize(channel_width_, channel_height_);
@@ -94,6 +117,43 @@ BOOL CImageSliderCtrl::SetChannelBitmaps(UINT bitmap_id, UINT active_bitmap_id, 
   channel_loaded_ = true;
   update();
   return TRUE;
+}
+
+void CImageSliderCtrl::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitChannelToWidth();
+}
+
+void CImageSliderCtrl::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange)
+    update();
+}
+
+// A layout gives the slider the room of its row: the channel is stretched
+// along it, so the track and the thumb's travel reach the control's ends
+// instead of stopping where the bitmap does.
+void CImageSliderCtrl::FitChannelToWidth() {
+  if (!channel_loaded_ || width() <= 0 || width() == channel_width_)
+    return;
+  const auto stretched = [this](const Layer& source) {
+    Layer layer;
+    const QSize size(width(), source.bitmap.height());
+    layer.bitmap = source.bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The mask stays two-valued, and its pixels stay clear in the bitmap.
+    if (!source.mask.isNull()) {
+      layer.mask = source.mask.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      layer.bitmap = source.bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    return layer;
+  };
+  channel_ = stretched(channel_source_);
+  if (channel_has_active_)
+    active_channel_ = stretched(active_channel_source_);
+  channel_width_ = width();
+  drawing_rect_.setWidth(width());
+  position_ = ClampSliderPos(Geometry(), position_);
+  update();
 }
 
 BOOL CImageSliderCtrl::SetThumbBitmaps(UINT bitmap_id, UINT active_bitmap_id, BOOL transparent,
@@ -232,9 +292,12 @@ void CImageSliderCtrl::paintEvent(QPaintEvent*) {
       DrawMark(image, channel_width_ / 2);
     for (int x : TickColumns(channel_width_, tick_divisions_))
       DrawMark(image, x);
+    // A slider that takes no input shows it: its colours go to light greys.
+    if (!enabled_ || !isEnabled())
+      Grey(image);
   }
 
-  if (thumb_loaded_ && enabled_) {
+  if (thumb_loaded_ && enabled_ && isEnabled()) {
     const QRect thumb = ThumbRect();
     const Layer& source = dragging_ && thumb_has_active_ ? active_thumb_ : thumb_;
     const QRect from(0, 0, thumb_width_, thumb_height_);
@@ -244,7 +307,7 @@ void CImageSliderCtrl::paintEvent(QPaintEvent*) {
       BlitCopy(image, thumb.topLeft(), source.bitmap, from);
   }
 
-  if (has_focus_ && enabled_) {
+  if (has_focus_ && enabled_ && isEnabled()) {
     QPainter focus(&image);
     DrawFocusRect(focus, QRect(QPoint(0, 0), drawing_rect_.size()),
                   palette().color(QPalette::WindowText));

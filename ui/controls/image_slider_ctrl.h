@@ -34,8 +34,9 @@ class CImageSliderCtrl : public QWidget {
 
   // Bitmaps by resource id. Id 0 removes that part. transparent_colour
   // kColorFromPixel takes the colour of the bitmap's own pixel (x, y). The
-  // channel bitmap sizes the control. False when a bitmap cannot be loaded;
-  // that part is then left unloaded.
+  // channel bitmap sizes the control; a layout that makes the control wider
+  // or narrower stretches the channel to the control's width. False when a
+  // bitmap cannot be loaded; that part is then left unloaded.
   BOOL SetChannelBitmaps(UINT bitmap_id, UINT active_bitmap_id, BOOL transparent,
                          COLORREF transparent_colour, int x, int y);
   BOOL SetThumbBitmaps(UINT bitmap_id, UINT active_bitmap_id, BOOL transparent,
@@ -80,6 +81,8 @@ class CImageSliderCtrl : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // One bitmap with its mask (the mask only when drawn transparently).
@@ -92,6 +95,7 @@ class CImageSliderCtrl : public QWidget {
   void MoveThumbTo(int mouse_x);
   void PostToParent(UINT msg) const;
   void DrawMark(QImage& image, int x) const;
+  void FitChannelToWidth();
 
   int maximum_ = 100;
   int minimum_ = 0;
@@ -119,6 +123,8 @@ class CImageSliderCtrl : public QWidget {
   bool enabled_ = true;
   Layer channel_;
   Layer active_channel_;
+  Layer channel_source_;  // the channel bitmaps as loaded, before stretching
+  Layer active_channel_source_;
   Layer thumb_;
   Layer active_thumb_;
   BitmapLoader loader_;

@@ -107,9 +107,15 @@ void FrameWindow::SetPaneWidth(int index, int width, bool stretch) {
     return;
   QStatusBar* bar = statusBar();
   bar->removeWidget(pane);
-  pane->setMinimumWidth(width);
-  if (!stretch)
+  if (stretch) {
+    // A stretching pane takes whatever the others leave: its width is the
+    // most it asks for, never more than the window has.
+    pane->setMinimumWidth(0);
+    pane->setMaximumWidth(QWIDGETSIZE_MAX);
+  } else {
+    pane->setMinimumWidth(width);
     pane->setMaximumWidth(width);
+  }
   bar->insertWidget(index, pane, stretch ? 1 : 0);
   pane->show();
 }

@@ -2,6 +2,7 @@
 // its corner marks on hover.
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QTest>
 
 #include "../gui_test_util.h"
@@ -118,6 +119,45 @@ TEST(IconButtonPush, StaysUncheckedAndPlacesItsIcon) {
   ok->SetButtonStyle(0x9003, FALSE);
   EXPECT_EQ(ok->Kind(), IconButtonKind::kCheckBox);
   EXPECT_TRUE(ok->IsFlat());
+}
+
+// A dialog's icon button gets its icons before its layout gives it its
+// size: the icon follows into the middle of the final height, and the caption
+// sits in one line centred on the icon's line beside it.
+TEST(IconButtonPush, TheIconAndCaptionFollowTheButtonsFinalSize) {
+  QWidget dialog;
+  CHoverIconButton* ok = MakeDialogIconButton(&dialog, 1, QStringLiteral("OK"), 155);
+  ok->resize(40, 16);
+  ok->SetIcons(155, 0x100, 0, 0);
+  ok->resize(90, 30);
+  dialog.show();
+  test::Pump();
+  const QRect icon(ok->IconRect().left, ok->IconRect().top,
+                   ok->IconRect().right - ok->IconRect().left,
+                   ok->IconRect().bottom - ok->IconRect().top);
+  EXPECT_EQ(icon.center().y(), QRect(0, 0, 90, 30).center().y());
+  const QRect caption = ok->CaptionArea();
+  EXPECT_GE(caption.left(), icon.right());
+  EXPECT_EQ(caption.height(), 30);
+  EXPECT_TRUE(ok->TextFormat() & DT_VCENTER);
+  EXPECT_TRUE(ok->TextFormat() & DT_SINGLELINE);
+}
+
+// Laid out by a dialog's layout, a button makes room for its icon besides its
+// caption: "Download" is not cut to "Downloac".
+TEST(IconButtonPush, ALayoutLeavesTheCaptionItsRoomBesideTheIcon) {
+  for (const char* caption : {"OK", "Cancel", "Download", "Exif"}) {
+    QWidget dialog;
+    auto* layout = new QHBoxLayout(&dialog);
+    CHoverIconButton* button = MakeDialogIconButton(&dialog, 1, QString::fromLatin1(caption), 155);
+    layout->addWidget(button);
+    layout->addStretch();
+    dialog.show();
+    test::Pump();
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    EXPECT_GE(button->CaptionArea().width(), text.width()) << caption;
+    EXPECT_GE(button->CaptionArea().height(), text.height()) << caption;
+  }
 }
 
 TEST(IconButtonPaint, CornerMarksAppearOnHover) {

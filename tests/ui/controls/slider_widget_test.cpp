@@ -140,12 +140,31 @@ TEST_F(SliderFixture, DisabledSliderIgnoresInputAndHidesTheThumb) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(slider->GetPos(), 40);
 
-  // Drawn like a slider without thumb: the channel whole, no focus mark.
+  // Drawn like a disabled slider without thumb: the channel whole, no focus
+  // mark, and in greys, so it looks as out of use as it is.
   CImageSliderCtrl bare(&parent);
   bare.SetBitmapLoader(TestBitmap);
   bare.SetChannelBitmaps(kChannel, 0, FALSE, 0, 0, 0);
   bare.SetMargins(2, 3, 2, 0);
-  EXPECT_EQ(slider->grab().toImage(), bare.grab().toImage());
+  bare.EnableSlider(FALSE);
+  const QImage disabled = slider->grab().toImage();
+  EXPECT_EQ(disabled, bare.grab().toImage());
+  const auto coloured = [](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+          return true;
+      }
+    return false;
+  };
+  EXPECT_FALSE(coloured(disabled));
+  // The widget disabled (a page disabling its controls) is greyed the same.
+  slider->EnableSlider(TRUE);
+  EXPECT_TRUE(coloured(slider->grab().toImage()));
+  slider->setEnabled(false);
+  EXPECT_FALSE(coloured(slider->grab().toImage()));
+  slider->setEnabled(true);
 
   // Disabling ends a drag.
   slider->EnableSlider(TRUE);
@@ -153,6 +172,19 @@ TEST_F(SliderFixture, DisabledSliderIgnoresInputAndHidesTheThumb) {
   EXPECT_TRUE(slider->IsDragging());
   slider->EnableSlider(FALSE);
   EXPECT_FALSE(slider->IsDragging());
+}
+
+// A page's layout makes the slider as wide as its row: the groove and the
+// thumb's travel reach the new right end, not the bitmap's.
+TEST_F(SliderFixture, ALayoutsWidthStretchesTheChannelAndTheThumbsTravel) {
+  slider->resize(320, 22);
+  const QImage image = slider->grab().toImage();
+  EXPECT_EQ(image.pixel(310, 11) | 0xFF000000u, qRgb(120, 130, 150));
+  slider->SetPos(100);
+  EXPECT_EQ(slider->ThumbRect().right(), 320 - 2 - 1);
+  // Clicking near the right end reaches the top of the range.
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(317, 10));
+  EXPECT_EQ(slider->GetPos(), 100);
 }
 
 TEST_F(SliderFixture, TransparentThumbShowsTheChannelAroundIt) {
