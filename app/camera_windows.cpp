@@ -64,6 +64,7 @@ void InstallCameraWindows(CQvViewApp& app, camera_ui::CameraCalls& usb_calls,
     environment.profile = &app.GetProfile();
     environment.default_folder = app.DefaultSavePath().toStdString();
     environment.make_region_selector = camera_ui::DefaultCameraFrameParts().make_region_selector;
+    environment.title = VideoDeviceName(video_calls, device);
     return CDSCameraFrame::Open(device, video_calls, std::move(environment));
   };
   windows.make_camera_listener = [](HWND main_frame) -> std::unique_ptr<CameraListener> {

@@ -460,6 +460,9 @@ void CCameraFrame::OnUpdateAreaCommand(ui::CommandUpdate& update) {
     case ID_CAMERA_SNAP:
       update.SetCheck(busy_ == kBusySnapshot ? 1 : 0);
       break;
+    case ID_CAMERA_RECORD:
+      update.SetCheck(recording_ ? 1 : 0);
+      break;
     case ID_AUTO_WHITE_BALANCE:
       update.SetCheck(busy_ == kBusyAutoWhiteBalance ? 1 : 0);
       break;

@@ -235,15 +235,18 @@ void CaptureArea::TakeSnapshot(const std::string& path) {
     wait_.Start(LongExposureWait::TicksFor(exposure_ms));
     if (WritesLongExposureAtOnce(param.nType)) {
       CProgressDlg wait_dialog(&frame_);
-      wait_dialog.SetText(QStringLiteral("Wait a moment!"));
       wait_dialog.Create();
-      wait_dialog.SetPos(0);
+      wait_dialog.SetBusy();
       SaveSnapshot();
       return;
     }
   }
   if (progress_ == nullptr)
     StartProgress();
+  // Without an exposure to wait out, no per-cent is known until the file is
+  // written.
+  if (wait_.Total() == 0)
+    progress_->SetBusy();
   timers_->SetTimer(TIMER_SNAP_PROGRESS, LongExposureWait::kTickMs);
 }
 
@@ -273,14 +276,24 @@ void CaptureArea::OnSnapProgressTimer() {
       DestroyProgress();
       SendMessage(frame_.GetSafeHwnd(), WM_FILE_SAVED, 0, 0);
       return;
-    case LongExposureWait::Step::kSave:
+    case LongExposureWait::Step::kSave: {
       timers_->KillTimer(TIMER_SNAP_PROGRESS);
+      // A busy dialog stays up while the file is written (the window's
+      // thread waits for the driver meanwhile); a per-cent is done now.
+      QPointer<CProgressDlg> busy;
+      if (progress_ != nullptr && progress_->IsBusy()) {
+        busy = progress_;
+        progress_ = nullptr;
+        busy->repaint();
+      }
       DestroyProgress();
       if (frame_.Param().bFineMode)
         SaveInFineMode();
       else
         SaveSnapshot();
+      delete busy.data();
       return;
+    }
   }
 }
 

@@ -120,6 +120,8 @@ bool CDSCameraFrame::OnCreate() {
   camera_bar_ = Bars().AddToolBar(kToolBar, QStringLiteral("Camera"));
   if (camera_bar_ == nullptr)
     return false;
+  if (!environment_.title.isEmpty())
+    setWindowTitle(environment_.title);
   // Half the size, around the same centre.
   const QRect before = geometry();
   resize(before.width() / 2, before.height() / 2);
@@ -331,7 +333,7 @@ bool CDSCameraFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
                               .On(ID_CAMERA_SNAP, &CDSCameraFrame::OnCameraSnap)
                               .OnUpdate(ID_CAMERA_SNAP, &CDSCameraFrame::OnUpdateWhileRunning)
                               .On(ID_CAMERA_RECORD, &CDSCameraFrame::OnCameraRecord)
-                              .OnUpdate(ID_CAMERA_RECORD, &CDSCameraFrame::OnUpdateWhileRunning)
+                              .OnUpdate(ID_CAMERA_RECORD, &CDSCameraFrame::OnUpdateRecord)
                               .On(ID_CAMERA_TOOLBAR, &CDSCameraFrame::OnToggleToolbar)
                               .On(ID_SNAP_CONFIG, &CDSCameraFrame::OnSnapConfig)
                               .On(ID_VIDEO_CONFIG, &CDSCameraFrame::OnVideoConfig)
@@ -345,6 +347,12 @@ bool CDSCameraFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
   if (map.Dispatch(*this, id, update))
     return true;
   return ui::FrameWindow::OnCmdMsg(id, update);
+}
+
+// "Record" shows pressed while a recording runs.
+void CDSCameraFrame::OnUpdateRecord(ui::CommandUpdate& update) {
+  OnUpdateWhileRunning(update);
+  update.SetCheck(recording_ ? 1 : 0);
 }
 
 void CDSCameraFrame::OnUpdateWhileRunning(ui::CommandUpdate& update) {

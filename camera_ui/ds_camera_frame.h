@@ -47,6 +47,8 @@ struct DSCameraFrameEnvironment {
   std::function<std::unique_ptr<camera_ui::RegionSelector>()> make_region_selector;
   // The frame's timers; null: its own window timers.
   std::unique_ptr<camera_ui::CaptureTimers> timers;
+  // The camera's name, the window's title (empty: the program's name).
+  QString title;
 };
 
 class CDSCameraFrame : public ui::FrameWindow {
@@ -148,6 +150,7 @@ class CDSCameraFrame : public ui::FrameWindow {
   void OnSnapConfig() { OnCaptureSettings(0); }
   void OnVideoConfig() { OnCaptureSettings(1); }
   void OnUpdateWhileRunning(ui::CommandUpdate& update);
+  void OnUpdateRecord(ui::CommandUpdate& update);
   void OnUpdateVideoCut(ui::CommandUpdate& update);
 
   camera_ui::DSCameraCalls& calls_;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ui/controls/control_messages.h"
 #include "ui/controls/dialog_controls.h"
@@ -14,6 +15,9 @@ constexpr int kBarHeight = 22;
 // The bar's gradient, from its start to the position.
 constexpr COLORREF kGradientStart = RGB(64, 128, 255);
 constexpr COLORREF kGradientEnd = RGB(0, 200, 120);
+// The busy bar's snake: a step of the range every tick.
+constexpr int kBusyStep = 4;
+constexpr int kBusyTickMs = 50;
 
 }  // namespace
 
@@ -65,7 +69,27 @@ void CProgressDlg::SetRange(int lower, int upper) {
 void CProgressDlg::SetPos(int pos) {
   if (progress_ == nullptr)
     return;
+  if (busy_) {
+    busy_ = false;
+    busy_steps_->stop();
+    progress_->ModifyStyle(ui::PBS_RICH_SNAKE, 0);
+    progress_->SetTextFormat(text_, ui::PBS_RICH_PERCENT);
+  }
   progress_->SetPos(pos);
+  progress_->repaint();
+}
+
+void CProgressDlg::SetBusy() {
+  if (progress_ == nullptr || busy_)
+    return;
+  busy_ = true;
+  progress_->ModifyStyle(0, ui::PBS_RICH_SNAKE);
+  progress_->SetTextFormat(QStringLiteral("Wait a moment!"), ui::PBS_RICH_PERCENT);
+  if (busy_steps_ == nullptr) {
+    busy_steps_ = new QTimer(this);
+    connect(busy_steps_, &QTimer::timeout, this, [this] { progress_->OffsetPos(kBusyStep); });
+  }
+  busy_steps_->start(kBusyTickMs);
   progress_->repaint();
 }
 

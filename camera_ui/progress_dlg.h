@@ -10,6 +10,7 @@
 #include "camera_ui/camera_dialog_base.h"
 
 class QPushButton;
+class QTimer;
 
 namespace ui {
 class CRichProgressCtrl;
@@ -30,8 +31,13 @@ class CProgressDlg : public camera_ui::CameraDialogBase {
   void SetText(const QString& text);
   // An upper bound of 0 or less becomes 1.
   void SetRange(int lower, int upper);
-  // Moves the bar and repaints it at once.
+  // Moves the bar and repaints it at once; a busy bar shows the per-cent again.
   void SetPos(int pos);
+  // While no per-cent is known (a capture through the driver takes its own
+  // time), the bar runs as a snake with "Wait a moment!" instead of a
+  // "Complete : 0%" that never moves.
+  void SetBusy();
+  bool IsBusy() const { return busy_; }
   void SetCancelAllowed(bool allowed) { cancel_allowed_ = allowed; }
   bool IsCancelled() const { return cancelled_; }
 
@@ -52,6 +58,8 @@ class CProgressDlg : public camera_ui::CameraDialogBase {
   int upper_ = 100;
   bool cancelled_ = false;
   bool cancel_allowed_ = false;
+  bool busy_ = false;
+  QTimer* busy_steps_ = nullptr;
   ui::CRichProgressCtrl* progress_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "camera_ui/region_select_dlg.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -334,7 +335,28 @@ void CRegionSelectDlg::UpdateCursor(QPoint point) {
 
 namespace camera_ui {
 
+namespace {
+
+// The selection photographs the screen. A command chosen from a drop-down
+// menu starts it while the menu is still up, or its picture is still on the
+// screen: the menus go and the windows are drawn again first.
+void ClearTheScreenOfMenus(QWidget* parent) {
+  constexpr int kMostMenus = 8;  // a menu and its open sub-menus
+  for (int i = 0; i < kMostMenus; ++i) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == nullptr)
+      break;
+    popup->close();
+  }
+  if (parent != nullptr)
+    parent->window()->repaint();
+  QGuiApplication::sync();
+}
+
+}  // namespace
+
 std::optional<QRect> RegionSelectDialogSelector::SelectRegion(QWidget* parent, const QRect& limit) {
+  ClearTheScreenOfMenus(parent);
   CRegionSelectDlg dialog(parent, parent);
   dialog.SetLimitRect(
       RECT{limit.left(), limit.top(), limit.left() + limit.width(), limit.top() + limit.height()});

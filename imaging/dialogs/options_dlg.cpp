@@ -123,5 +123,6 @@ void COptionsDlg::OnExif() {
   if (exif == nullptr)
     return;
   ui::Dialogs().MessageBox(this, QString::fromStdString(imaging::ExifText(*exif)),
-                           QStringLiteral("EXIF"), ui::MB_OK | ui::MB_ICONQUESTION);
+                           QStringLiteral("EXIF"),
+                           ui::MB_OK | ui::MB_ICONQUESTION | ui::MB_FIXEDFONT);
 }

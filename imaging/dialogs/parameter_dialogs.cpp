@@ -76,7 +76,8 @@ CJpegCompressionDlg::CJpegCompressionDlg(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   QLineEdit* level = MakeEdit(1000);
-  form->addRow(QStringLiteral("Level [0 ... 255]"), level);
+  // The writers take a quality of 0 to 100.
+  form->addRow(QStringLiteral("Level [0 ... 100]"), level);
   layout->addLayout(form);
   layout->addWidget(MakeRadio(kJpegStandard, QStringLiteral("Jpeg standard (JPG)")));
   layout->addWidget(MakeRadio(kJpeg2000, QStringLiteral("Jpeg 2000 (JPC, JP2)")));

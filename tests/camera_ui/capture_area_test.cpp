@@ -203,6 +203,9 @@ TEST_F(CaptureAreaTest, SnapWritesTheFrameAndReportsIt) {
   EXPECT_EQ(timers[CaptureArea::TIMER_SNAP_PROGRESS], 100);
   ASSERT_NE(area->ProgressDialog(), nullptr);
   EXPECT_TRUE(area->ProgressDialog()->isVisible());
+  // No per-cent is known: the bar is busy, not stuck at "Complete : 0%".
+  EXPECT_TRUE(area->ProgressDialog()->IsBusy());
+  EXPECT_EQ(area->ProgressDialog()->Progress()->FormatText(), QStringLiteral("Wait a moment!"));
   // Without a long exposure the first tick writes it.
   Fire(CaptureArea::TIMER_SNAP_PROGRESS);
   EXPECT_FALSE(timers.contains(CaptureArea::TIMER_SNAP_PROGRESS));
@@ -271,6 +274,7 @@ TEST_F(CaptureAreaTest, LongExposureWaitsSeventyTicksAndCancelReportsNoPath) {
   ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_SNAP));
   ASSERT_TRUE(ShotAsked());
   EXPECT_EQ(area->Wait().Total(), 70);
+  EXPECT_FALSE(area->ProgressDialog()->IsBusy()) << "the wait's per-cent is known";
   for (int tick = 1; tick <= 70; ++tick) {
     Fire(CaptureArea::TIMER_SNAP_PROGRESS);
     ASSERT_EQ(area->ProgressDialog()->Progress()->GetPos(), tick * 100 / 70);
@@ -382,10 +386,13 @@ TEST_F(CaptureAreaTest, RecordWritesTheFramesItCounts) {
   EXPECT_TRUE(frame->IsRecording());
   EXPECT_EQ(frame->BusyState(), kBusyRecording);
   EXPECT_FALSE(frame->QueryCommand(CaptureArea::ID_CAMERA_SNAP).checked().value_or(0));
+  // "Record" shows pressed while the recording runs.
+  EXPECT_EQ(frame->QueryCommand(CaptureArea::ID_CAMERA_RECORD).checked().value_or(0), 1);
   Feed(3);
   ASSERT_TRUE(PumpUntil([&] { return frame->GetPaneText(0) == "Frame Count:  3"; }));
   ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_RECORD));
   EXPECT_FALSE(frame->IsRecording());
+  EXPECT_EQ(frame->QueryCommand(CaptureArea::ID_CAMERA_RECORD).checked().value_or(0), 0);
   EXPECT_EQ(frame->BusyState(), kIdle);
   ASSERT_TRUE(PumpUntil([&] {
     main_sink->DispatchPending();
@@ -520,6 +527,17 @@ TEST(ProgressDlgTest, TextRangeAndCancel) {
   EXPECT_EQ(dialog.Progress()->FormatText(), QStringLiteral("Complete: 42%"));
   dialog.SetText(QStringLiteral("Wait a moment!"));
   EXPECT_EQ(dialog.Progress()->FormatText(), QStringLiteral("Wait a moment!"));
+  // Busy, the bar runs as a snake until a per-cent is known again.
+  dialog.SetText(QStringLiteral("Complete"));
+  dialog.SetBusy();
+  EXPECT_TRUE(dialog.IsBusy());
+  EXPECT_TRUE(dialog.Progress()->GetStyle() & ui::PBS_RICH_SNAKE);
+  const int head = dialog.Progress()->GetPos();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.Progress()->GetPos() != head; }));
+  dialog.SetPos(10);
+  EXPECT_FALSE(dialog.IsBusy());
+  EXPECT_FALSE(dialog.Progress()->GetStyle() & ui::PBS_RICH_SNAKE);
+  EXPECT_EQ(dialog.Progress()->FormatText(), QStringLiteral("Complete: 10%"));
 
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&dialog, &escape);

@@ -494,6 +494,8 @@ TEST_F(DSCameraFrameTest, ARecordingHoldsTheFramesItCountedAndIsReported) {
   EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_CAMERA_RECORD));
   EXPECT_TRUE(frame->IsRecording());
   EXPECT_EQ(frame->BusyState(), kBusyRecording);
+  // "Record" shows pressed while the recording runs.
+  EXPECT_EQ(frame->QueryCommand(CDSCameraFrame::ID_CAMERA_RECORD).checked().value_or(0), 1);
   // Bin is refused while recording.
   calls.ClearCalls();
   frame->ExecuteCommand(CDSCameraFrame::ID_DS_BIN);
@@ -503,6 +505,7 @@ TEST_F(DSCameraFrameTest, ARecordingHoldsTheFramesItCountedAndIsReported) {
   EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_CAMERA_RECORD));
   EXPECT_FALSE(frame->IsRecording());
   EXPECT_EQ(frame->BusyState(), kIdle);
+  EXPECT_EQ(frame->QueryCommand(CDSCameraFrame::ID_CAMERA_RECORD).checked().value_or(0), 0);
   PumpMain();
   const std::string path = (folder / "Vq.avi").string();
   EXPECT_EQ(saved, (std::vector<SavedFile>{{1, path}}));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -391,4 +392,26 @@ TEST(RegionSelector, TheDialogRunsThroughTheDialogServiceOverTheLimit) {
 }
 
 }  // namespace
+// Chosen from a drop-down menu, the selection starts once the menu has gone,
+// so the screen it photographs no longer holds the menu.
+TEST(RegionSelectDialogSelector, TheMenuThatStartedItIsGoneBeforeTheScreenIsTaken) {
+  QWidget window;
+  window.resize(300, 200);
+  window.show();
+  QMenu menu;
+  menu.addAction(QStringLiteral("Area WhiteBalance"));
+  menu.popup(window.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(ui::test::PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  ui::ScopedScriptedDialogs dialogs;
+  bool menu_up_at_grab = true;
+  dialogs->AnswerModal([&](QDialog&) {
+    // The dialog has taken its pictures of the screen when it is shown.
+    menu_up_at_grab = QApplication::activePopupWidget() != nullptr || menu.isVisible();
+    return ui::IDCANCEL;
+  });
+  camera_ui::RegionSelectDialogSelector selector;
+  EXPECT_FALSE(selector.SelectRegion(&window, QRect(0, 0, 300, 200)).has_value());
+  EXPECT_FALSE(menu_up_at_grab);
+}
+
 }  // namespace camera_ui

@@ -42,6 +42,8 @@ TEST(VideoDeviceApp, TheChosenWebcamOpensAndPullingItOutClosesItsWindow) {
   auto* camera = dynamic_cast<CDSCameraFrame*>(app.MainFrame()->CameraWindow());
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->DeviceIndex(), 1);
+  // The window is named for its camera.
+  EXPECT_EQ(camera->windowTitle(), QStringLiteral("Orvex HD Camera"));
   ASSERT_TRUE(ui::test::PumpUntil(
       [&] { return camera->Param().nState == camera_ui::kCameraRunning; }, 30000));
   list.SetItemFile(0, QStringLiteral("something else"));

@@ -3,13 +3,20 @@
 
 #include "gui_test_util.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "platform/report.h"
 #include "ui/framework/data_exchange.h"
+#include "ui/framework/qt_dialog_service.h"
 #include "ui/framework/scripted_dialog_service.h"
 
 namespace ui {
@@ -38,6 +45,26 @@ class ScriptedDialogs : public ::testing::Test {
  protected:
   ScopedScriptedDialogs dialogs;
 };
+
+// The real message box: a table's text (MB_FIXEDFONT) is shown in a
+// fixed-pitch font, so its padded columns line up; other texts are not.
+TEST(QtMessageBox, ATableIsShownInAFixedPitchFont) {
+  for (const UINT type : {MB_OK, MB_OK | MB_FIXEDFONT}) {
+    std::optional<bool> fixed;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      fixed = QFontInfo(label->font()).fixedPitch();
+      box->accept();
+    });
+    QtDialogService().MessageBox(nullptr, QStringLiteral("Make : A\nModel: B"),
+                                 QStringLiteral("EXIF"), type);
+    ASSERT_TRUE(fixed.has_value()) << type;
+    EXPECT_EQ(*fixed, (type & MB_FIXEDFONT) != 0) << type;
+  }
+}
 
 TEST_F(ScriptedDialogs, MessageBoxesTakeScriptedAnswersInOrderThenTheirDefaultButton) {
   dialogs->AnswerMessageBox(IDCANCEL);

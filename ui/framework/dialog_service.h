@@ -35,6 +35,9 @@ constexpr UINT MB_ICONQUESTION = 0x20;
 constexpr UINT MB_ICONEXCLAMATION = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr UINT MB_ICONMASK = 0xF0;
+// Ours, beside the Windows bits: the text is a table whose columns are lined
+// up with spaces, shown in the system's fixed-pitch font.
+constexpr UINT MB_FIXEDFONT = 0x01000000;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

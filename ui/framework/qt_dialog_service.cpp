@@ -4,7 +4,9 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -85,6 +87,10 @@ int QtDialogService::MessageBox(QWidget* parent, const QString& text, const QStr
   const ButtonSet set = ButtonsFor(type);
   QMessageBox box(icon, caption, text, set.buttons, parent);
   box.setDefaultButton(set.default_button);
+  if (type & MB_FIXEDFONT) {
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  }
   return AnswerOf(box.exec());
 }
 

@@ -123,7 +123,9 @@ TEST_F(OptionsDialog, ExifIsShownInABoxOnlyWhenThePictureHasIt) {
   const auto& box = dialogs->shown().at(1);
   EXPECT_EQ(box.kind, ui::ScriptedDialogService::Kind::kMessageBox);
   EXPECT_EQ(box.caption, QStringLiteral("EXIF"));
-  EXPECT_EQ(box.type, ui::MB_OK | ui::MB_ICONQUESTION);
+  // The lines are "name : value" with the names padded: a fixed-pitch font
+  // lines up the colons.
+  EXPECT_EQ(box.type, ui::MB_OK | ui::MB_ICONQUESTION | ui::MB_FIXEDFONT);
   EXPECT_EQ(box.text, QString::fromStdString(ExifText(info)));
   EXPECT_TRUE(box.text.startsWith(QStringLiteral("Camera make  : Orvex\n")));
   EXPECT_TRUE(box.text.contains(QStringLiteral("Exposure time: 0.008 s  (1/125)\n")));

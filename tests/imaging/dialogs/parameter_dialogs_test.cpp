@@ -2,6 +2,9 @@
 // answered by a script: what each returns for what the user did.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QRegularExpression>
+
 #include "imaging/algorithms/dialog_values.h"
 #include "imaging/dialogs/colorize_dlg.h"
 #include "imaging/dialogs/decrease_bpp_dlg.h"
@@ -312,8 +315,13 @@ TEST_F(ParameterDialogs, FieldsRefuseTextOutsideTheirRangeAndTheDialogStaysOpen)
     std::unique_ptr<CommandDialog> dialog = r.make();
     bool stayed_open = false;
     bool focused = false;
+    QString label;
     dialogs->AnswerModal([&](QDialog& d) {
       auto& command = static_cast<CommandDialog&>(d);
+      for (const QLabel* l : command.findChildren<QLabel*>()) {
+        if (l->buddy() == command.Item(r.field))
+          label = l->text();
+      }
       Put(command, r.field, QString::fromLatin1(r.text));
       command.accept();
       stayed_open = command.isVisible() && command.result() != QDialog::Accepted;
@@ -325,6 +333,14 @@ TEST_F(ParameterDialogs, FieldsRefuseTextOutsideTheirRangeAndTheDialogStaysOpen)
     EXPECT_TRUE(focused) << "the refused field takes the focus";
     ASSERT_EQ(dialogs->MessageTexts().size(), before + 1);
     EXPECT_EQ(dialogs->MessageTexts().back(), QString::fromLatin1(r.message));
+    // A label that names a range names the one the field takes.
+    const QRegularExpressionMatch range =
+        QRegularExpression(QStringLiteral("between (\\d+) and (\\d+)")).match(r.message);
+    if (range.hasMatch() && label.contains(QLatin1Char('['))) {
+      EXPECT_TRUE(
+          label.contains(QStringLiteral("[%1 ... %2]").arg(range.captured(1), range.captured(2))))
+          << label.toStdString();
+    }
   }
 }
 
