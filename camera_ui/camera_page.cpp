@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 
 #include "ui/controls/control_messages.h"
 #include "ui/controls/dialog_controls.h"
@@ -81,11 +82,18 @@ bool CCameraPage::IsChecked(int id) const {
 ui::CImageSliderCtrl* CCameraPage::MakeSlider(int id, UINT channel, UINT active_channel,
                                               bool centre_mark) {
   auto* slider = WithId(new ui::CImageSliderCtrl(this), id);
-  slider->SetChannelBitmaps(channel, active_channel, FALSE, 0, 0, 0);
+  // The track's bitmap is drawn on a plain colour, its corner's: that colour
+  // is left out, so the group box it sits in shows around the track, also
+  // when the slider is greyed.
+  slider->SetChannelBitmaps(channel, active_channel, TRUE, ui::kColorFromPixel, 0, 0);
   slider->SetThumbBitmaps(kThumb, kThumbActive, TRUE, ui::kColorFromPixel, 0, 0);
   slider->SetMargins(2, 3, 2, 0);
   slider->m_bCenterMark = centre_mark ? TRUE : FALSE;
-  slider->setFixedSize(slider->size());
+  // The bitmap's width is the least the slider takes; a page's layout
+  // stretches it along its row, so it ends where its group box does.
+  slider->setMinimumWidth(slider->width());
+  slider->setFixedHeight(slider->height());
+  slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   return slider;
 }
 

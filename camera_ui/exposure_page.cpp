@@ -76,7 +76,6 @@ CExposurePage::CExposurePage(QWidget* parent, HWND dialog, HWND frame, CameraCal
   auto* gain_row = new QHBoxLayout;
   gain_row->addWidget(gain_slider_);
   gain_row->addWidget(gain_edit_);
-  gain_row->addStretch();
 
   auto* grid = new QGridLayout(exposure);
   grid->addWidget(auto_exposure, 0, 0, Qt::AlignBottom);

@@ -278,6 +278,55 @@ TEST_F(PropertyDialogTest, OpensOnTheFramesRecordWithItsThreePages) {
             QString::number(p.RedGain.nValue));
 }
 
+// Each slider runs along its whole row: the control after it (if any)
+// follows at a layout's spacing, and the row ends where the page's other
+// rows end; not where the slider's bitmap happens to end.
+TEST_F(PropertyDialogTest, TheSlidersRunToTheEndOfTheirRows) {
+  Open(sim::CameraModel::kXav, 30);
+  CCameraPropertyDlg* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  CCameraPage* pages[] = {&dialog->MainPage(), &dialog->ImageAdjustPage(),
+                          &dialog->ParameterPage()};
+  const struct {
+    int page;
+    int slider;
+    int last;  // the row's last control (the slider when alone)
+    int end;   // a control of another row ending where the rows end
+  } rows[] = {
+      {0, CExposurePage::kExposureSlider, CExposurePage::kExposureSlider, CExposurePage::kTimeCtrl},
+      {0, CExposurePage::kGainSlider, CExposurePage::kGainEdit, CExposurePage::kTimeCtrl},
+      {1, CImageAdjustPage::kGammaSlider, CImageAdjustPage::kGammaEdit,
+       CImageAdjustPage::kSaturationEdit},
+      {1, CImageAdjustPage::kSaturationSlider, CImageAdjustPage::kSaturationEdit,
+       CImageAdjustPage::kGammaEdit},
+      {2, CParameterPage::kRedSlider, CParameterPage::kRedEdit, CParameterPage::kBlueEdit},
+      {2, CParameterPage::kBlueSlider, CParameterPage::kBlueEdit, CParameterPage::kRedEdit},
+  };
+  // Room a layout leaves between two controls of a row.
+  constexpr int kSpacing = 12;
+  for (const auto& row : rows) {
+    CCameraPage& page = *pages[row.page];
+    dialog->Tabs().setCurrentWidget(&page);
+    Pump();
+    const auto rect = [&page](int id) {
+      const QWidget* control = page.ControlAs<QWidget>(id);
+      EXPECT_NE(control, nullptr) << id;
+      return control ? QRect(control->mapTo(&page, QPoint(0, 0)), control->size()) : QRect();
+    };
+    const QRect track = rect(row.slider);
+    const QRect last = rect(row.last);
+    EXPECT_EQ(last.right(), rect(row.end).right()) << row.slider;
+    if (row.last != row.slider) {
+      EXPECT_GT(last.left(), track.right()) << row.slider;
+      EXPECT_LE(last.left() - track.right() - 1, kSpacing) << row.slider;
+    }
+    // The thumb travels all of it.
+    auto* slider = page.ControlAs<ui::CImageSliderCtrl>(row.slider);
+    slider->SetPos(slider->GetRangeMax());
+    EXPECT_GE(slider->ThumbRect().right(), slider->width() - 4) << row.slider;
+  }
+}
+
 // Each control reaches the record and the camera at once, as the camera's
 // getters read it back.
 TEST_F(PropertyDialogTest, EachControlReachesTheCamera) {
