@@ -57,6 +57,66 @@ TEST_F(Bars, HidingAControlByCommandLeavesTheMenuItem) {
   EXPECT_TRUE(bars().IsControlVisible(res::ID_EDIT_UNDO));
 }
 
+// The bar's shape as shown: "x" for a control, "|" for a separator.
+QString Shape(QToolBar& bar) {
+  QString shape;
+  for (QAction* action : bar.actions()) {
+    if (action->isVisible())
+      shape += action->isSeparator() ? QLatin1Char('|') : QLatin1Char('x');
+  }
+  return shape;
+}
+
+// A group of controls hidden whole takes a separator with it: no two lines
+// in a row, none at either end; shown again, the bar is as it was. The same
+// whether the controls are hidden by command or through their place on the
+// bar (as a view does with its buttons).
+TEST_F(Bars, SeparatorsShowOnlyBetweenGroupsWithAControlShown) {
+  QToolBar* bar = bars().ToolBar(res::IDR_MAINFRAME);
+  ASSERT_NE(bar, nullptr);
+  const QString whole = QStringLiteral("xxxx|xx|xx|xx|xx|x");
+  ASSERT_EQ(Shape(*bar), whole);
+  const struct {
+    std::vector<UINT> hidden;
+    const char* shape;
+  } cases[] = {
+      {{res::ID_EDIT_UNDO, res::ID_EDIT_REDO}, "xxxx|xx|xx|xx|x"},
+      {{res::ID_EDIT_UNDO, res::ID_EDIT_REDO, res::ID_EDIT_COPY, res::ID_EDIT_PASTE},
+       "xxxx|xx|xx|x"},
+      {{res::ID_FILE_NEW, res::ID_FILE_OPEN, res::ID_FILE_SAVE, res::ID_FILE_SAVE_AS},
+       "xx|xx|xx|xx|x"},
+      {{res::ID_APP_ABOUT}, "xxxx|xx|xx|xx|xx"},
+      {{res::ID_FILE_OPEN, res::ID_EDIT_UNDO}, "xxx|x|xx|xx|xx|x"},
+  };
+  const auto place = [&](UINT id) {
+    QWidget* control = bars().ToolBarWidget(res::IDR_MAINFRAME, id);
+    for (QAction* action : bar->actions()) {
+      if (bar->widgetForAction(action) == control)
+        return action;
+    }
+    ADD_FAILURE() << "no place for " << id;
+    return static_cast<QAction*>(nullptr);
+  };
+  for (const auto& c : cases) {
+    for (bool by_place : {false, true}) {
+      for (UINT id : c.hidden) {
+        if (by_place)
+          place(id)->setVisible(false);
+        else
+          bars().SetControlVisible(id, false);
+      }
+      EXPECT_EQ(Shape(*bar), QString::fromLatin1(c.shape)) << c.shape << " " << by_place;
+      for (UINT id : c.hidden) {
+        if (by_place)
+          place(id)->setVisible(true);
+        else
+          bars().SetControlVisible(id, true);
+      }
+      EXPECT_EQ(Shape(*bar), whole) << c.shape << " " << by_place;
+    }
+  }
+}
+
 TEST_F(Bars, PromptsChangeTheStatusTextAndTooltip) {
   bars().SetPrompt(res::ID_FILE_OPEN, QStringLiteral("Camera Record\nStop Record"));
   EXPECT_EQ(bars().FindAction(res::ID_FILE_OPEN)->statusTip(), QStringLiteral("Camera Record"));

@@ -47,6 +47,26 @@ void TakeToolBarIcon(QAction& action, UINT toolbar_id) {
     action.setIcon(icon);
 }
 
+// A separator shows only between two groups with a control shown in each: a
+// group hidden whole (a picture's buttons on the start page) leaves no double
+// line, and no line starts or ends the bar.
+void ShowSeparatorsBetweenGroups(QToolBar& bar) {
+  QAction* pending = nullptr;
+  bool shown_before = false;
+  for (QAction* action : bar.actions()) {
+    if (action->isSeparator()) {
+      action->setVisible(false);
+      if (shown_before)
+        pending = action;
+    } else if (action->isVisible()) {
+      if (pending != nullptr)
+        pending->setVisible(true);
+      pending = nullptr;
+      shown_before = true;
+    }
+  }
+}
+
 // Swallows tooltip requests of the controls while tooltips are switched off.
 class TooltipFilter : public QObject {
  public:
@@ -208,8 +228,13 @@ void CommandBars::FillToolBar(UINT toolbar_id, QToolBar& bar,
     if (!show_tooltips_)
       widget->installEventFilter(tooltip_filter_.get());
     QAction* placed = bar.addWidget(widget);
+    // However a control is shown or hidden (here, or by a view through
+    // ToolBarControls), the separators follow.
+    QObject::connect(placed, &QAction::visibleChanged, &bar,
+                     [&bar] { ShowSeparatorsBetweenGroups(bar); });
     controls.push_back(Control{button.id, placed, widget});
   }
+  ShowSeparatorsBetweenGroups(bar);
 }
 
 void CommandBars::SetControlVisible(UINT command_id, bool visible) {
