@@ -57,7 +57,9 @@ ui::CImageSliderCtrl* PreviewDialog::MakeSlider(int id, int minimum, int maximum
                                                 bool centre_mark) {
   auto* slider = new ui::CImageSliderCtrl(this);
   ui::SetDlgCtrlID(*slider, id);
-  slider->SetChannelBitmaps(kChannelBitmap, kActiveChannelBitmap, FALSE, 0, 0, 0);
+  // The track's plain background (its corner's colour) is left out: the
+  // dialog shows around it.
+  slider->SetChannelBitmaps(kChannelBitmap, kActiveChannelBitmap, TRUE, ui::kColorFromPixel, 0, 0);
   slider->SetThumbBitmaps(kThumbBitmap, kActiveThumbBitmap, TRUE, ui::kColorFromPixel, 0, 0);
   slider->SetMargins(2, 3, 2, 0);
   slider->m_bCenterMark = centre_mark ? TRUE : FALSE;

@@ -320,6 +320,11 @@ TEST_F(PropertyDialogTest, TheSlidersRunToTheEndOfTheirRows) {
       EXPECT_GT(last.left(), track.right()) << row.slider;
       EXPECT_LE(last.left() - track.right() - 1, kSpacing) << row.slider;
     }
+    // Around the track the group box shows, as it does left of the slider.
+    const QImage drawn = page.grab().toImage();
+    EXPECT_EQ(drawn.pixel(track.left() + 1, track.top() + 1),
+              drawn.pixel(track.left() - 2, track.top() + 1))
+        << row.slider;
     // The thumb travels all of it.
     auto* slider = page.ControlAs<ui::CImageSliderCtrl>(row.slider);
     slider->SetPos(slider->GetRangeMax());

@@ -126,6 +126,32 @@ TEST_F(PreviewDialogs, RotateTurnsByTheSliderTheButtonsAndTheField) {
   EXPECT_EQ(emptied.angle, 0.0f);
 }
 
+// Around a slider's track the dialog shows, not the plain colour the track's
+// bitmap is drawn on.
+TEST_F(PreviewDialogs, TheDialogShowsAroundTheSlidersTrack) {
+  CxImage source = Pattern(64, 64, 24);
+  const auto around_track = [](CommandDialog& d, int id) {
+    ui::CImageSliderCtrl* slider = Slider(d, id);
+    if (slider == nullptr)
+      return;
+    const QImage drawn = d.grab().toImage();
+    const QPoint corner = slider->mapTo(&d, QPoint(1, 1));
+    EXPECT_EQ(drawn.pixel(corner), d.palette().color(QPalette::Window).rgb()) << id;
+  };
+  CRotateDlg rotate;
+  rotate.SetImage(source);
+  Run<CRotateDlg>(rotate, [&](CRotateDlg& d) {
+    around_track(d, 1083);
+    return ui::IDCANCEL;
+  });
+  CThresholdDlg threshold;
+  threshold.SetImage(source);
+  Run<CThresholdDlg>(threshold, [&](CThresholdDlg& d) {
+    around_track(d, 1120);
+    return ui::IDCANCEL;
+  });
+}
+
 TEST_F(PreviewDialogs, ThresholdOpensOnItsLevelAndCutsThePreviewAtTheSlider) {
   CxImage source = Pattern(64, 64, 24);
   CThresholdDlg dialog;
