@@ -2,74 +2,45 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "drivers/common/image_file_writer.h"
+#include "media/snapshot_file.h"
 #include "platform/report.h"
 
 namespace camera_api {
 namespace {
 
-constexpr int kBytesPerPixel = 3;
-
 void ShowMessage(const char* text) {
   platform::Report(text, platform::ReportKind::kMessageBox);
 }
 
-bool SaveJpeg(const std::string& path, std::span<const std::uint8_t> frame, int width, int height) {
-  bool written = false;
-  try {
-    // The writer works on its own copy (flipped upright, red and blue
-    // exchanged); the host's frame is left as it is.
-    written = drivers::SaveRgb24Jpeg(path, frame, width, height);
-  } catch (const std::bad_alloc&) {
+// The JPEG path says what went wrong; the other types fail silently.
+void ReportJpegFailure(media::SnapshotWrite result) {
+  if (result == media::SnapshotWrite::kOutOfMemory)
     ShowMessage("memory is over!");
-    return false;
-  }
-  if (!written)
+  else if (result != media::SnapshotWrite::kWritten)
     ShowMessage("Write Error");
-  return written;
-}
-
-// One byte per pixel: the first of its three, in the order the frame holds
-// them, so the file is width x height bytes whatever the frame's colour.
-bool SaveRaw(const std::string& path, std::span<const std::uint8_t> frame, std::size_t pixels) {
-  std::vector<std::uint8_t> samples(pixels);
-  for (std::size_t i = 0; i < pixels; ++i)
-    samples[i] = frame[i * kBytesPerPixel];
-  return drivers::WriteRawFile(path, samples);
 }
 
 }  // namespace
 
 bool SaveFrame(unsigned type, const char* path, const unsigned char* pixels, int width,
                int height) {
-  if (type == drivers::CAPTURE_FILE_JPG && pixels == nullptr) {
+  if (type == media::kSnapshotJpeg && pixels == nullptr) {
     ShowMessage("No Image!");
     return false;
   }
-  if (pixels == nullptr || path == nullptr || width <= 0 || height <= 0)
+  const std::size_t bytes = media::SnapshotFrameBytes(width, height);
+  if (pixels == nullptr || path == nullptr || bytes == 0)
     return false;
-  const std::size_t pixel_count =
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  const std::span<const std::uint8_t> frame(pixels, pixel_count * kBytesPerPixel);
   try {
-    const std::string file(path);
-    switch (type) {
-      case drivers::CAPTURE_FILE_JPG:
-        return SaveJpeg(file, frame, width, height);
-      case drivers::CAPTURE_FILE_BMP:
-        return drivers::WriteBmpFile(file, frame, width, height);
-      case drivers::CAPTURE_FILE_RAW:
-        return SaveRaw(file, frame, pixel_count);
-      case drivers::CAPTURE_FILE_TIF:
-        return drivers::WriteTiff24File(file, frame, width, height);
-      default:
-        return false;
-    }
+    const media::SnapshotWrite result =
+        media::WriteSnapshotFile(path, type, std::span<const std::uint8_t>(pixels, bytes), width,
+                                 height, media::RawSamples::kFirstOfEachPixel);
+    if (type == media::kSnapshotJpeg)
+      ReportJpegFailure(result);
+    return result == media::SnapshotWrite::kWritten;
   } catch (...) {
     // No exception leaves the library; an allocation that fails is a failed save.
     return false;

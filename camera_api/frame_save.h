@@ -1,4 +1,4 @@
-// Saving a frame the host already holds, with the drivers' image writers.
+// Saving a frame the host already holds, as a snapshot file (media/snapshot_file.h).
 #pragma once
 
 namespace camera_api {

@@ -2,37 +2,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 
-#include "drivers/common/image_file_writer.h"
+#include "media/snapshot_file.h"
 
 namespace video_device {
 
 bool SaveCameraImage(const unsigned char* pixels, int type, int width, int height,
                      const char* path) {
-  if (pixels == nullptr || path == nullptr || width < 1 || height < 1)
+  const std::size_t bytes = media::SnapshotFrameBytes(width, height);
+  if (pixels == nullptr || path == nullptr || bytes == 0)
     return false;
-  const auto w = static_cast<std::size_t>(width);
-  const auto h = static_cast<std::size_t>(height);
-  if (w > std::numeric_limits<std::size_t>::max() / 3 / h)
-    return false;
-  const std::span<const std::uint8_t> frame(pixels, w * h * 3);
   try {
-    const std::string file(path);
-    switch (type) {
-      case drivers::CAPTURE_FILE_JPG:
-        return drivers::WriteJpegFile(file, frame, width, height);
-      case drivers::CAPTURE_FILE_BMP:
-        return drivers::WriteBmpFile(file, frame, width, height);
-      case drivers::CAPTURE_FILE_RAW:
-        return drivers::WriteRawFile(file, frame);
-      case drivers::CAPTURE_FILE_TIF:
-        return drivers::WriteTiff24File(file, frame, width, height);
-      default:
-        return false;
-    }
+    return media::WriteSnapshotFile(
+               path, static_cast<unsigned>(type), std::span<const std::uint8_t>(pixels, bytes),
+               width, height, media::RawSamples::kWholeFrame) == media::SnapshotWrite::kWritten;
   } catch (...) {
     // An allocation that fails is a failed save; nothing leaves the library.
     return false;

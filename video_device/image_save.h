@@ -1,4 +1,4 @@
-// Snapshot files of the video-device library, on the drivers' writers.
+// Snapshot files of the video-device library (media/snapshot_file.h).
 #pragma once
 
 namespace video_device {
