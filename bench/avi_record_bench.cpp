@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/avi_file.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/preview_pipeline.h"
-#include "camera_ui/video_compressors.h"
 #include "camera_ui/video_recorder.h"
+#include "media/avi_file.h"
+#include "media/video_compressors.h"
 #include "sim/simulated_bus.h"
 
 extern "C" {
@@ -36,7 +36,7 @@ extern "C" {
 namespace {
 
 namespace fs = std::filesystem;
-using camera_ui::FourCC;
+using media::FourCC;
 
 constexpr int kFramesGrabbed = 4;
 // Frames per measured run: bounded, since uncompressed ones take 15 MB each.
@@ -86,19 +86,19 @@ const Frames& TheFrames() {
   return frames;
 }
 
-std::string FilePath(const char* who, FourCC code) {
+std::string FilePath(const char* who, media::FourCC code) {
   const fs::path folder = fs::temp_directory_path() / "orvex_avi_record_bench";
   fs::create_directories(folder);
-  std::string name = camera_ui::FourCCText(code);
+  std::string name = media::FourCCText(code);
   if (name == "DIB ")
     name = "DIB";
   return (folder / (std::string(who) + "_" + name + ".avi")).string();
 }
 
-void OurWrite(benchmark::State& state, FourCC code) {
+void OurWrite(benchmark::State& state, media::FourCC code) {
   const Frames& frames = TheFrames();
   const std::string path = FilePath("ours", code);
-  camera_ui::CAviFile avi;
+  media::CAviFile avi;
   avi.SetRate(kRate);
   avi.SetCompressor(code);
   if (avi.Open(path, frames.Width(), frames.Height()) != 1) {
@@ -120,9 +120,9 @@ void OurWrite(benchmark::State& state, FourCC code) {
 // options our compressor table gives the encoder.
 class PlainWriter {
  public:
-  PlainWriter(const std::string& path, FourCC code, int width, int height)
+  PlainWriter(const std::string& path, media::FourCC code, int width, int height)
       : width_(width), height_(height) {
-    const std::string encoder_name = camera_ui::EncoderFor(code);
+    const std::string encoder_name = media::EncoderFor(code);
     avformat_alloc_output_context2(&format_, nullptr, "avi", path.c_str());
     stream_ = avformat_new_stream(format_, nullptr);
     stream_->time_base = {2, 25};
@@ -140,7 +140,7 @@ class PlainWriter {
       encoder_->width = width & ~1;
       encoder_->height = height & ~1;
       encoder_->pix_fmt =
-          code == camera_ui::MakeFourCC('H', 'F', 'Y', 'U') ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
+          code == media::MakeFourCC('H', 'F', 'Y', 'U') ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
       encoder_->time_base = {2, 25};
       encoder_->codec_tag = code;
       encoder_->thread_count = 4;
@@ -226,7 +226,7 @@ class PlainWriter {
   std::int64_t pts_ = 0;
 };
 
-void PlainLoop(benchmark::State& state, FourCC code) {
+void PlainLoop(benchmark::State& state, media::FourCC code) {
   const Frames& frames = TheFrames();
   const std::string path = FilePath("plain", code);
   {
@@ -263,7 +263,7 @@ class OfferCounter : public camera_ui::FrameRecorder {
 // the simulated camera delivers at its own pace. A frame is dropped when the
 // display thread skipped it (a newer one came first) or the recording did not
 // store what it was given.
-void RealTimeRun(benchmark::State& state, FourCC code) {
+void RealTimeRun(benchmark::State& state, media::FourCC code) {
   constexpr auto kRecording = std::chrono::seconds(20);
   sim::SimulatedBus::Instance().Select(sim::CameraModel::kXav);
   QvVCamera_ReflashCamera();
@@ -315,11 +315,11 @@ void RealTimeRun(benchmark::State& state, FourCC code) {
 }
 
 void RegisterBenchmarks() {
-  std::vector<FourCC> codes{camera_ui::kUncompressedFourCC};
-  for (const camera_ui::VideoCompressor* entry : camera_ui::PresentCompressors())
+  std::vector<media::FourCC> codes{media::kUncompressedFourCC};
+  for (const media::VideoCompressor* entry : media::PresentCompressors())
     codes.push_back(entry->code);
-  for (FourCC code : codes) {
-    std::string name = camera_ui::FourCCText(code);
+  for (media::FourCC code : codes) {
+    std::string name = media::FourCCText(code);
     if (name == "DIB ")
       name = "DIB";
     benchmark::RegisterBenchmark(("BM_OurWrite/" + name).c_str(), OurWrite, code)

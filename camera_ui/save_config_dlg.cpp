@@ -37,7 +37,7 @@ CSaveConfigDlg::CSaveConfigDlg(QWidget* frame_widget, HWND frame, Options option
       tabs_(new QTabWidget(this)),
       snap_page_(new CSnapSavePage(tabs_)),
       video_page_(new CVideoSavePage(
-          tabs_, options.compressors ? *options.compressors : InstalledCompressors())),
+          tabs_, options.compressors ? *options.compressors : media::InstalledCompressors())),
       resolution_page_(new CResolutionPage(tabs_, options.fill_resolution_list)),
       ok_(MakeButton(this, kOk, QStringLiteral("OK"))),
       cancel_(MakeButton(this, kCancel, QStringLiteral("Cancel"))) {

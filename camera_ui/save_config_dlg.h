@@ -16,7 +16,7 @@
 
 #include "camera_ui/camera_dialog_base.h"
 #include "camera_ui/camera_param.h"
-#include "camera_ui/compressor_list.h"
+#include "media/compressor_list.h"
 
 class QPushButton;
 class QTabWidget;
@@ -40,7 +40,7 @@ class CSaveConfigDlg : public CameraDialogBase {
     // The video-device window has no resolution page.
     bool no_resolution_page = false;
     // The compressors offered; InstalledCompressors() when not given.
-    std::optional<std::vector<InstalledCompressor>> compressors;
+    std::optional<std::vector<media::InstalledCompressor>> compressors;
   };
 
   CSaveConfigDlg(QWidget* frame_widget, HWND frame, Options options);

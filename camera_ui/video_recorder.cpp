@@ -47,17 +47,19 @@ VideoRecorder::Started VideoRecorder::StartRecord(const std::string& path,
   // A stop whose close message is still on its way is finished first.
   OnAviClosed();
   avi_.SetRate(GuardedRate(frames_per_second));
-  const CompressorChoice choice = ChooseCompressor(static_cast<FourCC>(video.Compress));
+  const media::CompressorChoice choice =
+      media::ChooseCompressor(static_cast<media::FourCC>(video.Compress));
   avi_.SetCompressor(choice.code);
   if (avi_.Open(path, width, height) != 1) {
     started.error = avi_.LastError();
     return started;
   }
   if (choice.replaced) {
-    started.note = "No encoder for \"" + FourCCText(static_cast<FourCC>(video.Compress)) +
+    started.note = "No encoder for \"" +
+                   media::FourCCText(static_cast<media::FourCC>(video.Compress)) +
                    "\": recording uncompressed";
   } else if (avi_.Width() != width || avi_.Height() != height) {
-    started.note = "\"" + FourCCText(choice.code) + "\" takes even sizes: recording " +
+    started.note = "\"" + media::FourCCText(choice.code) + "\" takes even sizes: recording " +
                    SizeText(avi_.Width(), avi_.Height());
   }
   path_ = path;

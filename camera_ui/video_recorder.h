@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "camera_ui/avi_file.h"
 #include "camera_ui/camera_param.h"
 #include "camera_ui/frame_sink.h"
+#include "media/avi_file.h"
 #include "platform/messages.h"
 
 namespace camera_ui {
@@ -68,7 +68,7 @@ class VideoRecorder final : public FrameRecorder {
 
   bool IsRecording() const { return recording_.load(); }
   const std::string& Path() const { return path_; }
-  CAviFile& File() { return avi_; }
+  media::CAviFile& File() { return avi_; }
 
   // FrameRecorder (display thread). A frame of another size than the
   // recording's is left out.
@@ -81,7 +81,7 @@ class VideoRecorder final : public FrameRecorder {
 
   HWND frame_;
   HWND main_window_;
-  CAviFile avi_;
+  media::CAviFile avi_;
   std::string path_;
   int width_ = 0;  // of the frames taken
   int height_ = 0;

@@ -23,7 +23,7 @@ constexpr int kTimeLimitMax = 60;
 
 }  // namespace
 
-CVideoSavePage::CVideoSavePage(QWidget* parent, std::vector<InstalledCompressor> installed)
+CVideoSavePage::CVideoSavePage(QWidget* parent, std::vector<media::InstalledCompressor> installed)
     : CCameraPage(parent), installed_(std::move(installed)) {
   auto* use_dialog = MakeRadio(kUseSaveDialog, QStringLiteral("Use File Save Dialog"));
   auto* use_config = MakeRadio(kUseSaveConfig, QStringLiteral("Use File Save Config"));
@@ -83,7 +83,7 @@ CVideoSavePage::CVideoSavePage(QWidget* parent, std::vector<InstalledCompressor>
   page->addStretch();
 
   FillCompressorList();
-  for (const InstalledCompressor& entry : list_)
+  for (const media::InstalledCompressor& entry : list_)
     compressor->addItem(QString::fromStdString(entry.description));
   compressor->addItem(QStringLiteral("No Compressor"));
   compressor->setCurrentIndex(static_cast<int>(list_.size()));
@@ -99,7 +99,7 @@ CVideoSavePage::CVideoSavePage(QWidget* parent, std::vector<InstalledCompressor>
 }
 
 int CVideoSavePage::FillCompressorList() {
-  list_ = CompressorList(installed_);
+  list_ = media::CompressorList(installed_);
   return static_cast<int>(list_.size());
 }
 
@@ -118,8 +118,8 @@ void CVideoSavePage::SetParam(CameraParam* record) {
   time_limit_->setText(QString::number(video.TimeLimit));
   ControlAs<QComboBox>(kType)->setCurrentIndex(0);
   ControlAs<QComboBox>(kCompressor)
-      ->setCurrentIndex(
-          CompressorSelection(list_, static_cast<FourCC>(video.Compress), video.CompressID));
+      ->setCurrentIndex(media::CompressorSelection(
+          list_, static_cast<media::FourCC>(video.Compress), video.CompressID));
   OnCompressorChange();
   UpdateEnables();
 }
@@ -146,10 +146,10 @@ void CVideoSavePage::OnCompressorChange() {
   EnableControl(kConfig, false);
 }
 
-FourCC CVideoSavePage::SelectedCompressorFourcc() const {
+media::FourCC CVideoSavePage::SelectedCompressorFourcc() const {
   const int selected = ControlAs<QComboBox>(kCompressor)->currentIndex();
   if (selected < 0 || selected >= static_cast<int>(list_.size()))
-    return kUncompressedFourCC;
+    return media::kUncompressedFourCC;
   return list_[static_cast<std::size_t>(selected)].code;
 }
 

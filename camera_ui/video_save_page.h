@@ -10,7 +10,7 @@
 
 #include "camera_ui/camera_page.h"
 #include "camera_ui/camera_param.h"
-#include "camera_ui/compressor_list.h"
+#include "media/compressor_list.h"
 
 namespace ui {
 class CNumberEdit;
@@ -44,7 +44,7 @@ class CVideoSavePage : public CCameraPage {
 
   // The compressors this program has (InstalledCompressors), or a list of a
   // test's own.
-  CVideoSavePage(QWidget* parent, std::vector<InstalledCompressor> installed);
+  CVideoSavePage(QWidget* parent, std::vector<media::InstalledCompressor> installed);
 
   // Fills the combo's list from the installed compressors; their number.
   int FillCompressorList();
@@ -52,16 +52,16 @@ class CVideoSavePage : public CCameraPage {
   void UpdateEnables();
   void OnCompressorChange();
   // The selected compressor's code; "DIB " for "No Compressor".
-  FourCC SelectedCompressorFourcc() const;
+  media::FourCC SelectedCompressorFourcc() const;
   void StoreValues(CameraParam* record);
 
-  const std::vector<InstalledCompressor>& Compressors() const { return list_; }
+  const std::vector<media::InstalledCompressor>& Compressors() const { return list_; }
 
  private:
   void OnNamingChosen(bool automatic);
 
-  std::vector<InstalledCompressor> installed_;
-  std::vector<InstalledCompressor> list_;
+  std::vector<media::InstalledCompressor> installed_;
+  std::vector<media::InstalledCompressor> list_;
   CameraParam* param_ = nullptr;
   bool automatic_naming_ = false;
   ui::CNumberEdit* time_limit_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "camera_ui/avi_file.h"
+#include "media/avi_file.h"
 
 namespace imaging {
 namespace {
@@ -31,7 +31,7 @@ class AviFrameReader : public VideoFrameReader {
   }
 
  private:
-  camera_ui::CAviFile avi_;
+  media::CAviFile avi_;
 };
 
 }  // namespace

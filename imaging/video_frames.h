@@ -1,4 +1,4 @@
-// The video reader of the start page's thumbnails: the camera windows' AVI
+// The video reader of the start page's thumbnails: the media library's AVI
 // file, which decodes through FFmpeg whatever compressor wrote it. The frame
 // is decoded in memory; nothing is written beside the video.
 #pragma once

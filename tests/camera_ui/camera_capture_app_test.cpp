@@ -15,10 +15,10 @@
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/camera_preview_wnd.h"
 #include "camera_ui/capture_area.h"
-#include "camera_ui/video_compressors.h"
 #include "imaging/document_classes.h"
-#include "tests/camera_ui/avi_probe.h"
+#include "media/video_compressors.h"
 #include "tests/camera_ui/test_clock.h"
+#include "tests/media/avi_probe.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/scripted_dialog_service.h"
 
@@ -75,7 +75,7 @@ TEST(CameraCaptureApp, SnapTimeLapseAndRecordWithTheSimulatedCamera) {
 
   param.Video.bConfig = 1;
   param.Video.bTimeStamp = 0;
-  param.Video.Compress = static_cast<std::int32_t>(camera_ui::MakeFourCC('X', 'V', 'I', 'D'));
+  param.Video.Compress = static_cast<std::int32_t>(media::MakeFourCC('X', 'V', 'I', 'D'));
   ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_RECORD));
   ASSERT_TRUE(camera->IsRecording());
   // The display thread posts a count for every frame it writes, and one pump
@@ -91,7 +91,7 @@ TEST(CameraCaptureApp, SnapTimeLapseAndRecordWithTheSimulatedCamera) {
   ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_RECORD));
   const QString video = QString::fromStdString((folder / "Vq.avi").string());
   ASSERT_TRUE(PumpUntil([&] { return start_page->Files().contains(video); }, 60000));
-  const camera_ui::test::AviProbe probe = camera_ui::test::ProbeAvi(video.toStdString());
+  const media::test::AviProbe probe = media::test::ProbeAvi(video.toStdString());
   EXPECT_GE(probe.frames_decoded, 5);
   // The close thread may announce the file between the display thread's last
   // write and its count's post, so that count can still be on its way.

@@ -27,10 +27,10 @@
 #include "platform/ini_file.h"
 #include "platform/message_queue.h"
 #include "platform/paths.h"
-#include "tests/camera_ui/avi_probe.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"
 #include "tests/camera_ui/test_clock.h"
+#include "tests/media/avi_probe.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/controls/dialog_controls.h"
 #include "ui/controls/rich_progress_ctrl.h"
@@ -399,7 +399,7 @@ TEST_F(CaptureAreaTest, RecordWritesTheFramesItCounts) {
     return !saved.empty();
   }));
   EXPECT_EQ(saved, (std::vector<SavedFile>{{1, InFolder("Vq.avi")}}));
-  const test::AviProbe probe = test::ProbeAvi(InFolder("Vq.avi"));
+  const media::test::AviProbe probe = media::test::ProbeAvi(InFolder("Vq.avi"));
   EXPECT_EQ(probe.frames_decoded, 3);
   EXPECT_EQ(probe.rate.num * 2, probe.rate.den * 25);
 }
@@ -442,7 +442,7 @@ TEST_F(CaptureAreaTest, RecordingThatCannotStartSaysSoAndReportsNothing) {
 
   // A stored compressor without an encoder records uncompressed and says so.
   save_path = folder.string();
-  frame->Param().Video.Compress = static_cast<std::int32_t>(MakeFourCC('A', 'C', 'D', 'V'));
+  frame->Param().Video.Compress = static_cast<std::int32_t>(media::MakeFourCC('A', 'C', 'D', 'V'));
   ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_RECORD));
   EXPECT_EQ(frame->GetPaneText(0),
             QStringLiteral("No encoder for \"ACDV\": recording uncompressed"));
@@ -477,7 +477,7 @@ TEST_F(CaptureAreaTest, CloseFinishesTheRecordingAndStopsTheTimeLapse) {
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[0], (SavedFile{0, InFolder("Vq.bmp")}));
   EXPECT_EQ(saved[1].kind, 1u);
-  EXPECT_EQ(test::ProbeAvi(saved[1].path).frames_decoded, 3);
+  EXPECT_EQ(media::test::ProbeAvi(saved[1].path).frames_decoded, 3);
 }
 
 // Type 14's fine mode: the shot is taken in speed mode 3 with gain 171 at

@@ -24,9 +24,9 @@
 #include "camera_ui/save_config_dlg.h"
 #include "camera_ui/solid_progress_bar.h"
 #include "platform/message_queue.h"
-#include "tests/camera_ui/avi_probe.h"
 #include "tests/camera_ui/fake_ds_camera_calls.h"
 #include "tests/camera_ui/test_clock.h"
+#include "tests/media/avi_probe.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/profile.h"
@@ -509,7 +509,7 @@ TEST_F(DSCameraFrameTest, ARecordingHoldsTheFramesItCountedAndIsReported) {
   PumpMain();
   const std::string path = (folder / "Vq.avi").string();
   EXPECT_EQ(saved, (std::vector<SavedFile>{{1, path}}));
-  const test::AviProbe probe = test::ProbeAvi(path);
+  const media::test::AviProbe probe = media::test::ProbeAvi(path);
   EXPECT_EQ(probe.frames_decoded, 3);
   EXPECT_EQ(probe.width, 64);
   EXPECT_EQ(probe.height, 48);
@@ -527,7 +527,7 @@ TEST_F(DSCameraFrameTest, ClosingWhileRecordingFinishesAndReportsTheFile) {
   PumpMain();
   const std::string path = (folder / "Vq.avi").string();
   EXPECT_EQ(saved, (std::vector<SavedFile>{{1, path}}));
-  EXPECT_EQ(test::ProbeAvi(path).frames_decoded, 2);
+  EXPECT_EQ(media::test::ProbeAvi(path).frames_decoded, 2);
 }
 
 }  // namespace

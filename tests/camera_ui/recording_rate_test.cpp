@@ -17,12 +17,12 @@
 #include "camera_ui/preview_pipeline.h"
 #include "camera_ui/video_recorder.h"
 #include "platform/message_queue.h"
-#include "tests/camera_ui/avi_probe.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/fake_ds_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"
 #include "tests/camera_ui/shown_frames.h"
 #include "tests/camera_ui/test_clock.h"
+#include "tests/media/avi_probe.h"
 
 namespace camera_ui {
 namespace {
@@ -135,7 +135,7 @@ const Rhythm kRhythms[] = {
 
 struct Case {
   bool video_device;
-  FourCC code;
+  media::FourCC code;
 };
 
 class RecordingRateTest : public ::testing::TestWithParam<Case> {
@@ -190,7 +190,7 @@ TEST_P(RecordingRateTest, TenSecondsRecordedPlayForTenSeconds) {
     sink_->DispatchPending();
     EXPECT_EQ(saved_.back(), file);
 
-    const test::AviProbe probe = test::ProbeAvi(file);
+    const media::test::AviProbe probe = media::test::ProbeAvi(file);
     ASSERT_TRUE(probe.opened);
     EXPECT_EQ(probe.frames_decoded, frames);
     EXPECT_NEAR(probe.duration_seconds, recorded_seconds, recorded_seconds * 0.02)
@@ -204,8 +204,8 @@ TEST_P(RecordingRateTest, TenSecondsRecordedPlayForTenSeconds) {
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (bool video_device : {false, true}) {
-    cases.push_back({video_device, kUncompressedFourCC});
-    for (const VideoCompressor* entry : PresentCompressors())
+    cases.push_back({video_device, media::kUncompressedFourCC});
+    for (const media::VideoCompressor* entry : media::PresentCompressors())
       cases.push_back({video_device, entry->code});
   }
   return cases;
@@ -213,7 +213,7 @@ std::vector<Case> Cases() {
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, RecordingRateTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) {
-                           std::string code = FourCCText(info.param.code);
+                           std::string code = media::FourCCText(info.param.code);
                            if (code == "DIB ")
                              code = "DIB";
                            return std::string(info.param.video_device ? "VideoDevice_" : "Usb_") +

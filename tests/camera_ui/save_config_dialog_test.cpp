@@ -41,8 +41,8 @@ namespace {
 
 using ui::test::Pump;
 
-constexpr FourCC kXvid = MakeFourCC('X', 'V', 'I', 'D');
-constexpr FourCC kHfyu = MakeFourCC('H', 'F', 'Y', 'U');
+constexpr media::FourCC kXvid = media::MakeFourCC('X', 'V', 'I', 'D');
+constexpr media::FourCC kHfyu = media::MakeFourCC('H', 'F', 'Y', 'U');
 
 // ---- the dialog alone
 
@@ -65,9 +65,10 @@ std::string CaptureState(const CameraParam& p) {
     << snap.bTimeStamp << ' ' << snap.bLapse << ' ' << int{snap.nSpace} << ' ' << snap.nCount << ' '
     << int{snap.uiFiletype} << ' ' << snap.sPath << " fine " << p.bFineMode << " video "
     << video.bConfig << ' ' << video.sFilename << ' ' << video.bNum << ' ' << video.bTimeStamp
-    << ' ' << int{video.CompressID} << ' ' << FourCCText(static_cast<FourCC>(video.Compress)) << ' '
-    << video.bTimeLimit << ' ' << video.TimeLimit << " res " << p.ResLock << ' '
-    << int{p.byPreviewRes} << ' ' << int{p.byCaptureRes};
+    << ' ' << int{video.CompressID} << ' '
+    << media::FourCCText(static_cast<media::FourCC>(video.Compress)) << ' ' << video.bTimeLimit
+    << ' ' << video.TimeLimit << " res " << p.ResLock << ' ' << int{p.byPreviewRes} << ' '
+    << int{p.byCaptureRes};
   return s.str();
 }
 
@@ -80,10 +81,10 @@ class SaveConfigTest : public ::testing::Test {
     param.Snap.bTimeStamp = 0;
     param.Video.bConfig = 1;
     param.Video.bTimeStamp = 0;
-    param.Video.Compress = static_cast<std::int32_t>(kUncompressedFourCC);
+    param.Video.Compress = static_cast<std::int32_t>(media::kUncompressedFourCC);
   }
   CSaveConfigDlg& Open(int page = 0,
-                       std::optional<std::vector<InstalledCompressor>> compressors = {}) {
+                       std::optional<std::vector<media::InstalledCompressor>> compressors = {}) {
     CSaveConfigDlg::Options options;
     options.compressors = std::move(compressors);
     dialog = std::make_unique<CSaveConfigDlg>(&frame, frame.GetSafeHwnd(), std::move(options));
@@ -256,21 +257,23 @@ TEST_F(SaveConfigTest, FileNamesTakeNoSlashAndAnEmptyOneIsVq) {
 }
 
 TEST_F(SaveConfigTest, TheCompressorListsAndWhatOkStores) {
-  const std::vector<InstalledCompressor> two{{3, kXvid, "Xvid MPEG-4"}, {4, kHfyu, "Huffyuv"}};
+  const std::vector<media::InstalledCompressor> two{{3, kXvid, "Xvid MPEG-4"},
+                                                    {4, kHfyu, "Huffyuv"}};
   const struct {
     const char* what;
-    std::vector<InstalledCompressor> installed;
-    FourCC code;
+    std::vector<media::InstalledCompressor> installed;
+    media::FourCC code;
     std::uint8_t id;
     QString shown;
-    FourCC stored_code;
+    media::FourCC stored_code;
     int stored_id;
   } cases[] = {
-      {"none installed", {}, kHfyu, 1, "No Compressor", kUncompressedFourCC, 0},
-      {"an index beyond two", two, MakeFourCC('D', 'I', 'V', 'X'), 5, "No Compressor",
-       kUncompressedFourCC, 2},
+      {"none installed", {}, kHfyu, 1, "No Compressor", media::kUncompressedFourCC, 0},
+      {"an index beyond two", two, media::MakeFourCC('D', 'I', 'V', 'X'), 5, "No Compressor",
+       media::kUncompressedFourCC, 2},
       {"HFYU with a stale index", two, kHfyu, 0, "Huffyuv", kHfyu, 1},
-      {"uncompressed", two, kUncompressedFourCC, 0, "No Compressor", kUncompressedFourCC, 2},
+      {"uncompressed", two, media::kUncompressedFourCC, 0, "No Compressor",
+       media::kUncompressedFourCC, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,15 +287,16 @@ TEST_F(SaveConfigTest, TheCompressorListsAndWhatOkStores) {
     EXPECT_FALSE(Enabled(dlg.VideoPage(), CVideoSavePage::kConfig));
     combo->setCurrentIndex(0);
     EXPECT_FALSE(Enabled(dlg.VideoPage(), CVideoSavePage::kConfig)) << "no encoder has one";
-    combo->setCurrentIndex(CompressorSelection(dlg.VideoPage().Compressors(), c.code, c.id));
+    combo->setCurrentIndex(media::CompressorSelection(dlg.VideoPage().Compressors(), c.code, c.id));
     dlg.OkButton().click();
-    EXPECT_EQ(FourCCText(static_cast<FourCC>(param.Video.Compress)), FourCCText(c.stored_code));
+    EXPECT_EQ(media::FourCCText(static_cast<media::FourCC>(param.Video.Compress)),
+              media::FourCCText(c.stored_code));
     EXPECT_EQ(param.Video.CompressID, c.stored_id);
   }
   // This program's own list: the encoders' names, then "No Compressor".
   CSaveConfigDlg& dlg = Open(1);
   auto* combo = dlg.VideoPage().ControlAs<QComboBox>(CVideoSavePage::kCompressor);
-  const std::vector<InstalledCompressor> installed = InstalledCompressors();
+  const std::vector<media::InstalledCompressor> installed = media::InstalledCompressors();
   ASSERT_EQ(combo->count(), static_cast<int>(installed.size()) + 1);
   for (std::size_t i = 0; i < installed.size(); ++i)
     EXPECT_EQ(combo->itemText(static_cast<int>(i)).toStdString(), installed[i].description);
@@ -338,7 +342,7 @@ TEST_F(SaveConfigTest, UseFineModeOnlyOnTheModelThatHasIt) {
 TEST_F(SaveConfigTest, TheVideoDeviceWindowHasNoResolutionPage) {
   CSaveConfigDlg::Options options;
   options.no_resolution_page = true;
-  options.compressors = std::vector<InstalledCompressor>{};
+  options.compressors = std::vector<media::InstalledCompressor>{};
   CSaveConfigDlg dlg(&frame, frame.GetSafeHwnd(), std::move(options));
   dlg.show();
   dlg.ShowPage(&param, 2);

@@ -22,11 +22,11 @@
 #include "camera_ui/preview_pipeline.h"
 #include "platform/message_queue.h"
 #include "platform/report.h"
-#include "tests/camera_ui/avi_probe.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"
 #include "tests/camera_ui/shown_frames.h"
 #include "tests/camera_ui/test_clock.h"
+#include "tests/media/avi_probe.h"
 
 namespace camera_ui {
 namespace {
@@ -184,10 +184,10 @@ class VideoRecorderTest : public ::testing::Test {
 };
 
 class VideoRecorderCompressorTest : public VideoRecorderTest,
-                                    public ::testing::WithParamInterface<FourCC> {};
+                                    public ::testing::WithParamInterface<media::FourCC> {};
 
 TEST_P(VideoRecorderCompressorTest, FileHoldsTheFramesWrittenAtTheMeasuredRate) {
-  const FourCC code = GetParam();
+  const media::FourCC code = GetParam();
   Feed(2);  // the preview has measured its rate
   ASSERT_FLOAT_EQ(pipeline->FrameRate(), 12.5f);
   VideoSettings video;
@@ -204,26 +204,26 @@ TEST_P(VideoRecorderCompressorTest, FileHoldsTheFramesWrittenAtTheMeasuredRate) 
   ASSERT_FALSE(windows.status.empty());
   EXPECT_EQ(windows.status.back(), "Frame Count:  6");
   EXPECT_EQ(windows.videos, std::vector<std::string>{path});
-  const test::AviProbe probe = test::ProbeAvi(path);
+  const media::test::AviProbe probe = media::test::ProbeAvi(path);
   EXPECT_EQ(probe.frames_decoded, 6);
   EXPECT_EQ(probe.rate.num * 2, probe.rate.den * 25);  // 12.5 frames a second
-  const std::vector<std::uint8_t> first = test::TopDown(shown.Frame(2), 64, 48, 64, 48);
-  if (FindCompressor(code)->lossless)
+  const std::vector<std::uint8_t> first = media::test::TopDown(shown.Frame(2), 64, 48, 64, 48);
+  if (media::FindCompressor(code)->lossless)
     EXPECT_EQ(probe.first_top_down, first);
   else
-    EXPECT_GE(test::Psnr(probe.first_top_down, first), kLossyPsnr);
+    EXPECT_GE(media::test::Psnr(probe.first_top_down, first), kLossyPsnr);
 }
 
-std::vector<FourCC> CodesPresent() {
-  std::vector<FourCC> codes{kUncompressedFourCC};
-  for (const VideoCompressor* entry : PresentCompressors())
+std::vector<media::FourCC> CodesPresent() {
+  std::vector<media::FourCC> codes{media::kUncompressedFourCC};
+  for (const media::VideoCompressor* entry : media::PresentCompressors())
     codes.push_back(entry->code);
   return codes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Present, VideoRecorderCompressorTest, ::testing::ValuesIn(CodesPresent()),
                          [](const auto& info) {
-                           const std::string name = FourCCText(info.param);
+                           const std::string name = media::FourCCText(info.param);
                            return name == "DIB " ? std::string("DIB") : name;
                          });
 
@@ -236,13 +236,13 @@ TEST_F(VideoRecorderTest, CropIsRecordedAtItsSize) {
   ASSERT_TRUE(recorder.StartRecord(path, {}, pipeline->FrameRate(), 320, 240).ok);
   Feed(2);
   Stop();
-  const test::AviProbe probe = test::ProbeAvi(path);
+  const media::test::AviProbe probe = media::test::ProbeAvi(path);
   EXPECT_EQ(probe.width, 320);
   EXPECT_EQ(probe.height, 240);
   EXPECT_EQ(probe.frames_decoded, 2);
   std::vector<std::uint8_t> cut(320 * 240 * 3);
   CopyCropRegion(crop, shown.Frame(2), 640, 480, cut);
-  EXPECT_EQ(probe.first_top_down, test::TopDown(cut, 320, 240, 320, 240));
+  EXPECT_EQ(probe.first_top_down, media::test::TopDown(cut, 320, 240, 320, 240));
 }
 
 TEST_F(VideoRecorderTest, FileThatCannotBeMadeRecordsNothing) {
@@ -263,27 +263,27 @@ TEST_F(VideoRecorderTest, FileThatCannotBeMadeRecordsNothing) {
 
 TEST_F(VideoRecorderTest, CompressorWithoutEncoderRecordsUncompressedAndSaysSo) {
   VideoSettings video;
-  video.Compress = static_cast<std::int32_t>(MakeFourCC('W', 'M', 'V', '3'));
+  video.Compress = static_cast<std::int32_t>(media::MakeFourCC('W', 'M', 'V', '3'));
   const std::string path = Path("wmv3");
   const VideoRecorder::Started started = recorder.StartRecord(path, video, 12.5f, 64, 48);
   ASSERT_TRUE(started.ok);
   EXPECT_EQ(started.note, "No encoder for \"WMV3\": recording uncompressed");
-  EXPECT_EQ(recorder.File().Compressor(), kUncompressedFourCC);
+  EXPECT_EQ(recorder.File().Compressor(), media::kUncompressedFourCC);
   Feed(1);
   Stop();
-  EXPECT_EQ(test::ProbeAvi(path).codec, "rawvideo");
+  EXPECT_EQ(media::test::ProbeAvi(path).codec, "rawvideo");
 }
 
 TEST_F(VideoRecorderTest, OddSizeForXvidIsCutByOneAndSaysSo) {
   Open(65, 49);
   VideoSettings video;
-  video.Compress = static_cast<std::int32_t>(MakeFourCC('X', 'V', 'I', 'D'));
+  video.Compress = static_cast<std::int32_t>(media::MakeFourCC('X', 'V', 'I', 'D'));
   const VideoRecorder::Started started = recorder.StartRecord(Path("odd"), video, 12.5f, 65, 49);
   ASSERT_TRUE(started.ok) << started.error;
   EXPECT_EQ(started.note, "\"XVID\" takes even sizes: recording 64 x 48");
   Feed(2);
   Stop();
-  const test::AviProbe probe = test::ProbeAvi(Path("odd"));
+  const media::test::AviProbe probe = media::test::ProbeAvi(Path("odd"));
   EXPECT_EQ(probe.width, 64);
   EXPECT_EQ(probe.frames_decoded, 2);
 }
@@ -303,7 +303,7 @@ TEST_F(VideoRecorderTest, FullDiskEndsTheRecordingAndKeepsItsFrames) {
   EXPECT_EQ(windows.status.back(), "Frame Count:  3");
   Stop();
   EXPECT_EQ(windows.videos, std::vector<std::string>{path});
-  EXPECT_EQ(test::ProbeAvi(path).frames_decoded, 3);
+  EXPECT_EQ(media::test::ProbeAvi(path).frames_decoded, 3);
 }
 
 // The disk refuses what Stop writes (the index, the headers), or fills in
@@ -353,7 +353,7 @@ TEST_F(VideoRecorderTest, AFinishTheDiskRefusesIsToldAndNotAnnounced) {
     sink->DispatchPending();
     EXPECT_TRUE(windows.videos.empty());
 
-    const test::AviProbe probe = test::ProbeAvi(path);
+    const media::test::AviProbe probe = media::test::ProbeAvi(path);
     EXPECT_TRUE(probe.opened);
     EXPECT_GE(probe.frames_decoded, c.frames_kept_at_least);
     EXPECT_NEAR(probe.duration_seconds, probe.frames_decoded / 12.5, 0.001);
@@ -386,7 +386,7 @@ TEST_F(VideoRecorderTest, CloseDuringTheWritesFinishesAndReports) {
   pipeline->StopPreview();
   sink->DispatchPending();
   EXPECT_EQ(windows.videos, std::vector<std::string>{path});
-  const test::AviProbe probe = test::ProbeAvi(path);
+  const media::test::AviProbe probe = media::test::ProbeAvi(path);
   EXPECT_GE(probe.frames_decoded, 5);
   ASSERT_FALSE(windows.status.empty());
   EXPECT_EQ(windows.status.back(), "Frame Count:  " + std::to_string(probe.frames_decoded));

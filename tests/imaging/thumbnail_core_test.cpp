@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "camera_ui/avi_file.h"
 #include "imagekit/ximage.h"
 #include "imaging/thumbnail_cache.h"
 #include "imaging/thumbnail_maker.h"
 #include "imaging/thumbnail_pool.h"
 #include "imaging/video_frames.h"
+#include "media/avi_file.h"
 #include "tests/imaging/thumbnail_gate.h"
 
 namespace imaging {
@@ -249,10 +249,10 @@ TEST(ThumbnailFiles, VideosShowTheirSecondFrameElseTheFirst) {
             Thumbnail::Status::kUnreadable);
 }
 
-// Writes an uncompressed 640 x 480 AVI (FFmpeg, through the camera windows'
+// Writes an uncompressed 640 x 480 AVI (FFmpeg, through the media library's
 // file) of solid frames.
 void WriteAvi(const std::string& path, const std::vector<RGBQUAD>& frames) {
-  camera_ui::CAviFile avi;
+  media::CAviFile avi;
   ASSERT_EQ(avi.Open(path, 640, 480), 1) << avi.LastError();
   for (const RGBQUAD colour : frames) {
     std::vector<std::uint8_t> pixels(640 * 480 * 3);

@@ -1,4 +1,4 @@
-#include "camera_ui/video_compressors.h"
+#include "media/video_compressors.h"
 
 #include <array>
 
@@ -6,7 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace camera_ui {
+namespace media {
 namespace {
 
 constexpr std::array<const char*, 0> kNoEncoders{};
@@ -88,4 +88,4 @@ CompressorChoice ChooseCompressor(FourCC stored) {
   return {kUncompressedFourCC, true};
 }
 
-}  // namespace camera_ui
+}  // namespace media

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "camera_ui/compressor_list.h"
+#include "media/compressor_list.h"
 
-namespace camera_ui {
+namespace media {
 namespace {
 
 constexpr FourCC kXvid = MakeFourCC('X', 'V', 'I', 'D');
@@ -80,4 +80,4 @@ TEST(CompressorList, AStoredCodeSelectsItsEntryTheIndexOnlyAnUnlistedOne) {
 }
 
 }  // namespace
-}  // namespace camera_ui
+}  // namespace media

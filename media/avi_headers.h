@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace camera_ui {
+namespace media {
 
 // rate / scale frames a second, as the stream header keeps it.
 struct AviFrameRate {
@@ -41,4 +41,4 @@ bool SetAviFrameRate(const std::string& path, AviFrameRate rate, std::string& er
 // frame).
 int KeepWrittenFrames(const std::string& path, std::optional<AviFrameRate> rate);
 
-}  // namespace camera_ui
+}  // namespace media

@@ -16,7 +16,7 @@
 
 struct AVIOContext;
 
-namespace camera_ui {
+namespace media {
 
 // Writes bytes to a file descriptor as write(2) does: the bytes written, or
 // -1 with errno set.
@@ -54,4 +54,4 @@ class AviOutput {
   int first_errno_ = 0;  // of the first write that failed
 };
 
-}  // namespace camera_ui
+}  // namespace media

@@ -13,11 +13,11 @@
 #include <span>
 #include <string>
 
-#include "camera_ui/avi_headers.h"
-#include "camera_ui/avi_output.h"
-#include "camera_ui/video_compressors.h"
+#include "media/avi_headers.h"
+#include "media/avi_output.h"
+#include "media/video_compressors.h"
 
-namespace camera_ui {
+namespace media {
 
 // Free bytes in the folder of a path; nothing when that cannot be told.
 using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string& path)>;
@@ -74,4 +74,4 @@ class AviWriter {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace camera_ui
+}  // namespace media

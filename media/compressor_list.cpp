@@ -1,4 +1,4 @@
-#include "camera_ui/compressor_list.h"
+#include "media/compressor_list.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace camera_ui {
+namespace media {
 
 std::vector<InstalledCompressor> InstalledCompressors() {
   std::vector<InstalledCompressor> installed;
@@ -48,4 +48,4 @@ int CompressorSelection(std::span<const InstalledCompressor> list, FourCC code, 
   return std::clamp(compress_id, 0, none);
 }
 
-}  // namespace camera_ui
+}  // namespace media

@@ -3,7 +3,7 @@
 // written at (on the driven clock), with the pictures written; the failures a
 // recording meets (no folder, a full disk, a close during a write) keep what
 // was stored.
-#include "camera_ui/avi_file.h"
+#include "media/avi_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,18 @@
 #include <mutex>
 #include <thread>
 
-#include "avi_probe.h"
 #include "platform/message_queue.h"
 #include "tests/camera_ui/test_clock.h"
+#include "tests/media/avi_probe.h"
 
-namespace camera_ui {
+namespace media {
 namespace {
 
 namespace fs = std::filesystem;
-using test::AviProbe;
-using test::ProbeAvi;
-using test::Psnr;
-using test::TopDown;
+using media::test::AviProbe;
+using media::test::ProbeAvi;
+using media::test::Psnr;
+using media::test::TopDown;
 
 constexpr UINT kAviClosed = 0xB00;
 // Lossy compressors keep the test pictures at least this close (they give
@@ -75,7 +75,7 @@ class AviCompressorTest : public ::testing::TestWithParam<FourCC> {
     return (fs::current_path() / (Name(GetParam()) + "_" + name + ".avi")).string();
   }
 
-  test::TestClock clock{false};
+  camera_ui::test::TestClock clock{false};
   platform::ScopedClock scoped{clock};
 };
 
@@ -323,4 +323,4 @@ TEST(AviFileTest, CloseAsyncWaitsForTheWriteInProgress) {
 }
 
 }  // namespace
-}  // namespace camera_ui
+}  // namespace media

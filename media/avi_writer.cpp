@@ -1,6 +1,6 @@
-#include "camera_ui/avi_writer.h"
+#include "media/avi_writer.h"
 
-#include "camera_ui/av_error.h"
+#include "media/av_error.h"
 
 #include <sys/statvfs.h>
 
@@ -19,7 +19,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace camera_ui {
+namespace media {
 namespace {
 
 // Windows bitmaps, and with them uncompressed AVI frames, pad rows to 4 bytes.
@@ -511,4 +511,4 @@ bool AviWriter::Finish(std::string& error, std::optional<AviFrameRate> real_rate
   return ok;
 }
 
-}  // namespace camera_ui
+}  // namespace media

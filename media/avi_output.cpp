@@ -1,6 +1,6 @@
-#include "camera_ui/avi_output.h"
+#include "media/avi_output.h"
 
-#include "camera_ui/av_error.h"
+#include "media/av_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@ extern "C" {
 #include <libavutil/version.h>
 }
 
-namespace camera_ui {
+namespace media {
 
 // FFmpeg 7 passes the bytes to write as const; earlier versions do not.
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
@@ -132,4 +132,4 @@ bool AviOutput::Close(std::string& error) {
   return true;
 }
 
-}  // namespace camera_ui
+}  // namespace media

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace camera_ui {
+namespace media {
 
 // Four characters packed as Video for Windows packs them: the first in the
 // low byte.
@@ -69,4 +69,4 @@ struct CompressorChoice {
 };
 CompressorChoice ChooseCompressor(FourCC stored);
 
-}  // namespace camera_ui
+}  // namespace media

@@ -1,10 +1,10 @@
-#include "camera_ui/avi_file.h"
+#include "media/avi_file.h"
 
-#include "camera_ui/avi_reader.h"
-#include "drivers/common/bmp_file.h"
+#include "media/avi_reader.h"
+#include "media/snapshot_file.h"
 #include "platform/clock.h"
 
-namespace camera_ui {
+namespace media {
 namespace {
 
 // The AVI close thread's message to the window that called CloseAsync.
@@ -150,9 +150,10 @@ std::string CAviFile::SaveFrameAsBmp() {
   if (!frame_read_)
     return {};
   std::string bmp = path_ + ".bmp";
-  if (!drivers::WriteBmpFile(bmp, frame_buffer_, width_, height_))
+  if (WriteSnapshotFile(bmp, kSnapshotBmp, frame_buffer_, width_, height_) !=
+      SnapshotWrite::kWritten)
     return {};
   return bmp;
 }
 
-}  // namespace camera_ui
+}  // namespace media

@@ -24,11 +24,11 @@
 #include <thread>
 #include <vector>
 
-#include "camera_ui/avi_writer.h"
-#include "camera_ui/video_compressors.h"
+#include "media/avi_writer.h"
+#include "media/video_compressors.h"
 #include "platform/messages.h"
 
-namespace camera_ui {
+namespace media {
 
 class AviReader;
 
@@ -129,4 +129,4 @@ class CAviFile {
   bool frame_read_ = false;
 };
 
-}  // namespace camera_ui
+}  // namespace media

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_ui/video_compressors.h"
+#include "media/video_compressors.h"
 
-namespace camera_ui {
+namespace media {
 
 struct InstalledCompressor {
   std::uint32_t index = 0;
@@ -34,4 +34,4 @@ std::vector<InstalledCompressor> CompressorList(std::span<const InstalledCompres
 // list.size() for "No Compressor".
 int CompressorSelection(std::span<const InstalledCompressor> list, FourCC code, int compress_id);
 
-}  // namespace camera_ui
+}  // namespace media

@@ -1,4 +1,4 @@
-#include "camera_ui/avi_headers.h"
+#include "media/avi_headers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "camera_ui/av_error.h"
+#include "media/av_error.h"
 
 extern "C" {
 #include <libavutil/rational.h>
 }
 
-namespace camera_ui {
+namespace media {
 namespace {
 
 constexpr double kMicrosPerSecond = 1000000.0;
@@ -220,4 +220,4 @@ int KeepWrittenFrames(const std::string& path, std::optional<AviFrameRate> rate)
   return file.Close() ? static_cast<int>(frames->count) : 0;
 }
 
-}  // namespace camera_ui
+}  // namespace media

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-namespace camera_ui {
+namespace media {
 
 class AviReader {
  public:
@@ -42,4 +42,4 @@ class AviReader {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace camera_ui
+}  // namespace media

@@ -17,7 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace camera_ui::test {
+namespace media::test {
 
 struct AviProbe {
   bool opened = false;
@@ -122,4 +122,4 @@ inline double Psnr(std::span<const std::uint8_t> a, std::span<const std::uint8_t
   return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / sum);
 }
 
-}  // namespace camera_ui::test
+}  // namespace media::test

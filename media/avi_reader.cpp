@@ -1,6 +1,6 @@
-#include "camera_ui/avi_reader.h"
+#include "media/avi_reader.h"
 
-#include "camera_ui/av_error.h"
+#include "media/av_error.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -8,7 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace camera_ui {
+namespace media {
 
 struct AviReader::State {
   AVFormatContext* format = nullptr;
@@ -174,4 +174,4 @@ bool AviReader::ReadFrame(int index, std::span<std::uint8_t> bgr24) {
   return false;
 }
 
-}  // namespace camera_ui
+}  // namespace media
