@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "media/avi_file.h"
+#include "media/avi_frame_file.h"
 
 namespace imaging {
 namespace {
@@ -31,7 +31,7 @@ class AviFrameReader : public VideoFrameReader {
   }
 
  private:
-  media::CAviFile avi_;
+  media::AviFrameFile avi_;
 };
 
 }  // namespace

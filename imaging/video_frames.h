@@ -1,6 +1,6 @@
 // The video reader of the start page's thumbnails: the media library's AVI
-// file, which decodes through FFmpeg whatever compressor wrote it. The frame
-// is decoded in memory; nothing is written beside the video.
+// frame file, which decodes through FFmpeg whatever compressor wrote it. The
+// frame is decoded in memory; nothing is written beside the video.
 #pragma once
 
 #include "imaging/thumbnail_maker.h"

@@ -1,7 +1,5 @@
 #include "media/avi_file.h"
 
-#include "media/avi_reader.h"
-#include "media/snapshot_file.h"
 #include "platform/clock.h"
 
 namespace media {
@@ -93,9 +91,6 @@ int CAviFile::Close() {
       kept_frames_ = KeepWrittenFrames(path_, rate);
     }
   }
-  reader_.reset();
-  std::vector<std::uint8_t>().swap(frame_buffer_);
-  frame_read_ = false;
   frame_count_ = 0;
   return finished ? 1 : 0;
 }
@@ -120,40 +115,6 @@ void CAviFile::JoinCloseThread() {
 std::string CAviFile::LastError() const {
   std::lock_guard lock(lock_);
   return error_;
-}
-
-int CAviFile::OpenRead(const std::string& path) {
-  reader_.reset();
-  frame_read_ = false;
-  path_ = path;
-  std::string error;
-  reader_ = AviReader::Open(path, error);
-  if (!reader_) {
-    std::lock_guard lock(lock_);
-    error_ = error;
-    return 0;
-  }
-  width_ = reader_->Width();
-  height_ = reader_->Height();
-  frame_buffer_.assign(static_cast<std::size_t>(width_) * height_ * 3, 0);
-  return 1;
-}
-
-bool CAviFile::ReadFrame(int index) {
-  if (!reader_)
-    return false;
-  frame_read_ = reader_->ReadFrame(index, frame_buffer_);
-  return frame_read_;
-}
-
-std::string CAviFile::SaveFrameAsBmp() {
-  if (!frame_read_)
-    return {};
-  std::string bmp = path_ + ".bmp";
-  if (WriteSnapshotFile(bmp, kSnapshotBmp, frame_buffer_, width_, height_) !=
-      SnapshotWrite::kWritten)
-    return {};
-  return bmp;
 }
 
 }  // namespace media

@@ -1,6 +1,5 @@
-// One AVI file of the camera windows: written frame by frame while a
-// recording runs, or opened to read a frame back (the start page's
-// thumbnails of videos).
+// One AVI file a camera window records into, frame by frame (reading one
+// back is AviFrameFile's).
 //
 // Writing: Open creates the file with one video stream through the chosen
 // compressor (SetRate and SetCompressor before); WriteFrame appends a
@@ -10,9 +9,6 @@
 // progress, and a write after CloseAsync returns 0 at once. CloseAsync hands
 // the close to a short-lived thread that waits for the lock and posts
 // WM_AVI_CLOSED to a window, which then calls Close on its own thread.
-//
-// Reading (one thread): OpenRead, ReadFrame (decoded, whatever the
-// compressor), SaveFrameAsBmp.
 #pragma once
 
 #include <atomic>
@@ -22,15 +18,12 @@
 #include <span>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "media/avi_writer.h"
 #include "media/video_compressors.h"
 #include "platform/messages.h"
 
 namespace media {
-
-class AviReader;
 
 class CAviFile {
  public:
@@ -42,7 +35,6 @@ class CAviFile {
   CAviFile(const CAviFile&) = delete;
   CAviFile& operator=(const CAviFile&) = delete;
 
-  // --- writing
   // 1 when the file is made and frames may be written; 0 for an empty path,
   // a size of 0, or a file that could not be made (LastError says why; no
   // file is left behind). The stored size is the given one, or one less in
@@ -65,9 +57,8 @@ class CAviFile {
   int KeptFrames() const { return kept_frames_.load(); }
   // Waits for a write in progress, finishes and closes the file (so its
   // frames play at the rate they were written at: the frames' intervals
-  // over the time from the first write to the last), and drops what reading
-  // holds. 1 when the file was finished or none was open; 0 when finishing
-  // failed (LastError says why): the frames that reached the disk then stay
+  // over the time from the first write to the last). 1 when the file was finished or none was open;
+  // 0 when finishing failed (LastError says why): the frames that reached the disk then stay
   // playable where the file allows it (KeptFrames).
   int Close();
   // Stops writing now and lets a thread wait for the write in progress; it
@@ -75,7 +66,7 @@ class CAviFile {
   void CloseAsync(HWND window);
 
   bool IsOpen() const { return open_.load(); }
-  // The stored frame size (after Open), or the read one (after OpenRead).
+  // The stored frame size (after Open).
   int Width() const { return width_; }
   int Height() const { return height_; }
   FourCC Compressor() const { return compressor_; }
@@ -87,18 +78,6 @@ class CAviFile {
   // in a small or failing disk).
   void SetFreeSpaceProbe(FreeSpaceProbe probe) { free_space_ = std::move(probe); }
   void SetDiskWrite(DiskWrite write) { disk_write_ = std::move(write); }
-
-  // --- reading
-  // 1 when the file opens as a video; 0 otherwise.
-  int OpenRead(const std::string& path);
-  // Decodes frame `index` (0 = the first) into the frame buffer.
-  bool ReadFrame(int index);
-  // The frame read last: bottom-up BGR24, Width() x Height().
-  std::span<const std::uint8_t> FrameBuffer() const { return frame_buffer_; }
-  // Writes the frame read last as a 24-bit BMP named after the video with
-  // ".bmp" added ("clip.avi.bmp"); returns that path, or empty when nothing
-  // was read or the file could not be written.
-  std::string SaveFrameAsBmp();
 
  private:
   void AviCloseThreadProc(HWND window);
@@ -123,10 +102,6 @@ class CAviFile {
   std::string path_;
   int width_ = 0;
   int height_ = 0;
-
-  std::unique_ptr<AviReader> reader_;
-  std::vector<std::uint8_t> frame_buffer_;
-  bool frame_read_ = false;
 };
 
 }  // namespace media

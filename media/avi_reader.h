@@ -2,7 +2,7 @@
 // stream, decodes it, and gives frame n as a bottom-up BGR24 picture, as the
 // recording wrote it, whatever the compressor.
 //
-// Not thread-safe: CAviFile serialises the calls.
+// Not thread-safe: one thread reads (AviFrameFile).
 #pragma once
 
 #include <cstdint>

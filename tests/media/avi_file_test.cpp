@@ -1,9 +1,10 @@
-// CAviFile against the FFmpeg libraries: every compressor present writes a
-// file that FFmpeg reads back frame for frame, at the rate the frames were
-// written at (on the driven clock), with the pictures written; the failures a
-// recording meets (no folder, a full disk, a close during a write) keep what
-// was stored.
+// CAviFile and AviFrameFile against the FFmpeg libraries: every compressor
+// present writes a file that FFmpeg reads back frame for frame, at the rate
+// the frames were written at (on the driven clock), with the pictures
+// written; the failures a recording meets (no folder, a full disk, a close
+// during a write) keep what was stored.
 #include "media/avi_file.h"
+#include "media/avi_frame_file.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST_P(AviCompressorTest, FramesReadBackAtTheRateWritten) {
   ExpectAlike(code, probe.first_top_down, TopDown(frames[0], kWidth, kHeight, kWidth, kHeight));
 
   // Our own reading decodes any frame, also going back to an earlier one.
-  CAviFile reader;
+  AviFrameFile reader;
   ASSERT_EQ(reader.OpenRead(path), 1);
   ASSERT_TRUE(reader.ReadFrame(5));
   ExpectAlike(code, reader.FrameBuffer(), frames[5]);
@@ -257,7 +258,7 @@ TEST(AviFileTest, FullDiskEndsWritingAndKeepsTheFramesStored) {
 TEST(AviFileTest, ReadingRefusesWhatIsNotAVideo) {
   const std::string path = (fs::current_path() / "not_a_video.avi").string();
   std::ofstream(path) << "RIFF, but not really";
-  CAviFile avi;
+  AviFrameFile avi;
   EXPECT_EQ(avi.OpenRead(path), 0);
   EXPECT_FALSE(avi.ReadFrame(0));
   EXPECT_EQ(avi.SaveFrameAsBmp(), "");
