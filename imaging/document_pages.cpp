@@ -3,7 +3,9 @@
 #include <QFile>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/xiofile.h"
 #include "imagekit/xmemfile.h"
@@ -12,6 +14,7 @@
 #include "imaging/qvview_doc.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/framework_ids.h"
+#include "ui/resources/string_table.h"
 
 namespace {
 
@@ -23,6 +26,14 @@ QString FramesQuestion(long frames, long documents) {
   if (frames <= documents)
     return QStringLiteral("File with %1 images. Read all?").arg(frames);
   return QStringLiteral("File with %1 images. Read the first %2?").arg(frames).arg(documents);
+}
+
+// The main frame's message pane says how far the reading is: the progress
+// pane is the documents' time pane, which each new page's document rewrites.
+void ShowReadingState(const QString& text) {
+  CQvViewApp* app = CQvViewApp::Instance();
+  if (CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr)
+    frame->SetPaneText(0, text);
 }
 
 // The file the worker reads: its own open of the path, or the bytes given.
@@ -72,6 +83,8 @@ void CQvViewDoc::ReadFurtherFrames(const FrameSource& source, long end) {
   page_reading_->hand_over = std::move(hand_over);
   page_reading_->escape = std::make_unique<imaging::EscapeKeyWatch>([this] { StopReadingPages(); });
   page_reading_->name = source.name;
+  page_reading_->wanted = end - 1;
+  ShowReadingState(QStringLiteral("Reading the pages of %1 (Escape stops)").arg(source.name));
 }
 
 void CQvViewDoc::OpenReadPages() {
@@ -79,7 +92,13 @@ void CQvViewDoc::OpenReadPages() {
   if (!page_reading_ || app == nullptr)
     return;
   const QString name = page_reading_->name;
-  for (std::unique_ptr<CxImage>& page : page_reading_->hand_over->Take()) {
+  std::vector<std::unique_ptr<CxImage>> pages = page_reading_->hand_over->Take();
+  page_reading_->opened += static_cast<long>(pages.size());
+  ShowReadingState(QStringLiteral("Reading the pages of %1: %2 of %3 (Escape stops)")
+                       .arg(name)
+                       .arg(page_reading_->opened)
+                       .arg(page_reading_->wanted));
+  for (std::unique_ptr<CxImage>& page : pages) {
     const long number = page->GetFrame() + 1;
     app->OpenImageDocument(std::move(page), QStringLiteral("%1 (%2)").arg(name).arg(number));
   }
@@ -94,7 +113,16 @@ void CQvViewDoc::StopReadingPages() {
 }
 
 void CQvViewDoc::EndPageReading() {
+  if (!page_reading_)
+    return;
   // The pages read before a stop open too: the user keeps what was read.
   OpenReadPages();
+  const PageReading& reading = *page_reading_;
+  ShowReadingState(reading.hand_over->Cancelled()
+                       ? QStringLiteral("Stopped: %1 of %2 further pages of %3 opened")
+                             .arg(reading.opened)
+                             .arg(reading.wanted)
+                             .arg(reading.name)
+                       : ui::res::LoadString(ui::kStrIdleMessage));
   page_reading_.reset();
 }

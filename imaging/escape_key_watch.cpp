@@ -1,6 +1,6 @@
 #include "imaging/escape_key_watch.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace imaging {
@@ -16,8 +16,10 @@ EscapeKeyWatch::~EscapeKeyWatch() {
 }
 
 bool EscapeKeyWatch::eventFilter(QObject* watched, QEvent* event) {
+  // A dialog that is open keeps its own Escape (it closes the dialog).
   if (event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      QApplication::activeModalWidget() == nullptr) {
     if (pressed_)
       pressed_();
     return true;

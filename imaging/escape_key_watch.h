@@ -1,6 +1,6 @@
 // While it lives, Escape pressed anywhere in the program runs a callback (and
-// goes no further): the way to stop a long job whose documents keep opening
-// and taking the focus.
+// goes no further), unless a dialog is open: the way to stop a long job whose
+// documents keep opening and taking the focus.
 #pragma once
 
 #include <QObject>

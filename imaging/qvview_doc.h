@@ -253,6 +253,8 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
     std::shared_ptr<imaging::PageHandOver> hand_over;
     std::unique_ptr<imaging::EscapeKeyWatch> escape;
     QString name;
+    long wanted = 0;  // the pages after the first that are read
+    long opened = 0;
   };
   std::unique_ptr<PageReading> page_reading_;
   // Last, so that it stops (and with it both threads) before the picture,

@@ -258,6 +258,7 @@ TEST_F(DocumentOpenTest, EveryPageOfAFileOpensWhenTheUserSaysSo) {
   EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 3 images. Read all?"));
   WaitForPages(QStringLiteral("pages.tif"));
   ASSERT_EQ(documents().size(), 4u);
+  EXPECT_EQ(frame()->GetPaneText(0), QStringLiteral("Ready"));
   const struct {
     const char* title;
     DWORD width;
@@ -333,11 +334,16 @@ TEST_F(DocumentOpenTest, EscapeStopsReadingPagesAndKeepsThoseRead) {
   ASSERT_TRUE(PumpUntil([&] { return documents().size() >= 6; }));
   ASSERT_TRUE(first->IsReadingPages());
   EXPECT_TRUE(first->IsBusy());
+  EXPECT_TRUE(
+      frame()->GetPaneText(0).startsWith(QStringLiteral("Reading the pages of stack.tif: ")))
+      << frame()->GetPaneText(0).toStdString();
   QTest::keyClick(frame(), Qt::Key_Escape);
   WaitForPages(QStringLiteral("stack.tif"));
   const std::size_t opened = documents().size() - 2;  // the start page and the first page
   EXPECT_GE(opened, 4u);
   EXPECT_LT(opened, std::size_t(count - 1));
+  EXPECT_EQ(frame()->GetPaneText(0),
+            QStringLiteral("Stopped: %1 of 399 further pages of stack.tif opened").arg(opened));
   // Pages 2, 3 ... in order, none missing, each its own.
   for (std::size_t k = 0; k < opened; ++k) {
     ui::Document* d = documents()[k + 2];
