@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -33,6 +34,9 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target_path) : target_path_(std::move(target_path)) {
+  std::optional<mode_t> kept_mode;
+  if (!TakeOverTarget(kept_mode))
+    return;
   std::string name = target_path_ + ".tmp-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
@@ -41,10 +45,14 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path) : target_path_(std::
     Failed();
     return;
   }
-  // mkstemp creates the file 0600; a finished file gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  // mkstemp creates the file 0600: the file replaced keeps its permissions,
+  // a new one gets the usual ones.
+  if (!kept_mode) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    kept_mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, *kept_mode);
   temp_path_ = buffer.data();
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
@@ -53,6 +61,30 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path) : target_path_(std::
     ::unlink(temp_path_.c_str());
     temp_path_.clear();
   }
+}
+
+bool AtomicFileWriter::TakeOverTarget(std::optional<mode_t>& mode) {
+  struct stat target {};
+  if (::stat(target_path_.c_str(), &target) != 0)
+    return true;  // nothing there yet (a missing folder fails below, with its reason)
+  if (S_ISDIR(target.st_mode)) {
+    errno = EISDIR;
+    Failed();
+    return false;
+  }
+  // A file marked read-only for everyone stays as it is, whoever saves.
+  if ((target.st_mode & 0222) == 0 || ::access(target_path_.c_str(), W_OK) != 0) {
+    errno = EACCES;
+    Failed();
+    return false;
+  }
+  // Through a link the file it names is replaced, not the link.
+  if (char* real = ::realpath(target_path_.c_str(), nullptr)) {
+    target_path_ = real;
+    std::free(real);
+  }
+  mode = target.st_mode & 0777;
+  return true;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

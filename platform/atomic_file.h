@@ -2,10 +2,15 @@
 // temporary file in the same folder, which is flushed to disk and renamed over
 // the target only when everything was written. A writer destroyed without
 // Commit (an error, a full disk, an exception) removes its temporary file, and a
-// crash before the rename leaves the previous file untouched.
+// crash before the rename leaves the previous file untouched. A file that is
+// replaced keeps its permissions; a read-only one is not replaced, and a link
+// keeps naming the file, which gets the new bytes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +48,10 @@ class AtomicFileWriter {
   int error_number_ = 0;
 
   void Failed();
+  // An existing target: false (with the reason) when it is a folder or may
+  // not be written; otherwise follows a link to its file and gives the
+  // file's permissions.
+  bool TakeOverTarget(std::optional<mode_t>& mode);
 };
 
 // The whole file at once; on failure *error_number (when given) gets the

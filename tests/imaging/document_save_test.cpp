@@ -82,6 +82,9 @@ TEST_F(DocumentSaveTest, AFailedSaveSaysWhyAndLeavesExistingFilesAlone) {
   // nothing written.
   ASSERT_TRUE(WriteBytes(Path(QStringLiteral("plain")), kept));
   ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken.png")));
+  const QString read_only = Path(QStringLiteral("read-only.png"));
+  ASSERT_TRUE(WriteBytes(read_only, kept));
+  QFile::setPermissions(read_only, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
   const struct {
     QString path;
     QString cause;
@@ -89,6 +92,7 @@ TEST_F(DocumentSaveTest, AFailedSaveSaysWhyAndLeavesExistingFilesAlone) {
       {Path(QStringLiteral("plain/x.png")), QStringLiteral("Not a directory")},
       {Path(QStringLiteral("missing/x.png")), QStringLiteral("No such file or directory")},
       {Path(QStringLiteral("taken.png")), QStringLiteral("Is a directory")},
+      {read_only, QStringLiteral("Permission denied")},
       {QStringLiteral("/proc/orvex-test.png"), QStringLiteral("No such file or directory")},
   };
   for (const auto& place : places) {
@@ -100,6 +104,7 @@ TEST_F(DocumentSaveTest, AFailedSaveSaysWhyAndLeavesExistingFilesAlone) {
   EXPECT_EQ(
       QDir(Path(QStringLiteral("taken.png"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
       QStringList());
+  EXPECT_EQ(ReadBytes(read_only), kept);
   EXPECT_EQ(QDir(folder.path()).entryList(QStringList{QStringLiteral("*tmp*")}, QDir::AllEntries),
             QStringList());
   if (geteuid() != 0) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -48,6 +51,77 @@ TEST(AtomicFile, AbandonedWriterLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(TempFilesIn(folder), 0);
 
   EXPECT_FALSE(platform::WriteFileAtomically((folder / "no" / "such" / "x").string(), "x"));
+  fs::remove_all(folder);
+}
+
+// What a save does to what already has the target's name: a file keeps its
+// permissions, a read-only file and a folder stay as they are and the failure
+// says why, a link keeps naming its file, which gets the bytes.
+TEST(AtomicFile, ATargetThatExistsIsReplacedAsTheUserLeftItOrRefused) {
+  const auto folder = FreshFolder("targets");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // what is there before
+    bool written;
+    int error;          // errno on failure
+    fs::perms perms;    // of the file written (or kept)
+    const char* bytes;  // what the path reads afterwards
+  } cases[] = {
+      {"new file", [](const fs::path&) {}, true, 0, fs::perms(0666 & ~mask), "new"},
+      {"private file",
+       [](const fs::path& p) {
+         std::ofstream(p) << "old";
+         fs::permissions(p, fs::perms(0600));
+       },
+       true, 0, fs::perms(0600), "new"},
+      {"group file",
+       [](const fs::path& p) {
+         std::ofstream(p) << "old";
+         fs::permissions(p, fs::perms(0664));
+       },
+       true, 0, fs::perms(0664), "new"},
+      {"read-only file",
+       [](const fs::path& p) {
+         std::ofstream(p) << "old";
+         fs::permissions(p, fs::perms(0444));
+       },
+       false, EACCES, fs::perms(0444), "old"},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, false, EISDIR,
+       fs::perms::unknown, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder / (std::string(c.name) + ".bmp");
+    c.make(path);
+    int error = 0;
+    EXPECT_EQ(platform::WriteFileAtomically(path.string(), "new", &error), c.written);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(TempFilesIn(folder), 0);
+    if (c.bytes == nullptr) {
+      EXPECT_TRUE(fs::is_directory(path));
+      continue;
+    }
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, c.perms);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path.string(), bytes));
+    EXPECT_EQ(bytes, c.bytes);
+  }
+
+  // A link to a file in another folder: the link stays, its file is written.
+  fs::create_directory(folder / "real");
+  const fs::path real = folder / "real" / "picture.bmp";
+  std::ofstream(real) << "old";
+  const fs::path link = folder / "link.bmp";
+  fs::create_symlink(real, link);
+  ASSERT_TRUE(platform::WriteFileAtomically(link.string(), "new"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(real.string(), bytes));
+  EXPECT_EQ(bytes, "new");
+  EXPECT_EQ(TempFilesIn(folder), 0);
+  EXPECT_EQ(TempFilesIn(folder / "real"), 0);
   fs::remove_all(folder);
 }
 
