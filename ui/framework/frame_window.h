@@ -41,7 +41,11 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   // The status bar with one pane per indicator (ID_SEPARATOR for a stretching
   // text pane; other ids are strings whose text sets the pane's width).
   void CreateStatusBar(std::span<const UINT> indicators);
-  void SetPaneText(int index, const QString& text, bool update = true);
+  // The pane paints with the window on the event loop's next turn; update
+  // paints it at once, for code that holds the loop while it reports. A
+  // repaint at once flushes the whole window, whose cost grows with every
+  // open document, so it is not the default.
+  void SetPaneText(int index, const QString& text, bool update = false);
   QString GetPaneText(int index) const;
   int PaneCount() const { return static_cast<int>(panes_.size()); }
   // A fixed width in pixels, or a pane that takes the spare room.
