@@ -16,7 +16,6 @@ namespace camera_ui {
 namespace {
 
 constexpr UINT kStrDefaultName = 61455;
-constexpr unsigned kFileRaw = kCaptureRaw;
 // Fine mode of long-exposure snapshots: speed mode and analog gain.
 constexpr int kFineSpeedMode = 3;
 constexpr int kFineGain = 171;
@@ -331,7 +330,7 @@ void CaptureArea::SaveSnapshot() {
 LRESULT CaptureArea::OnFileSaved(const platform::Message& message) {
   pacer_.SetReady();
   // Raw files are not pictures the start page can show.
-  if (frame_.Param().Snap.uiFiletype != kFileRaw)
+  if (frame_.Param().Snap.uiFiletype != kCaptureRaw)
     SendMessage(frame_.MainWindow(), WM_FILE_SAVED, message.wParam, message.lParam);
   return 0;
 }

@@ -9,10 +9,6 @@
 namespace camera_ui {
 namespace {
 
-constexpr unsigned kFileJpeg = 1;
-constexpr unsigned kFileRaw = 4;
-constexpr unsigned kFileTiff = 8;
-
 // The models whose snapshots are the last frame, except raw files (and TIFF
 // on type 16), which their drivers capture.
 constexpr int kLastFrameTypes[] = {9, 10, 11, 12, 13, 14, 16, 17, 21, 23, 24, 32, 33, 36, 37};
@@ -33,7 +29,7 @@ SnapshotWriter ChooseSnapshotWriter(int type, unsigned file_type, bool crop_acti
     return SnapshotWriter::kSaveCrop;
   if (SavesLastFrame(type)) {
     const bool capture =
-        file_type == kFileRaw || (file_type == kFileTiff && type == kTiffCaptureType);
+        file_type == kCaptureRaw || (file_type == kCaptureTiff && type == kTiffCaptureType);
     return capture ? SnapshotWriter::kCaptureFrame : SnapshotWriter::kSaveFrame;
   }
   if (type == kNoWriterType || type < kFirstType || type > kLastType)
@@ -43,11 +39,11 @@ SnapshotWriter ChooseSnapshotWriter(int type, unsigned file_type, bool crop_acti
 
 std::string SnapshotExtension(SnapshotWriter writer, unsigned file_type) {
   switch (file_type) {
-    case kFileJpeg:
+    case kCaptureJpeg:
       return ".jpg";
-    case kFileRaw:
+    case kCaptureRaw:
       return ".raw";
-    case kFileTiff:
+    case kCaptureTiff:
       return WriterAddsExtension(writer) ? ".tif" : ".tiff";
     default:
       return ".bmp";
