@@ -238,7 +238,7 @@ void PlainLoop(benchmark::State& state, media::FourCC code) {
   fs::remove(path);
 }
 
-class NullSink : public camera_ui::FrameSink {
+class NullSink : public camera_ui::DisplaySink {
  public:
   void Publish(const camera_ui::DisplayedFrame&) override {}
 };

@@ -61,7 +61,7 @@ Camera& TheCamera() {
   return camera;
 }
 
-class NullSink : public camera_ui::FrameSink {
+class NullSink : public camera_ui::DisplaySink {
  public:
   void Publish(const camera_ui::DisplayedFrame&) override {}
 };
@@ -132,7 +132,7 @@ BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 
 // Both threads in real time against the camera's own pace: every frame
 // grabbed is shown, none twice.
-class ShownFrames : public camera_ui::FrameSink {
+class ShownFrames : public camera_ui::DisplaySink {
  public:
   void Publish(const camera_ui::DisplayedFrame& frame) override {
     if (frame.number <= last_)

@@ -21,9 +21,9 @@ struct DisplayedFrame {
   std::uint64_t number = 0;
 };
 
-class FrameSink {
+class DisplaySink {
  public:
-  virtual ~FrameSink() = default;
+  virtual ~DisplaySink() = default;
   // Display thread. The pixels are valid only during the call.
   virtual void Publish(const DisplayedFrame& frame) = 0;
 };

@@ -14,7 +14,7 @@ constexpr std::size_t kBytesPerPixel = 3;
 
 }  // namespace
 
-DSPreviewGrabber::DSPreviewGrabber(DSCameraCalls& calls, FrameSink& sink)
+DSPreviewGrabber::DSPreviewGrabber(DSCameraCalls& calls, DisplaySink& sink)
     : calls_(calls), sink_(sink) {}
 
 DSPreviewGrabber::~DSPreviewGrabber() {

@@ -6,7 +6,7 @@
 //
 // Threads: the window's thread calls everything here; the grab thread reaches
 // the frame only by posting (WM_FRAME_BRIGHTNESS, WM_STATUS_TEXT) and the
-// window only through its FrameSink. Only frames the library has filled are
+// window only through its DisplaySink. Only frames the library has filled are
 // shown, recorded or kept: a buffer not yet written is never seen.
 #pragma once
 
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "camera_ui/crop_region.h"
+#include "camera_ui/display_sink.h"
 #include "camera_ui/frame_rate_meter.h"
-#include "camera_ui/frame_sink.h"
 #include "camera_ui/preview_video.h"
 #include "platform/messages.h"
 
@@ -46,7 +46,7 @@ class DSPreviewGrabber final : public PreviewVideo {
   static constexpr std::size_t kResizeSlack = 512;
 
   // The calls and the sink outlive the grabber.
-  DSPreviewGrabber(DSCameraCalls& calls, FrameSink& sink);
+  DSPreviewGrabber(DSCameraCalls& calls, DisplaySink& sink);
   ~DSPreviewGrabber() override;
   DSPreviewGrabber(const DSPreviewGrabber&) = delete;
   DSPreviewGrabber& operator=(const DSPreviewGrabber&) = delete;
@@ -117,7 +117,7 @@ class DSPreviewGrabber final : public PreviewVideo {
   void Record(std::span<const std::uint8_t> frame, std::uint64_t number);
 
   DSCameraCalls& calls_;
-  FrameSink& sink_;
+  DisplaySink& sink_;
   std::atomic<HWND> notify_{nullptr};
   std::string frame_count_label_ = "Frame Count: ";
 

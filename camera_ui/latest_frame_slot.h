@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "camera_ui/frame_sink.h"
+#include "camera_ui/display_sink.h"
 
 namespace camera_ui {
 
@@ -28,7 +28,7 @@ struct SlotPicture {
   std::uint64_t number = 0;  // 0: nothing published yet
 };
 
-class LatestFrameSlot final : public FrameSink {
+class LatestFrameSlot final : public DisplaySink {
  public:
   // Called on the display thread when a frame arrives and no repaint is
   // outstanding; it should queue one repaint of the window.

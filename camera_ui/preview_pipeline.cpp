@@ -53,7 +53,7 @@ std::size_t PreviewBufferBytes(int type, int width, int height) {
                    pixels * static_cast<std::size_t>(DecodedBytesPerPixel(type))});
 }
 
-PreviewPipeline::PreviewPipeline(CameraCalls& calls, FrameSink& sink)
+PreviewPipeline::PreviewPipeline(CameraCalls& calls, DisplaySink& sink)
     : calls_(calls), sink_(sink) {}
 
 PreviewPipeline::~PreviewPipeline() {
@@ -315,7 +315,7 @@ void PreviewPipeline::DisplayOne() {
     ++skipped_;
     return;
   }
-  FrameSink& sink = redirect_ != nullptr ? *redirect_ : sink_;
+  DisplaySink& sink = redirect_ != nullptr ? *redirect_ : sink_;
   sink.Publish({shown, width_, height_, crop, display_raw_.number});
   if (recorder_ != nullptr && recorder_->Recording())
     RecordFrame(shown, crop, crop_active);
@@ -386,7 +386,7 @@ void PreviewPipeline::SetRecorder(FrameRecorder* recorder) {
   recorder_ = recorder;
 }
 
-void PreviewPipeline::RedirectDisplay(FrameSink* sink) {
+void PreviewPipeline::RedirectDisplay(DisplaySink* sink) {
   std::lock_guard lock(sink_mutex_);
   redirect_ = sink;
 }

@@ -7,7 +7,7 @@
 //
 // Threads: the window's thread calls everything here; the two threads reach
 // the frame only by posting (WM_FRAME_BRIGHTNESS, WM_STATUS_TEXT) and the
-// window only through its FrameSink. Flags are atomics; the crop, the snapshot
+// window only through its DisplaySink. Flags are atomics; the crop, the snapshot
 // copy, the correction and the sink are each guarded by a lock of their own.
 #pragma once
 
@@ -23,9 +23,9 @@
 #include "camera_ui/back_correction.h"
 #include "camera_ui/camera_param.h"
 #include "camera_ui/crop_region.h"
+#include "camera_ui/display_sink.h"
 #include "camera_ui/frame_hand_over.h"
 #include "camera_ui/frame_rate_meter.h"
-#include "camera_ui/frame_sink.h"
 #include "camera_ui/preview_video.h"
 #include "platform/event.h"
 #include "platform/messages.h"
@@ -58,7 +58,7 @@ class PreviewPipeline final : public PreviewVideo {
   static constexpr std::uint64_t kGrabRetryMs = 5;
 
   // The calls and the sink outlive the pipeline.
-  PreviewPipeline(CameraCalls& calls, FrameSink& sink);
+  PreviewPipeline(CameraCalls& calls, DisplaySink& sink);
   ~PreviewPipeline() override;
   PreviewPipeline(const PreviewPipeline&) = delete;
   PreviewPipeline& operator=(const PreviewPipeline&) = delete;
@@ -128,7 +128,7 @@ class PreviewPipeline final : public PreviewVideo {
   // --- a recording, and another sink while a dialog shows the live image
   // (null: none / the window's own). Neither is used after the call returns.
   void SetRecorder(FrameRecorder* recorder);
-  void RedirectDisplay(FrameSink* sink);
+  void RedirectDisplay(DisplaySink* sink);
 
   // The raw frame the display thread took last; read it only while the
   // threads are stopped.
@@ -167,7 +167,7 @@ class PreviewPipeline final : public PreviewVideo {
   void FreeBuffers();
 
   CameraCalls& calls_;
-  FrameSink& sink_;
+  DisplaySink& sink_;
   std::atomic<HWND> notify_{nullptr};
   std::string frame_count_label_ = "Frame Count: ";
 
@@ -214,7 +214,7 @@ class PreviewPipeline final : public PreviewVideo {
 
   std::mutex sink_mutex_;
   std::uint64_t first_published_epoch_ = 0;  // under sink_mutex_
-  FrameSink* redirect_ = nullptr;
+  DisplaySink* redirect_ = nullptr;
   FrameRecorder* recorder_ = nullptr;
 
   std::atomic<std::uint64_t> grabbed_{0};

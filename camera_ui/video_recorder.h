@@ -19,7 +19,7 @@
 #include <string>
 
 #include "camera_ui/camera_param.h"
-#include "camera_ui/frame_sink.h"
+#include "camera_ui/display_sink.h"
 #include "media/avi_file.h"
 #include "platform/messages.h"
 

@@ -7,7 +7,7 @@
 // camera's gains as they are.
 //
 // While it runs, the caller sends the preview's frames to Preview() (its
-// slot is a FrameSink); the dialog itself only places that surface.
+// slot is a DisplaySink); the dialog itself only places that surface.
 #pragma once
 
 #include <QDialog>

@@ -41,7 +41,7 @@ using test::TestClock;
 using test::WaitFor;
 
 // Keeps one sample of every published frame: the middle of the picture.
-class SampleSink : public FrameSink {
+class SampleSink : public DisplaySink {
  public:
   void Publish(const DisplayedFrame& frame) override {
     const std::size_t middle =

@@ -35,7 +35,7 @@ constexpr int kHeight = 48;
 
 // Keeps what the display thread publishes; can hold the display thread in
 // its publish until released (a slow display).
-class RecordingSink : public FrameSink {
+class RecordingSink : public DisplaySink {
  public:
   struct Shown {
     std::uint64_t number;

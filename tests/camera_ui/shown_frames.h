@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "camera_ui/frame_sink.h"
+#include "camera_ui/display_sink.h"
 
 namespace camera_ui::test {
 
-class ShownFrames : public FrameSink {
+class ShownFrames : public DisplaySink {
  public:
   explicit ShownFrames(bool keep_every_frame = false) : keep_every_(keep_every_frame) {}
 

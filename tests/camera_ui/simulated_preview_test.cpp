@@ -53,7 +53,7 @@ class UniformXav final : public sim::DeviceModel {
 };
 
 // Keeps the numbers of the frames shown.
-class NumberSink : public FrameSink {
+class NumberSink : public DisplaySink {
  public:
   void Publish(const DisplayedFrame& frame) override {
     std::lock_guard lock(mutex_);

@@ -21,7 +21,7 @@
 #include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_message_endpoint.h"
 #include "camera_ui/camera_preview_wnd.h"
-#include "camera_ui/frame_sink.h"
+#include "camera_ui/display_sink.h"
 #include "platform/ini_file.h"
 #include "tests/ui/gui_test_util.h"
 #include "tools/flatfix/flatfix_window.h"
@@ -36,7 +36,7 @@ using ui::test::Pump;
 using ui::test::PumpUntil;
 
 // Keeps the newest frame the window would show, as shown.
-class KeepFrame : public camera_ui::FrameSink {
+class KeepFrame : public camera_ui::DisplaySink {
  public:
   void Publish(const camera_ui::DisplayedFrame& frame) override {
     std::lock_guard lock(mutex_);
