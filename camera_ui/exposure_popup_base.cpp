@@ -77,7 +77,9 @@ void CExposurePopupBase::InitControls(const Placement& placement) {
   time_ctrl_->ShowSlider(FALSE);
   time_ctrl_->SetEditHeight(kTimeEditHeight);
 
-  slider_->SetChannelBitmaps(kSliderChannel, kSliderChannelActive, FALSE, 0, 0, 0);
+  // The track's plain background is left out, so a greyed slider shows no
+  // grey box on the pop-up.
+  slider_->SetChannelBitmaps(kSliderChannel, kSliderChannelActive, TRUE, ui::kColorFromPixel, 0, 0);
   slider_->SetThumbBitmaps(kSliderThumb, kSliderThumbActive, TRUE, ui::kColorFromPixel, 0, 0);
   slider_->SetMargins(2, 3, 2, 0);
   slider_->SetRange(0, kInitialRangeMax, FALSE);

@@ -153,6 +153,10 @@ TEST_F(PopupTest, TheMillisecondPopupsAeCheckLocksTheTimeAndReadsTheCameraBack) 
   EXPECT_EQ(calls.Log({"SetAeState"}).back(), "SetAeState(1)");
   EXPECT_FALSE(popup->TimeCtrl().isEnabled());
   EXPECT_FALSE(popup->Slider().isEnabled());
+  // Greyed, the track stands on the pop-up as it is, with no box around it.
+  const QImage drawn = popup->grab().toImage();
+  EXPECT_EQ(drawn.pixel(popup->Slider().mapTo(popup, QPoint(1, 1))),
+            drawn.pixel(popup->Slider().mapTo(popup, QPoint(-2, 1))));
   EXPECT_EQ(popup->Slider().GetPos(), 700) << "the camera's own exposure";
   EXPECT_EQ(Text(popup->TimeCtrl()), " 00 : 00 . 700");
   // With the program's own auto exposure the camera's stays off.

@@ -282,8 +282,9 @@ QImage PopupChannel(bool active) {
 QImage PopupThumb(bool active) {
   QImage image(11, 15, QImage::Format_RGB32);
   image.fill(QColor(255, 0, 255));
+  // Drawn without smoothing: a smoothed edge would mix the magenta key into
+  // the outline, which then shows as a pink rim once the key is cleared.
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Pen(kInk, 1));
   p.setBrush(active ? kGold : QColor(236, 238, 242));
   p.drawPolygon(QPolygonF({{1.5, 1.5}, {9.5, 1.5}, {9.5, 10}, {5.5, 13.5}, {1.5, 10}}));

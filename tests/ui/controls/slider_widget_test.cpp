@@ -258,14 +258,24 @@ TEST(SliderBitmaps, TheProgramsSliderArtLoads) {
     EXPECT_TRUE(slider.SetChannelBitmaps(id, id, FALSE, 0, 0, 0)) << id;
     EXPECT_EQ(slider.size(), res::Bitmap(id).size()) << id;
   }
-  for (UINT id : {186u, 187u}) {
+  // The thumbs of the pages and of the exposure pop-ups. Their key is
+  // magenta; no colour they are drawn in is anything like it, so a pixel
+  // with red and blue well above green is the key mixed into an edge, which
+  // stays as a pink rim once the key is cleared.
+  for (UINT id : {186u, 187u, 199u, 202u}) {
     const QImage thumb = res::Bitmap(id);
     ASSERT_FALSE(thumb.isNull()) << id;
+    const QRgb key_colour = thumb.pixel(0, 0);
     const QImage mask = MakeMask(thumb, TransparentKey(thumb, kColorFromPixel, 0, 0));
     int key = 0;
     for (int y = 0; y < mask.height(); ++y)
-      for (int x = 0; x < mask.width(); ++x)
+      for (int x = 0; x < mask.width(); ++x) {
         key += mask.constScanLine(y)[x] != 0 ? 1 : 0;
+        const QRgb p = thumb.pixel(x, y);
+        if (p != key_colour) {
+          EXPECT_LT(std::min(qRed(p), qBlue(p)) - qGreen(p), 64) << id << " at " << x << ", " << y;
+        }
+      }
     EXPECT_GT(key, 0) << id;
     EXPECT_LT(key, mask.width() * mask.height()) << id;
   }
