@@ -6,10 +6,12 @@
 // the areas that join the frame are called.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <cstdio>
 #include <optional>
 
@@ -30,6 +32,7 @@
 #include "ui/framework/profile.h"
 #include "ui/framework/scripted_dialog_service.h"
 #include "ui/framework/window_messages.h"
+#include "ui/resources/resource_ids.h"
 
 namespace camera_ui {
 namespace {
@@ -193,6 +196,45 @@ TEST_F(CameraFrameTest, CreationBuildsTheBarsTheMeterAndStartsTheCamera) {
   EXPECT_TRUE(frame->Bars().IsControlVisible(1230));
   EXPECT_EQ(frame->Preview().Pipeline().GetRunState(), PreviewPipeline::kRunning);
   EXPECT_TRUE(frame->isVisible());
+}
+
+// The split buttons' drop-downs name their items as the camera window means
+// them, though the image windows give some of the same numbers other names
+// (32994 "List", 32997 "Diameter Circle" ...); an item chosen reaches the frame.
+TEST_F(CameraFrameTest, TheDropDownsShowTheirOwnItems) {
+  ASSERT_NE(Open(30, false, {32997}), nullptr);
+  const struct {
+    UINT button;
+    QStringList items;
+  } cases[] = {
+      {1230, {QStringLiteral("Config...")}},
+      {1231, {QStringLiteral("Config...")}},
+      {1234, {QStringLiteral("Config...")}},
+      {1261,
+       {QStringLiteral("Wizard WhiteBalance "), QStringLiteral("Area WhiteBalance"),
+        QStringLiteral("Quick BlackBalance"), QStringLiteral("Quick WhiteBalance")}},
+      {284, {QStringLiteral("Show"), QStringLiteral("Hide")}},
+  };
+  for (const auto& c : cases) {
+    auto* button =
+        qobject_cast<QToolButton*>(frame->Bars().ToolBarWidget(ui::res::IDR_CAMERA_BAR, c.button));
+    ASSERT_NE(button, nullptr) << c.button;
+    ASSERT_NE(button->menu(), nullptr) << c.button;
+    QStringList shown;
+    for (QAction* item : button->menu()->actions())
+      shown << item->text();
+    EXPECT_EQ(shown, c.items) << c.button;
+  }
+  QMenu* balance =
+      qobject_cast<QToolButton*>(frame->Bars().ToolBarWidget(ui::res::IDR_CAMERA_BAR, 1261))
+          ->menu();
+  frame->Bars().UpdateMenu(*balance);
+  QAction* area = balance->actions().at(1);
+  EXPECT_EQ(area->data().toUInt(), 32997u);
+  ASSERT_TRUE(area->isEnabled());
+  area->trigger();
+  Pump();
+  EXPECT_NE(std::ranges::find(area_log, "command 32997"), area_log.end());
 }
 
 TEST_F(CameraFrameTest, TheFirstStartPushesTheDefaultsLaterStartsReadTheCameraBack) {

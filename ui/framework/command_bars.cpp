@@ -96,7 +96,15 @@ QAction* CommandBars::FindAction(UINT id) const {
 QAction* CommandBars::Action(UINT id) {
   if (QAction* existing = FindAction(id))
     return existing;
-  auto* action = new QAction(CommandText(id), &frame_);
+  QAction* action = RoutedAction(id, CommandText(id), frame_);
+  // Keys work while the frame is active, whichever bar shows the command.
+  frame_.addAction(action);
+  actions_.emplace(id, action);
+  return action;
+}
+
+QAction* CommandBars::RoutedAction(UINT id, const QString& text, QObject& owner) {
+  auto* action = new QAction(text, &owner);
   action->setData(id);
   const QString tooltip = Resources().CommandTooltip(id);
   if (!tooltip.isEmpty())
@@ -115,9 +123,6 @@ QAction* CommandBars::Action(UINT id) {
     // back in the event loop (the command may also have closed the frame).
     QTimer::singleShot(0, context_.get(), [this] { UpdateAll(); });
   });
-  // Keys work while the frame is active, whichever bar shows the command.
-  frame_.addAction(action);
-  actions_.emplace(id, action);
   return action;
 }
 
@@ -141,6 +146,12 @@ void CommandBars::AddMenuItems(QMenu& menu, const std::vector<MenuItem>& items) 
       }
     } else {
       QAction* action = Action(item.id);
+      // A number another menu names differently (a camera window's drop-down
+      // reuses numbers of the image windows' commands) shows this menu's
+      // text: an item of its own, routed and updated like the shared one.
+      const QString text = ItemText(item);
+      if (!text.isEmpty() && text != action->text())
+        action = RoutedAction(item.id, text, menu);
       menu.addAction(action);
     }
   }

@@ -116,6 +116,8 @@ class CommandBars {
   void UpdateMenu(QMenu& menu);
 
  private:
+  // An action that routes the command to the frame, owned by owner.
+  QAction* RoutedAction(UINT id, const QString& text, QObject& owner);
   QMenu* BuildMenu(const MenuItem& popup, QWidget* parent);
   void FillToolBar(UINT toolbar_id, QToolBar& bar, const std::vector<ToolBarButton>& buttons);
   void UpdateAction(QAction& action);
