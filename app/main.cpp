@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
   imaging::AddImageDialogs(*tables);
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
   InstallCameraWindows(app, *camera_calls, *video_calls);
   InstallUrlDownload(app.Windows());
   // Other programs' windows can be listed and copied on X11 only (not on
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   imaging::ProvideImageWindows(app.Windows());
   // The start page's thumbnails of the save folder, and the folder tree that
   // chooses it.
-  app.SetStartPageList(std::make_unique<imaging::CThumbnailListCtrl>(app.DefaultSavePath()));
+  app.SetStartPageList(
+      std::make_unique<imaging::CThumbnailListCtrl>(app.DefaultSavePath(), app.DocumentHost()));
   app.Windows().make_folder_tree = [](QWidget* pane) { return new imaging::CFolderTreeCtrl(pane); };
   if (!app.InitInstance(arguments))
     return app.HandedToRunningInstance() ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/app_imaging_host.h"
 #include "app/app_settings.h"
 #include "app/program_windows.h"
 #include "app/single_instance.h"
@@ -53,6 +54,8 @@ class CQvViewApp : public ui::Application {
   ProgramWindows& Windows() { return windows_; }
   void SetStartPageList(std::unique_ptr<StartPageList> list) { start_page_list_ = std::move(list); }
   StartPageList& StartPage() { return *start_page_list_; }
+  // What the image documents and views are given of the application.
+  imaging::ImagingHost& DocumentHost() { return document_host_; }
 
   // The command line with Orvex's own options (--simulate-camera).
   static ui::CommandLineInfo ReadCommandLine(const QStringList& arguments);
@@ -150,6 +153,7 @@ class CQvViewApp : public ui::Application {
   ProgramWindows windows_;
   std::unique_ptr<StartPageList> start_page_list_;
   app::AppSettings settings_;
+  AppImagingHost document_host_{*this};
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<CMainFrame> main_frame_;
 };

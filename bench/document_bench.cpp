@@ -26,6 +26,7 @@
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
 #include "platform/random15.h"
+#include "tests/imaging/fake_imaging_host.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int MakeFiles(const std::string& folder) {
 
 // A document with one view of the benchmark's size.
 struct DocumentWithView {
-  DocumentWithView() : view(new CQvViewView) {
+  DocumentWithView() : doc(host), view(new CQvViewView(host)) {
     doc.AddView(view);
     view->resize(kViewWidth, kViewHeight);
     view->OnInitialUpdate();
@@ -82,6 +83,7 @@ struct DocumentWithView {
 
   void Paint(QImage& target) { view->render(&target); }
 
+  imaging::test::FakeImagingHost host;
   CQvViewDoc doc;
   CQvViewView* view;
 };

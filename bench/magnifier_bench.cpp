@@ -18,6 +18,7 @@
 #include "imaging/magnifier_dlg.h"
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
+#include "tests/imaging/fake_imaging_host.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/scripted_dialog_service.h"
 
@@ -45,7 +46,8 @@ std::unique_ptr<CxImage> Shaded(DWORD width, DWORD height) {
 // A document of the picture with one view, scrolled to the picture's middle,
 // and a magnifier over that view.
 struct MagnifiedView {
-  MagnifiedView(DWORD width, DWORD height) : view(new CQvViewView), magnifier(nullptr) {
+  MagnifiedView(DWORD width, DWORD height)
+      : doc(host), view(new CQvViewView(host)), magnifier(nullptr) {
     doc.AddView(view);
     view->resize(kViewWidth, kViewHeight);
     doc.SetImage(Shaded(width, height));
@@ -68,6 +70,7 @@ struct MagnifiedView {
     magnifier.render(&target);
   }
 
+  imaging::test::FakeImagingHost host;
   CQvViewDoc doc;
   CQvViewView* view;
   CMagnifierDlg magnifier;

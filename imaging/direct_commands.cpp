@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <algorithm>
 
-#include "app/qvview_app.h"
 #include "imagekit/ximage.h"
 #include "imaging/algorithm_commands.h"
 #include "imaging/command_ids.h"
@@ -181,8 +180,7 @@ void OnOptions(CQvViewDoc& document) {
   image.SetCodecOption(chosen->gif_option, CXIMAGE_FORMAT_GIF);
   image.SetCodecOption(chosen->jpg_option, CXIMAGE_FORMAT_JPG);
   image.SetCodecOption(chosen->png_option, CXIMAGE_FORMAT_PNG);
-  if (CQvViewApp* app = App())
-    app->JpegQuality() = chosen->jpeg_quality;
+  document.Host().SetJpegQuality(chosen->jpeg_quality);
 }
 
 bool HasOpacity(const CQvViewDoc& d) {

@@ -6,10 +6,11 @@
 
 namespace imaging {
 
-CQvViewApp::DocumentClasses ImageDocumentClasses(std::shared_ptr<const DocumentTables> tables) {
-  return {[tables] { return std::make_unique<CQvViewDoc>(tables); },
+CQvViewApp::DocumentClasses ImageDocumentClasses(ImagingHost& host,
+                                                 std::shared_ptr<const DocumentTables> tables) {
+  return {[&host, tables] { return std::make_unique<CQvViewDoc>(host, tables); },
           [] { return std::make_unique<CChildFrame>(); },
-          [] { return std::make_unique<CQvViewView>(); }};
+          [&host] { return std::make_unique<CQvViewView>(host); }};
 }
 
 }  // namespace imaging

@@ -7,10 +7,13 @@
 
 #include "app/qvview_app.h"
 #include "imaging/document_tables.h"
+#include "imaging/imaging_host.h"
 
 namespace imaging {
 
+// The documents and views are given the host, which outlives them.
 CQvViewApp::DocumentClasses ImageDocumentClasses(
+    ImagingHost& host,
     std::shared_ptr<const DocumentTables> tables = std::make_shared<const DocumentTables>());
 
 }  // namespace imaging

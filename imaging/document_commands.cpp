@@ -5,8 +5,6 @@
 
 #include <QApplication>
 
-#include "app/main_frame.h"
-#include "app/qvview_app.h"
 #include "imagekit/ximage.h"
 #include "imaging/command_rules.h"
 #include "imaging/qvview_doc.h"
@@ -68,15 +66,6 @@ bool RouteDocumentCommand(CQvViewDoc& document, UINT id, ui::CommandUpdate* upda
       entry->update(document, *update);
   }
   return true;
-}
-
-CQvViewApp* App() {
-  return CQvViewApp::Instance();
-}
-
-CMainFrame* MainFrame() {
-  CQvViewApp* app = App();
-  return app != nullptr ? app->MainFrame() : nullptr;
 }
 
 QWidget* DialogParent(const CQvViewDoc& document) {

@@ -12,8 +12,6 @@
 
 #include "platform/wintypes.h"
 
-class CMainFrame;
-class CQvViewApp;
 class CQvViewDoc;
 class CxImage;
 class QWidget;
@@ -46,8 +44,6 @@ bool RouteDocumentCommand(CQvViewDoc& document, UINT id, ui::CommandUpdate* upda
 bool WorkerCommandReady(const CQvViewDoc& document, UINT id);
 
 // ----- shared by the command files -----
-CQvViewApp* App();
-CMainFrame* MainFrame();
 // Where a command's dialogs and messages belong: the document's first view.
 QWidget* DialogParent(const CQvViewDoc& document);
 // The kit's own words for a failure (a plain text when it left none).

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/image_file_types.h"
-#include "app/qvview_app.h"
 #include "imagekit/ximage.h"
 #include "imaging/qvview_doc.h"
 #include "ui/framework/dialog_service.h"
@@ -122,8 +121,7 @@ bool CQvViewDoc::OnSaveDocument(const QString& path) {
 QString CQvViewDoc::FileFolder() const {
   if (!GetPathName().isEmpty())
     return QFileInfo(GetPathName()).absolutePath();
-  CQvViewApp* app = CQvViewApp::Instance();
-  return app != nullptr ? app->DefaultSavePath() : QString();
+  return host_.DefaultSavePath();
 }
 
 QString CQvViewDoc::ProposedSaveName(bool replace) const {
@@ -142,7 +140,7 @@ QString CQvViewDoc::ProposedSaveName(bool replace) const {
   const int type = static_cast<int>(image_->GetType());
   const QString file = QFileInfo(name).fileName();
   if (type != 0 && FormatFromExtension(GetFileExtension(file).toLower()) == 0) {
-    const QString first = CQvViewApp::GetTypeExtensions(type).section(QLatin1Char(';'), 0, 0);
+    const QString first = app::GetTypeExtensions(type).section(QLatin1Char(';'), 0, 0);
     if (first.startsWith(QLatin1String("*.")))
       name += first.mid(1);
   }
@@ -154,14 +152,11 @@ bool CQvViewDoc::DoSave(const QString& path, bool replace) {
     return false;
   QString name = path;
   const bool modified = IsModified();
-  if (name.isEmpty() || !CQvViewApp::CanSaveType(static_cast<int>(image_->GetType()))) {
-    CQvViewApp* app = CQvViewApp::Instance();
-    if (app == nullptr)
-      return false;
+  if (name.isEmpty() || !app::CanSaveType(static_cast<int>(image_->GetType()))) {
     name = ProposedSaveName(replace);
     int type = static_cast<int>(image_->GetType());
-    if (!app->AskImageFileName(name, replace ? kStrSaveAs : kStrSaveCopyAs,
-                               OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, false, &type)) {
+    if (!host_.AskImageFileName(name, replace ? kStrSaveAs : kStrSaveCopyAs,
+                                OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, false, &type)) {
       return false;
     }
   }

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/main_frame.h"
-#include "app/qvview_app.h"
 #include "imagekit/xiofile.h"
 #include "imagekit/xmemfile.h"
 #include "imaging/escape_key_watch.h"
 #include "imaging/page_hand_over.h"
 #include "imaging/qvview_doc.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/framework/frame_window.h"
 #include "ui/framework/framework_ids.h"
+#include "ui/framework/view.h"
 #include "ui/resources/string_table.h"
 
 namespace {
@@ -30,9 +30,8 @@ QString FramesQuestion(long frames, long documents) {
 
 // The main frame's message pane says how far the reading is: the progress
 // pane is the documents' time pane, which each new page's document rewrites.
-void ShowReadingState(const QString& text) {
-  CQvViewApp* app = CQvViewApp::Instance();
-  if (CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr)
+void ShowReadingState(const imaging::ImagingHost& host, const QString& text) {
+  if (ui::FrameWindow* frame = host.MainWindow())
     frame->SetPaneText(0, text);
 }
 
@@ -84,23 +83,23 @@ void CQvViewDoc::ReadFurtherFrames(const FrameSource& source, long end) {
   page_reading_->escape = std::make_unique<imaging::EscapeKeyWatch>([this] { StopReadingPages(); });
   page_reading_->name = source.name;
   page_reading_->wanted = end - 1;
-  ShowReadingState(QStringLiteral("Reading the pages of %1 (Escape stops)").arg(source.name));
+  ShowReadingState(host_,
+                   QStringLiteral("Reading the pages of %1 (Escape stops)").arg(source.name));
 }
 
 void CQvViewDoc::OpenReadPages() {
-  CQvViewApp* app = CQvViewApp::Instance();
-  if (!page_reading_ || app == nullptr)
+  if (!page_reading_)
     return;
   const QString name = page_reading_->name;
   std::vector<std::unique_ptr<CxImage>> pages = page_reading_->hand_over->Take();
   page_reading_->opened += static_cast<long>(pages.size());
-  ShowReadingState(QStringLiteral("Reading the pages of %1: %2 of %3 (Escape stops)")
-                       .arg(name)
-                       .arg(page_reading_->opened)
-                       .arg(page_reading_->wanted));
+  ShowReadingState(host_, QStringLiteral("Reading the pages of %1: %2 of %3 (Escape stops)")
+                              .arg(name)
+                              .arg(page_reading_->opened)
+                              .arg(page_reading_->wanted));
   for (std::unique_ptr<CxImage>& page : pages) {
     const long number = page->GetFrame() + 1;
-    app->OpenImageDocument(std::move(page), QStringLiteral("%1 (%2)").arg(name).arg(number));
+    host_.OpenImageDocument(std::move(page), QStringLiteral("%1 (%2)").arg(name).arg(number));
   }
 }
 
@@ -118,11 +117,11 @@ void CQvViewDoc::EndPageReading() {
   // The pages read before a stop open too: the user keeps what was read.
   OpenReadPages();
   const PageReading& reading = *page_reading_;
-  ShowReadingState(reading.hand_over->Cancelled()
-                       ? QStringLiteral("Stopped: %1 of %2 further pages of %3 opened")
-                             .arg(reading.opened)
-                             .arg(reading.wanted)
-                             .arg(reading.name)
-                       : ui::res::LoadString(ui::kStrIdleMessage));
+  ShowReadingState(host_, reading.hand_over->Cancelled()
+                              ? QStringLiteral("Stopped: %1 of %2 further pages of %3 opened")
+                                    .arg(reading.opened)
+                                    .arg(reading.wanted)
+                                    .arg(reading.name)
+                              : ui::res::LoadString(ui::kStrIdleMessage));
   page_reading_.reset();
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <iterator>
 
-#include "app/qvview_app.h"
 #include "imaging/qvview_doc.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/command_target.h"
@@ -124,8 +123,7 @@ void CQvViewDoc::OnUpdateMeasureCommand(ui::CommandUpdate& update) {
 void CQvViewDoc::OnShowScaleLine() {
   show_scale_line = !show_scale_line;
   // Views made from now on start with it; the documents open keep theirs.
-  if (CQvViewApp* app = CQvViewApp::Instance())
-    app->bShowScaleLine() = show_scale_line ? 1 : 0;
+  host_.SetShowScaleLine(show_scale_line);
   if (measure_ != nullptr)
     measure_->ScaleLine(show_scale_line ? 1 : 0);
   UpdateAllViews(nullptr, 0);

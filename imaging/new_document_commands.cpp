@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/qvview_app.h"
 #include "imagekit/ximage.h"
 #include "imaging/algorithm_commands.h"
 #include "imaging/command_ids.h"
@@ -29,12 +28,13 @@ const CommandDialogs& Hooks(const CQvViewDoc& document) {
 }
 
 // The counter's value for the titles made "after": increased, then used.
-int CountAfter() {
-  return ++App()->ImageTitleCounter;
+int CountAfter(ImagingHost& host) {
+  host.CountImageTitle();
+  return host.ImageTitleNumber();
 }
 
-bool OpenResult(CxImage&& picture, const QString& title) {
-  return App()->OpenImageDocument(std::make_unique<CxImage>(std::move(picture)), title) != nullptr;
+bool OpenResult(ImagingHost& host, CxImage&& picture, const QString& title) {
+  return host.OpenImageDocument(std::make_unique<CxImage>(std::move(picture)), title) != nullptr;
 }
 
 QString Titled(const char* format, int number, const QString& source) {
@@ -85,25 +85,25 @@ void OnSplit(CQvViewDoc& document) {
     ShowKitError(source, "Split");
     return;
   }
-  const int number = CountAfter();
+  const int number = CountAfter(document.Host());
   const QString from = document.GetTitle();
   for (const SplitTitles& split : Splits()) {
     if (split.command != kCommand)
       continue;
     for (std::size_t i = 0; i < channels.size() && i < split.titles.size(); ++i)
-      OpenResult(std::move(channels[i]), Titled(split.titles[i], number, from));
+      OpenResult(document.Host(), std::move(channels[i]), Titled(split.titles[i], number, from));
   }
 }
 
 // ----- Duplicate -----
 
 void OnDuplicate(CQvViewDoc& document) {
-  CQvViewApp* app = App();
-  const int number = app->ImageTitleCounter;
+  ImagingHost& host = document.Host();
+  const int number = host.ImageTitleNumber();
   // Counted only when the document was made.
-  if (OpenResult(CxImage(*document.GetImage(), true, true, true),
+  if (OpenResult(host, CxImage(*document.GetImage(), true, true, true),
                  Titled("Copy %d of %s", number, document.GetTitle()))) {
-    ++app->ImageTitleCounter;
+    host.CountImageTitle();
   }
 }
 
@@ -111,15 +111,8 @@ void OnDuplicate(CQvViewDoc& document) {
 
 // A document a dialog returned is still open, has a picture and is not busy.
 // A chosen document that is busy now says so.
-bool UsableSource(CQvViewDoc* source) {
-  if (source == nullptr)
-    return false;
-  bool open = false;
-  for (const auto& templ : App()->DocTemplates()) {
-    for (ui::Document* d : templ->Documents())
-      open = open || d == source;
-  }
-  if (!open || source->GetImage() == nullptr)
+bool UsableSource(const ImagingHost& host, CQvViewDoc* source) {
+  if (source == nullptr || !host.IsDocumentOpen(source) || source->GetImage() == nullptr)
     return false;
   if (source->IsBusy()) {
     ui::AfxMessageBox(QStringLiteral("The image is busy."));
@@ -137,7 +130,7 @@ void OnCombine(CQvViewDoc& document) {
     return;
   const bool with_alpha = choice->sources[3] != nullptr;
   for (std::size_t i = 0; i < (with_alpha ? 4u : 3u); ++i) {
-    if (!UsableSource(choice->sources[i]))
+    if (!UsableSource(document.Host(), choice->sources[i]))
       return;
   }
   ui::WaitCursor wait;
@@ -149,9 +142,10 @@ void OnCombine(CQvViewDoc& document) {
   const bool done = combined.Combine(&channels[0], &channels[1], &channels[2],
                                      with_alpha ? &channels[3] : nullptr, choice->colour_space);
   if (done) {
-    CQvViewApp* app = App();
-    if (OpenResult(std::move(combined), QString::asprintf("NewImage%d", app->ImageTitleCounter))) {
-      ++app->ImageTitleCounter;
+    ImagingHost& host = document.Host();
+    if (OpenResult(host, std::move(combined),
+                   QString::asprintf("NewImage%d", host.ImageTitleNumber()))) {
+      host.CountImageTitle();
     }
   }
   document.TimeOperation(1);
@@ -173,14 +167,14 @@ struct FourierJob {
   bool done = false;
 };
 
-void OpenFourierResults(FourierJob& job) {
+void OpenFourierResults(ImagingHost& host, FourierJob& job) {
   if (!job.done)
     return;
-  const int number = CountAfter();
+  const int number = CountAfter(host);
   const bool magnitude = job.choice.magnitude;
-  OpenResult(std::move(job.imaginary),
+  OpenResult(host, std::move(job.imaginary),
              QString::asprintf(magnitude ? "FFT Phase %d" : "FFT Imag %d", number));
-  OpenResult(std::move(job.real),
+  OpenResult(host, std::move(job.real),
              QString::asprintf(magnitude ? "FFT Magnitude %d" : "FFT Real %d", number));
 }
 
@@ -194,8 +188,8 @@ void OnFft(CQvViewDoc& document) {
   job->has_imaginary = choice->imaginary != nullptr;
   if (!job->has_real && !job->has_imaginary)
     return;
-  if ((job->has_real && !UsableSource(choice->real)) ||
-      (job->has_imaginary && !UsableSource(choice->imaginary))) {
+  if ((job->has_real && !UsableSource(document.Host(), choice->real)) ||
+      (job->has_imaginary && !UsableSource(document.Host(), choice->imaginary))) {
     return;
   }
   // The sources may change or close while the transform runs: it works on
@@ -213,15 +207,16 @@ void OnFft(CQvViewDoc& document) {
                          job->choice.force_fft, job->choice.magnitude, job->real, job->imaginary);
         return job->done;
       },
-      [job] { OpenFourierResults(*job); });
+      [job, &host = document.Host()] { OpenFourierResults(host, *job); });
 }
 
 // ----- Mix -----
 
 void OnMix(CQvViewDoc& document) {
   const std::optional<MixChoice> choice = Hooks(document).mix(DialogParent(document), document);
-  if (!choice || !document.CommandAllowed(id::kMix) || !UsableSource(choice->destination) ||
-      !UsableSource(choice->source)) {
+  if (!choice || !document.CommandAllowed(id::kMix) ||
+      !UsableSource(document.Host(), choice->destination) ||
+      !UsableSource(document.Host(), choice->source)) {
     return;
   }
   ui::WaitCursor wait;
@@ -230,7 +225,8 @@ void OnMix(CQvViewDoc& document) {
   const bool done = mixed.Mix(*choice->source->GetImage(), choice->operation, choice->x_offset,
                               choice->y_offset, choice->mix_alpha);
   if (done)
-    OpenResult(std::move(mixed), QString::asprintf("Mix %d", CountAfter()));
+    OpenResult(document.Host(), std::move(mixed),
+               QString::asprintf("Mix %d", CountAfter(document.Host())));
   document.TimeOperation(1);
   document.UpdateStatusBar();
   if (!done)
@@ -251,9 +247,10 @@ void OnJpegCompression(CQvViewDoc& document) {
   const bool done =
       JpegRoundTrip(*document.GetImage(), choice->quality, choice->format, result, size);
   if (done) {
-    const int number = CountAfter();
-    OpenResult(std::move(result), QString::asprintf("Jpeg compr. %d, q = %d, size = %lld", number,
-                                                    choice->quality, static_cast<long long>(size)));
+    const int number = CountAfter(document.Host());
+    OpenResult(document.Host(), std::move(result),
+               QString::asprintf("Jpeg compr. %d, q = %d, size = %lld", number, choice->quality,
+                                 static_cast<long long>(size)));
   }
   document.TimeOperation(1);
   document.UpdateStatusBar();

@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <new>
 
-#include "app/main_frame.h"
-#include "app/qvview_app.h"
+#include "app/image_file_types.h"
 #include "imagekit/ximage.h"
 #include "imaging/document_commands.h"
 #include "imaging/escape_key_watch.h"
@@ -12,6 +11,7 @@
 #include "measure/qv_measure.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/framework/frame_window.h"
 #include "ui/framework/view.h"
 #include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
@@ -23,15 +23,11 @@ constexpr int kTimePane = 2;
 constexpr int kFormatPane = 3;
 constexpr int kSizePane = 4;
 
-ui::FrameWindow* StatusBarFrame() {
-  CQvViewApp* app = CQvViewApp::Instance();
-  return app != nullptr ? app->MainFrame() : nullptr;
-}
-
 }  // namespace
 
-CQvViewDoc::CQvViewDoc(std::shared_ptr<const imaging::DocumentTables> tables)
-    : worker_(std::move(tables)) {}
+CQvViewDoc::CQvViewDoc(imaging::ImagingHost& host,
+                       std::shared_ptr<const imaging::DocumentTables> tables)
+    : host_(host), worker_(std::move(tables)) {}
 
 CQvViewDoc::~CQvViewDoc() {
   // A running operation is asked to stop (a reader of pages may be waiting
@@ -77,13 +73,12 @@ imaging::ImageSummary CQvViewDoc::Summary() const {
 
 void CQvViewDoc::UpdateStatusBar() {
   const imaging::ImageSummary summary = Summary();
-  ui::FrameWindow* frame = StatusBarFrame();
+  ui::FrameWindow* frame = host_.MainWindow();
   if (!summary.valid || frame == nullptr)
     return;
   frame->SetPaneText(kSizePane,
                      QString::asprintf("(%dx%dx%d)", summary.width, summary.height, summary.bpp));
-  frame->SetPaneText(kFormatPane,
-                     CQvViewApp::GetTypeDescription(static_cast<int>(summary.type)).left(3));
+  frame->SetPaneText(kFormatPane, app::GetTypeDescription(static_cast<int>(summary.type)).left(3));
   frame->SetPaneText(kTimePane, QString::asprintf("Time (s): %.3f", ElapsedSeconds()));
 }
 
@@ -102,8 +97,7 @@ bool CQvViewDoc::OnNewDocument() {
 }
 
 bool CQvViewDoc::SaveModified() {
-  const CQvViewApp* app = CQvViewApp::Instance();
-  if (!start_page_ || app == nullptr || app->AppClosingFlag != 0)
+  if (!start_page_ || host_.Closing())
     return true;
   ui::AfxMessageBox(kStrStartPageStays);
   return false;

@@ -29,6 +29,7 @@
 #include "imaging/document_tables.h"
 #include "imaging/image_histogram.h"
 #include "imaging/image_worker.h"
+#include "imaging/imaging_host.h"
 #include "imaging/selection_polygon.h"
 #include "imaging/stopwatch.h"
 #include "imaging/undo_ring.h"
@@ -80,8 +81,13 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   static constexpr UINT kStrSaveAs = 61441;
   static constexpr UINT kStrSaveCopyAs = 61444;
 
-  explicit CQvViewDoc(std::shared_ptr<const imaging::DocumentTables> tables = nullptr);
+  // The host outlives the document.
+  explicit CQvViewDoc(imaging::ImagingHost& host,
+                      std::shared_ptr<const imaging::DocumentTables> tables = nullptr);
   ~CQvViewDoc() override;
+
+  // The program around the document: its settings, documents and main window.
+  imaging::ImagingHost& Host() const { return host_; }
 
   // ----- the picture -----
   // Takes a picture a creator made (paste, capture, new-document commands).
@@ -238,6 +244,7 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
   QString ProposedSaveName(bool replace) const;
   void AfterUndoOrRedo();
 
+  imaging::ImagingHost& host_;
   std::unique_ptr<CxImage> image_;
   std::unique_ptr<CQvMeasure> measure_;
   BurnCanvasMaker burn_canvas_maker_;

@@ -10,15 +10,17 @@
 #include <QTreeView>
 #include <cmath>
 
-#include "app/main_frame.h"
-#include "app/qvview_app.h"
+#include "app/start_page.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imagekit/ximage.h"
+#include "imaging/imaging_host.h"
 #include "imaging/qvview_doc.h"
 #include "measure/qv_measure.h"
+#include "ui/framework/child_frame.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/framework/frame_window.h"
 #include "ui/framework/message_map.h"
 #include "ui/framework/window_messages.h"
 #include "ui/resources/resource_ids.h"
@@ -47,7 +49,7 @@ imaging::ViewSize ToViewSize(QSize s) {
 
 }  // namespace
 
-CQvViewView::CQvViewView() {
+CQvViewView::CQvViewView(imaging::ImagingHost& host) : host_(host) {
   // Every paint covers the whole window: nothing is erased first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -57,8 +59,8 @@ CQvViewView::CQvViewView() {
 }
 
 CQvViewView::~CQvViewView() {
-  if (CMainFrame* frame = MainFrame(); frame != nullptr && frame->HistogramWindow() != nullptr)
-    frame->HistogramWindow()->update();
+  if (QWidget* histogram = host_.HistogramWindow())
+    histogram->update();
   KillTimer(kSelectionTimer);
 }
 
@@ -66,20 +68,13 @@ CQvViewDoc* CQvViewView::GetDocument() const {
   return dynamic_cast<CQvViewDoc*>(ui::View::GetDocument());
 }
 
-CMainFrame* CQvViewView::MainFrame() const {
-  CQvViewApp* app = CQvViewApp::Instance();
-  return app != nullptr ? app->MainFrame() : nullptr;
-}
-
 void CQvViewView::EnsureCreated() {
   CQvViewDoc* doc = GetDocument();
   if (created_ || doc == nullptr)
     return;
   created_ = true;
-  CQvViewApp* app = CQvViewApp::Instance();
-  CMainFrame* frame = MainFrame();
-  if (app != nullptr && frame != nullptr && frame->TakeStartPage()) {
-    StartPageList& list = app->StartPage();
+  if (host_.TakeStartPage()) {
+    StartPageList& list = host_.StartPage();
     start_page_list_ = list.CreateWindow(this);
     if (start_page_list_ != nullptr) {
       start_page_list_->setGeometry(GetClientRect());
@@ -88,12 +83,12 @@ void CQvViewView::EnsureCreated() {
     list.Init();
     list.RefreshItems();
     doc->SetStartPage();
-    list.AssociateTree(frame->FolderTree());
+    list.AssociateTree(host_.FolderTree());
   } else if (doc->GetMeasure() == nullptr) {
     auto measure = std::make_unique<CQvMeasure>(this);
     // The document owns the measurement object, so it outlives the question.
     measure->SetFileFolder([doc] { return doc->FileFolder(); });
-    doc->show_scale_line = app != nullptr && app->bShowScaleLine() != 0;
+    doc->show_scale_line = host_.ShowScaleLine();
     measure->ScaleLine(doc->show_scale_line ? 1 : 0);
     doc->SetMeasure(std::move(measure));
   }
@@ -192,15 +187,13 @@ void CQvViewView::UpdateForChangedImage(bool busy) {
     return;
   if (!image->SelectionIsValid())
     StopAnts();
-  if (CQvViewApp* app = CQvViewApp::Instance())
-    image->SetJpegQuality(static_cast<BYTE>(app->JpegQuality()));
+  image->SetJpegQuality(static_cast<BYTE>(host_.JpegQuality()));
   UpdateHistogram(*image);
 }
 
 void CQvViewView::UpdateHistogram(CxImage& image) {
   CQvViewDoc* doc = GetDocument();
-  CMainFrame* frame = MainFrame();
-  QWidget* histogram = frame != nullptr ? frame->HistogramWindow() : nullptr;
+  QWidget* histogram = host_.HistogramWindow();
   if (histogram == nullptr) {
     doc->histogram.largest = 0;
     return;
@@ -213,10 +206,10 @@ void CQvViewView::UpdateHistogram(CxImage& image) {
 }
 
 void CQvViewView::OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) {
-  CMainFrame* frame = MainFrame();
+  ui::FrameWindow* frame = host_.MainWindow();
   CQvViewDoc* doc = GetDocument();
   if (activate && frame != nullptr && doc != nullptr) {
-    if (QWidget* histogram = frame->HistogramWindow())
+    if (QWidget* histogram = host_.HistogramWindow())
       histogram->update();
     const bool start_page = doc->IsStartPage();
     const std::vector<QAction*> controls = frame->Bars().ToolBarControls(ui::res::IDR_MAINFRAME);
@@ -229,7 +222,7 @@ void CQvViewView::OnActivateView(bool activate, ui::View* activated, ui::View* d
       else if (i >= kStartPageFirst && i <= kStartPageLast)
         control->setVisible(start_page);
     }
-    if (QDockWidget* pane = frame->FolderPane()) {
+    if (QDockWidget* pane = host_.FolderPane()) {
       if (start_page && pane->isHidden()) {
         frame->addDockWidget(Qt::LeftDockWidgetArea, pane);
         pane->show();
@@ -266,13 +259,13 @@ LRESULT CQvViewView::OnProcessDone(WPARAM, LPARAM) {
   doc->OnOperationDone();
   // The commands the worker held back are available again: the bars and the
   // keys say so now, not at the next poll.
-  if (CMainFrame* frame = MainFrame())
+  if (ui::FrameWindow* frame = host_.MainWindow())
     frame->RequestCommandUpdate();
   return 0;
 }
 
 LRESULT CQvViewView::OnProcessProgress(WPARAM percent, LPARAM) {
-  if (CMainFrame* frame = MainFrame()) {
+  if (ui::FrameWindow* frame = host_.MainWindow()) {
     frame->SetPaneText(kProgressPane, QStringLiteral("%1 %").arg(static_cast<int>(percent)));
     frame->update();
   }

@@ -27,9 +27,12 @@
 #include "ui/framework/rect_tracker.h"
 #include "ui/framework/scroll_view.h"
 
-class CMainFrame;
 class CQvViewDoc;
 class CxImage;
+
+namespace imaging {
+class ImagingHost;
+}
 
 // The magnifier window follows the mouse over a view (fed at most every 50 ms).
 class MagnifierFeed {
@@ -49,7 +52,8 @@ class CQvViewView : public ui::ScrollView {
   static constexpr UINT kZoomOut = 32787;
   static constexpr UINT kFullScreen = 32872;
 
-  CQvViewView();
+  // The host outlives the view.
+  explicit CQvViewView(imaging::ImagingHost& host);
   ~CQvViewView() override;
 
   CQvViewDoc* GetDocument() const;
@@ -135,8 +139,8 @@ class CQvViewView : public ui::ScrollView {
   void StopAnts();
   bool InImageRect(QPoint point) const;
   void FeedMagnifier(QPoint point);
-  CMainFrame* MainFrame() const;
 
+  imaging::ImagingHost& host_;
   bool created_ = false;
   imaging::ImageRect image_rect_;
   // The picture's size as the view last saw it (used while busy).

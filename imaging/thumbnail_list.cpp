@@ -6,17 +6,18 @@
 #include <QMenu>
 
 #include "app/image_file_types.h"
-#include "app/main_frame.h"
-#include "app/qvview_app.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imaging/folder_messages.h"
 #include "imaging/folder_tree.h"
+#include "imaging/imaging_host.h"
 #include "imaging/shell_file_op.h"
 #include "imaging/thumbnail_list_window.h"
 #include "imaging/thumbnail_pool.h"
 #include "imaging/video_frames.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/framework/frame_window.h"
+#include "ui/framework/view.h"
 #include "ui/framework/message_map.h"
 #include "ui/framework/resource_tables.h"
 #include "ui/framework/wait_cursor.h"
@@ -60,8 +61,28 @@ struct CThumbnailListCtrl::Made {
   Thumbnail thumbnail;
 };
 
-CThumbnailListCtrl::CThumbnailListCtrl(QString& current_folder)
-    : CThumbnailListCtrl(current_folder, Options{}) {}
+namespace {
+
+CThumbnailListCtrl::Options HostedOptions(ImagingHost& host) {
+  CThumbnailListCtrl::Options options;
+  options.host = CThumbnailListCtrl::HostedBy(host);
+  return options;
+}
+
+}  // namespace
+
+CThumbnailListCtrl::CThumbnailListCtrl(QString& current_folder, ImagingHost& host)
+    : CThumbnailListCtrl(current_folder, HostedOptions(host)) {}
+
+CThumbnailListCtrl::Host CThumbnailListCtrl::HostedBy(ImagingHost& host) {
+  return {.main_window = [&host]() -> HWND {
+            const ui::FrameWindow* frame = host.MainWindow();
+            return frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+          },
+          .message_owner = [&host]() -> QWidget* { return host.MainWindow(); },
+          .open_document = [&host](const QString& path) { host.OpenDocumentFile(path); },
+          .trash = {}};
+}
 
 CThumbnailListCtrl::CThumbnailListCtrl(QString& current_folder, Options options)
     : current_folder_(current_folder),
@@ -431,26 +452,16 @@ LRESULT CThumbnailListCtrl::WindowProc(const platform::Message& message) {
 // ----- the program around the list -----
 
 HWND CThumbnailListCtrl::MainWindow() const {
-  if (host_.main_window)
-    return host_.main_window();
-  CQvViewApp* app = CQvViewApp::Instance();
-  return app != nullptr && app->MainFrame() != nullptr ? app->MainFrame()->GetSafeHwnd() : nullptr;
+  return host_.main_window ? host_.main_window() : nullptr;
 }
 
 QWidget* CThumbnailListCtrl::MessageOwner() const {
-  if (host_.message_owner)
-    return host_.message_owner();
-  CQvViewApp* app = CQvViewApp::Instance();
-  return app != nullptr ? app->MainFrame() : nullptr;
+  return host_.message_owner ? host_.message_owner() : nullptr;
 }
 
 void CThumbnailListCtrl::OpenDocument(const QString& path) const {
-  if (host_.open_document) {
+  if (host_.open_document)
     host_.open_document(path);
-    return;
-  }
-  if (CQvViewApp* app = CQvViewApp::Instance())
-    app->OpenDocumentFile(path);
 }
 
 }  // namespace imaging

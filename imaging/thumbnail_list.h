@@ -36,6 +36,7 @@ class QWidget;
 
 namespace imaging {
 
+class ImagingHost;
 class ThumbnailListWindow;
 class ThumbnailPool;
 
@@ -58,8 +59,8 @@ class CThumbnailListCtrl : public StartPageList, public ui::MessageWindow {
   // A thumbnail made by a worker thread arrives (private to the list).
   static constexpr UINT kThumbnailMade = 0x8001;
 
-  // What the list asks of the rest of the program. Empty members reach the
-  // application object (the main frame, its document template) and the trash.
+  // What the list asks of the rest of the program. Empty members give no
+  // window and open nothing; an empty trash is the desktop's.
   struct Host {
     // The window that opens the camera (WM_OPEN_CAMERA).
     std::function<HWND()> main_window;
@@ -83,8 +84,11 @@ class CThumbnailListCtrl : public StartPageList, public ui::MessageWindow {
 
   // current_folder is the application's DefaultSavePath: the list reads and
   // changes that string itself.
-  explicit CThumbnailListCtrl(QString& current_folder);
+  // In the program: the host's main window opens the camera and owns the
+  // list's messages, and files open as the host's documents.
+  CThumbnailListCtrl(QString& current_folder, ImagingHost& host);
   CThumbnailListCtrl(QString& current_folder, Options options);
+  static Host HostedBy(ImagingHost& host);
   ~CThumbnailListCtrl() override;
 
   // The start page's calls.

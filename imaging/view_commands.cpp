@@ -8,8 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "app/main_frame.h"
-#include "app/qvview_app.h"
+#include "app/start_page.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imaging/command_ids.h"
 #include "imaging/document_commands.h"
@@ -18,6 +17,8 @@
 #include "ui/framework/command_bars.h"
 #include "ui/framework/command_target.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/framework/frame_window.h"
+#include "ui/framework/view.h"
 #include "ui/framework/window_messages.h"
 #include "ui/resources/resource_ids.h"
 
@@ -28,18 +29,18 @@ namespace id = command;
 
 constexpr int kZoomPane = 2;
 
-QComboBox* ZoomBox() {
-  CMainFrame* frame = MainFrame();
+QComboBox* ZoomBox(const ImagingHost& host) {
+  ui::FrameWindow* frame = host.MainWindow();
   return frame != nullptr ? qobject_cast<QComboBox*>(
                                 frame->Bars().ToolBarWidget(ui::res::IDR_MAINFRAME, id::kZoomBox))
                           : nullptr;
 }
 
 // The zoom text goes into the status bar's pane 2 and the zoom box.
-void ShowZoomText(const QString& text) {
-  if (CMainFrame* frame = MainFrame())
+void ShowZoomText(const ImagingHost& host, const QString& text) {
+  if (ui::FrameWindow* frame = host.MainWindow())
     frame->SetPaneText(kZoomPane, text);
-  if (QComboBox* box = ZoomBox(); box != nullptr && box->isEditable())
+  if (QComboBox* box = ZoomBox(host); box != nullptr && box->isEditable())
     box->setEditText(text);
 }
 
@@ -57,7 +58,7 @@ void ZoomTo(CQvViewDoc& document, std::optional<float> zoom) {
   if (!zoom)
     return;
   document.zoom = *zoom;
-  ShowZoomText(QString::fromStdString(ZoomStepText(*zoom)));
+  ShowZoomText(document.Host(), QString::fromStdString(ZoomStepText(*zoom)));
   document.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
 }
 
@@ -76,7 +77,7 @@ void OnNormalViewing(CQvViewDoc& document) {
 }
 
 void OnZoomBox(CQvViewDoc& document) {
-  QComboBox* box = ZoomBox();
+  QComboBox* box = ZoomBox(document.Host());
   if (box == nullptr)
     return;
   const std::optional<int> percent = ParseZoomBox(box->currentText().toStdString());
@@ -85,34 +86,23 @@ void OnZoomBox(CQvViewDoc& document) {
     return;
   }
   document.zoom = static_cast<float>(*percent * 0.01);
-  ShowZoomText(QStringLiteral("%1%").arg(*percent));
+  ShowZoomText(document.Host(), QStringLiteral("%1%").arg(*percent));
   document.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
 }
 
-bool CanMakeMagnifier(const CQvViewDoc&) {
-  CMainFrame* frame = MainFrame();
-  CQvViewApp* app = App();
-  return frame != nullptr &&
-         (frame->Magnifier() != nullptr || (app != nullptr && app->Windows().make_magnifier));
+bool CanMakeMagnifier(const CQvViewDoc& document) {
+  return document.Host().CanMakeMagnifier();
 }
 
-void OnMagnifier(CQvViewDoc&) {
-  CMainFrame* frame = MainFrame();
-  if (frame == nullptr)
-    return;
-  if (frame->Magnifier() == nullptr) {
-    std::unique_ptr<QWidget> magnifier = App()->Windows().make_magnifier(frame);
-    if (!magnifier)
-      return;
-    frame->SetMagnifier(std::move(magnifier));
-  }
-  frame->Magnifier()->show();
+void OnMagnifier(CQvViewDoc& document) {
+  if (QWidget* magnifier = document.Host().MakeMagnifier())
+    magnifier->show();
 }
 
 void OnUpdateMagnifier(CQvViewDoc& document, ui::CommandUpdate&) {
-  CMainFrame* frame = MainFrame();
-  if (document.GetImage() == nullptr && frame != nullptr && frame->Magnifier() != nullptr)
-    frame->Magnifier()->hide();
+  QWidget* magnifier = document.Host().Magnifier();
+  if (document.GetImage() == nullptr && magnifier != nullptr)
+    magnifier->hide();
 }
 
 template <ToolMode kMode>
@@ -126,13 +116,11 @@ void CheckTool(CQvViewDoc& document, ui::CommandUpdate& update) {
 }
 
 void OnToolText(CQvViewDoc& document) {
-  CQvViewApp* app = App();
-  if (app == nullptr)
-    return;
-  CXTEXTINFO text = app->TextToolSettings();
+  ImagingHost& host = document.Host();
+  CXTEXTINFO text = host.TextToolSettings();
   if (!document.Tables().command_dialogs.place_text(DialogParent(document), text))
     return;
-  app->TextToolSettings() = text;
+  host.SetTextToolSettings(text);
   document.tool_mode = ToolMode::kText;
 }
 
@@ -156,11 +144,8 @@ void OnCopy(CQvViewDoc& document) {
     ui::AfxMessageBox(QStringLiteral("Unable to set Clipboard data"));
 }
 
-void OnDel(CQvViewDoc&) {
-  CQvViewApp* app = App();
-  if (app == nullptr)
-    return;
-  if (HWND list = app->StartPage().CommandWindow())
+void OnDel(CQvViewDoc& document) {
+  if (HWND list = document.Host().StartPage().CommandWindow())
     SendMessage(list, ui::WM_COMMAND, id::kListDelete, 0);
 }
 

@@ -8,14 +8,14 @@
 #include <QMouseEvent>
 #include <new>
 
-#include "app/main_frame.h"
-#include "app/qvview_app.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imagekit/ximage.h"
+#include "imaging/imaging_host.h"
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
 #include "measure/qv_measure.h"
 #include "platform/clock.h"
+#include "ui/framework/frame_window.h"
 #include "ui/framework/window_messages.h"
 #include "ui/resources/resource_ids.h"
 
@@ -97,8 +97,8 @@ void CQvViewView::keyPressEvent(QKeyEvent* event) {
       tracker_.CancelTrack();
       update();
     }
-    CMainFrame* frame = MainFrame();
-    if (frame != nullptr && frame->IsFullScreen())
+    ui::FrameWindow* frame = host_.MainWindow();
+    if (frame != nullptr && host_.IsFullScreen())
       PostMessage(frame->GetSafeHwnd(), ui::WM_COMMAND, kFullScreen, 0);
   }
   ui::ScrollView::keyPressEvent(event);
@@ -142,7 +142,7 @@ void CQvViewView::OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers ke
       unsetCursor();
   }
   FeedMagnifier(point);
-  if (CMainFrame* frame = MainFrame())
+  if (ui::FrameWindow* frame = host_.MainWindow())
     frame->SetPaneText(kReadoutPane, text);
   NotifyRulers(3, GetScrollPosition(), point);
 }
@@ -151,9 +151,7 @@ void CQvViewView::FeedMagnifier(QPoint point) {
   const std::uint64_t now = platform::CurrentClock().NowMs();
   if (now - magnifier_last_tick_ <= kMagnifierIntervalMs)
     return;
-  CMainFrame* frame = MainFrame();
-  if (auto* magnifier =
-          dynamic_cast<MagnifierFeed*>(frame != nullptr ? frame->Magnifier() : nullptr))
+  if (auto* magnifier = dynamic_cast<MagnifierFeed*>(host_.Magnifier()))
     magnifier->TrackPoint(point);
   magnifier_last_tick_ = platform::CurrentClock().NowMs();
 }
@@ -237,12 +235,11 @@ void CQvViewView::OnLButtonDown(Qt::KeyboardModifiers keys, QPoint point) {
 
 void CQvViewView::PlaceText(QPoint point) {
   CQvViewDoc* doc = GetDocument();
-  CQvViewApp* app = CQvViewApp::Instance();
-  if (app == nullptr || !doc->SafePushUndo())
+  if (!doc->SafePushUndo())
     return;
   const QPoint at = WindowToImage(point);
   // The text stops at the picture's edges.
-  cximage_qt::DrawStringEx(*doc->GetImage(), at.x(), at.y(), app->TextToolSettings(), false);
+  cximage_qt::DrawStringEx(*doc->GetImage(), at.x(), at.y(), host_.TextToolSettings(), false);
   doc->NoteImageChanged();
   update();
 }
@@ -376,7 +373,7 @@ void CQvViewView::OnRButtonUp(QPoint point) {
 
 void CQvViewView::OnContextMenu(QPoint screen_point) {
   CQvViewDoc* doc = GetDocument();
-  CMainFrame* frame = MainFrame();
+  ui::FrameWindow* frame = host_.MainWindow();
   if (doc == nullptr || frame == nullptr || doc->tool_mode == ToolMode::kZoom ||
       right_drag_.Active() || doc->IsStartPage()) {
     return;

@@ -95,7 +95,7 @@ class AppTest : public ::testing::Test {
   virtual void ConfigureWindows(ProgramWindows&) {}
   // The program's image document classes over this test's command tables.
   virtual CQvViewApp::DocumentClasses DocumentClasses() {
-    return imaging::ImageDocumentClasses(tables);
+    return imaging::ImageDocumentClasses(app->DocumentHost(), tables);
   }
 
   // Closes the main frame as the user would, then ends the application.

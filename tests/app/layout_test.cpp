@@ -73,7 +73,7 @@ class Program {
     auto tables = std::make_shared<imaging::DocumentTables>();
     imaging::RegisterDocumentCommands(*tables);
     imaging::AddImageDialogs(*tables);
-    app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
+    app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
     InstallCameraWindows(app, *usb_calls_, *video_calls_);
     InstallUrlDownload(app.Windows());
     imaging::ProvideImageWindows(app.Windows());

@@ -391,7 +391,8 @@ TEST_F(StartPageFolderTest, TheStartPageOpensOnTheSaveFolderFromTheFirstStart) {
 class NewAccountTest : public AppTest {
  protected:
   void ConfigureWindows(ProgramWindows& windows) override {
-    app->SetStartPageList(std::make_unique<imaging::CThumbnailListCtrl>(app->DefaultSavePath()));
+    app->SetStartPageList(
+        std::make_unique<imaging::CThumbnailListCtrl>(app->DefaultSavePath(), app->DocumentHost()));
     windows.make_folder_tree = [](QWidget* pane) { return new imaging::CFolderTreeCtrl(pane); };
   }
 };

@@ -49,7 +49,7 @@ using ui::test::InFrame;
 
 // Starts Orvex as main() does, without a camera or the splash.
 bool StartOrvex(CQvViewApp& app, const QStringList& arguments = {}) {
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   return app.InitInstance(QStringList{QStringLiteral("/nosplash")} + arguments);
 }

@@ -152,7 +152,7 @@ TEST(CameraScreenshot, TheCameraWindowShowsItsBarsAndTheLivePatches) {
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   const std::unique_ptr<camera_ui::CameraCalls> calls = camera_ui::MakeQvVCameraCalls();
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
   app.Windows().open_usb_camera = [&](int id, bool long_exposure) -> ui::FrameWindow* {
     CameraFrameEnvironment environment;
     environment.main_window = app.MainFrame()->GetSafeHwnd();

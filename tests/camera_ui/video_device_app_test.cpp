@@ -32,7 +32,7 @@ TEST(VideoDeviceApp, TheChosenWebcamOpensAndPullingItOutClosesItsWindow) {
   const std::unique_ptr<camera_ui::CameraCalls> usb_calls = camera_ui::MakeQvVCameraCalls();
   const std::unique_ptr<camera_ui::DSCameraCalls> video_calls = camera_ui::MakeQvDirectXCalls();
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
   auto start_page = std::make_unique<StandInStartPageList>();
   StandInStartPageList& list = *start_page;
   app.SetStartPageList(std::move(start_page));

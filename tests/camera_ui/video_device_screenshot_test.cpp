@@ -47,7 +47,7 @@ TEST(VideoDeviceScreenshot, TheWebcamWindowShowsItsBarsAndTheMovingPicture) {
   const std::unique_ptr<camera_ui::CameraCalls> usb_calls = camera_ui::MakeQvVCameraCalls();
   const std::unique_ptr<camera_ui::DSCameraCalls> video_calls = camera_ui::MakeQvDirectXCalls();
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
   InstallCameraWindows(app, *usb_calls, *video_calls);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
   ASSERT_TRUE(ui::test::PumpUntil([&] { return app.MainFrame()->CameraWindow() != nullptr; }));

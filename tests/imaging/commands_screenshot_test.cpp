@@ -126,7 +126,7 @@ TEST(CommandsScreenshot, ANewUserCropsMirrorsUndoesAndZooms) {
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), source}));
   CMainFrame* frame = app.MainFrame();

@@ -154,7 +154,8 @@ class DocumentCommandsTest : public DocumentTest {
   }
 
   CQvViewApp::DocumentClasses DocumentClasses() override {
-    CQvViewApp::DocumentClasses classes = imaging::ImageDocumentClasses(tables);
+    CQvViewApp::DocumentClasses classes =
+        imaging::ImageDocumentClasses(app->DocumentHost(), tables);
     classes.make_document = [this,
                              make = classes.make_document]() -> std::unique_ptr<ui::Document> {
       if (refuse_documents)

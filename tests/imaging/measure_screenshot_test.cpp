@@ -82,7 +82,7 @@ TEST(MeasureScreenshot, ANewUserMeasuresAndSavesThePictureWithItsMeasurements) {
   ui::ScriptedDialogService* dialogs = scripted.get();
   ui::ScopedDialogService scope(std::move(scripted));
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), source}));
   CMainFrame* frame = app.MainFrame();

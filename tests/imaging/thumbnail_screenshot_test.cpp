@@ -71,9 +71,10 @@ TEST(ThumbnailScreenshot, TheStartPageShowsTheSaveFolderAndTheTreeStandsAtIt) {
 
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses());
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
-  auto list_object = std::make_unique<imaging::CThumbnailListCtrl>(app.DefaultSavePath());
+  auto list_object =
+      std::make_unique<imaging::CThumbnailListCtrl>(app.DefaultSavePath(), app.DocumentHost());
   imaging::CThumbnailListCtrl* list = list_object.get();
   app.SetStartPageList(std::move(list_object));
   app.Windows().make_folder_tree = [](QWidget* pane) { return new imaging::CFolderTreeCtrl(pane); };

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "document_fixture.h"
+#include "fake_imaging_host.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imaging/qvview_view.h"
 #include "imaging/zoom_steps.h"
@@ -42,7 +43,7 @@ class LoneView {
  public:
   LoneView(QSize size, const CxImage& picture,
            std::shared_ptr<const DocumentTables> tables = nullptr)
-      : doc(std::move(tables)), view(new CQvViewView) {
+      : doc(host, std::move(tables)), view(new CQvViewView(host)) {
     doc.AddView(view);
     view->resize(size);
     view->OnInitialUpdate();
@@ -59,6 +60,7 @@ class LoneView {
   }
   QImage Shot() const { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
+  FakeImagingHost host;
   CQvViewDoc doc;
   CQvViewView* view;
 };

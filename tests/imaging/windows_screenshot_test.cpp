@@ -83,7 +83,7 @@ TEST(WindowsScreenshot, TheHistogramAndTheMagnifierOfASamplePicture) {
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(tables));
+  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   imaging::ProvideImageWindows(app.Windows());
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
