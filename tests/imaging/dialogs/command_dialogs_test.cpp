@@ -223,5 +223,95 @@ TEST_F(CommandDialogs, WhatTheUserChoosesReachesTheCommand) {
   EXPECT_EQ(documents().size(), before + 1) << "the compressed copy";
 }
 
+// Each parameter dialog as a user fills it: what it says on OK is what the
+// worker is asked for, in the request's param1 .. param5.
+TEST_F(CommandDialogs, EachParameterDialogsValuesBecomeItsCommandsRequest) {
+  Start();
+  const struct {
+    const char* name;
+    UINT command;
+    std::function<void(CommandDialog&)> fill;
+    OperationParams request;
+  } cases[] = {
+      {"Colorize in HSL",
+       id::kColorize,
+       [](CommandDialog& d) {
+         Put(d, 1000, QStringLiteral("30"));
+         Put(d, 1001, QStringLiteral("60"));
+         Put(d, 1007, QStringLiteral("40"));
+       },
+       {1, 30, 60, 40, 0}},
+      {"Colorize in RGB",
+       id::kColorize,
+       [](CommandDialog& d) {
+         Click(d, 1006);
+         Put(d, 1002, QStringLiteral("-20"));
+         Put(d, 1003, QStringLiteral("7"));
+         Put(d, 1004, QStringLiteral("99"));
+       },
+       {0, -20, 7, 99, 0}},
+      {"Colorize as it opens", id::kColorize, [](CommandDialog&) {}, {1, 12, 50, 50, 0}},
+      {"Light/Contrast/Gamma",
+       id::kLightContrastGamma,
+       [](CommandDialog& d) {
+         Key(d, 1066, Qt::Key_End);
+         Key(d, 1070, Qt::Key_Home);
+         Key(d, 1071, Qt::Key_Left);
+       },
+       {100, -100, 1220, 0, 0}},
+      {"Threshold",
+       id::kThreshold,
+       [](CommandDialog& d) { Key(d, 1120, Qt::Key_End); },
+       {255, 0, 0, 0, 0}},
+      {"Rotate a quarter turn",
+       id::kRotate,
+       [](CommandDialog& d) { Click(d, 1031); },
+       {90000, 1, 1, 0, 0}},
+      {"Resample by 1.5",
+       id::kResample,
+       [](CommandDialog& d) { Type(d, 1000, QStringLiteral("1.5")); },
+       {96, 72, 2, 0, 0}},
+      {"Skew",
+       id::kSkew,
+       [](CommandDialog& d) {
+         Put(d, 1000, QStringLiteral("3"));
+         Put(d, 1001, QStringLiteral("4"));
+         Type(d, 1003, QStringLiteral("6.4"));
+         Type(d, 1004, QStringLiteral("-4.8"));
+         Click(d, 1002);
+       },
+       {100, -100, 3, 4, 0}},
+      {"Decrease Bpp, standard palette",
+       id::kDecreaseBpp,
+       [](CommandDialog& d) {
+         Click(d, 1005);
+         Click(d, 1006);
+         Click(d, 1002);
+       },
+       {8, 0, 1, 256, 0}},
+      {"Decrease Bpp, optimised to 16 colours",
+       id::kDecreaseBpp,
+       [](CommandDialog& d) {
+         Click(d, 1005);
+         Click(d, 1008);
+         Put(d, 1000, QStringLiteral("16"));
+       },
+       {8, 1, 0, 16, 0}},
+      {"Increase Bpp", id::kIncreaseBpp, [](CommandDialog& d) { Click(d, 1004); }, {8, 0, 0, 0, 0}},
+      {"Dither", id::kDither, [](CommandDialog& d) { Click(d, 1006); }, {3, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQvViewDoc* doc = OpenPattern();
+    Execute(doc, c.command, [&c](CommandDialog& d) {
+      c.fill(d);
+      return ui::IDOK;
+    });
+    EXPECT_EQ(doc->Request().command, c.command);
+    EXPECT_EQ(doc->Request().param, c.request);
+    EXPECT_EQ(doc->UndoStore().Count(), 1) << "the operation ran";
+  }
+}
+
 }  // namespace
 }  // namespace imaging::test
