@@ -19,20 +19,6 @@ ImageOperation Simple(bool (*run)(CxImage&)) {
   return [run](CxImage& image, const ImageOpRequest&) { return run(image); };
 }
 
-bool ColorizeOperation(CxImage& image, const ImageOpRequest& request) {
-  const OperationParams& p = request.param;
-  if ((p[0] & 0xFF) != 0) {
-    return image.Colorize(static_cast<BYTE>(p[1]), static_cast<BYTE>(p[2]),
-                          static_cast<float>(p[3] * 0.01));
-  }
-  return image.ShiftRGB(p[1], p[2], p[3]);
-}
-
-bool LightContrastGammaOperation(CxImage& image, const ImageOpRequest& request) {
-  const OperationParams& p = request.param;
-  return image.Light(p[0], p[1]) && image.Gamma(static_cast<float>(p[2] * 0.001));
-}
-
 // The blank part of an FFT: the number 0 everywhere.
 CxImage ZeroPart(const CxImage& like) {
   CxImage blank(like.GetWidth(), like.GetHeight(), 8);
@@ -72,8 +58,6 @@ void AddAlgorithmDialogOperations(DocumentTables& tables) {
   tables.AddOperation(cmd::kDecreaseBpp, [](CxImage& image, const ImageOpRequest& request) {
     return DecreaseBppOperation(image, request.param);
   });
-  tables.AddOperation(cmd::kColorize, ColorizeOperation);
-  tables.AddOperation(cmd::kLightContrastGamma, LightContrastGammaOperation);
 }
 
 bool DecreaseBppOperation(CxImage& image, const OperationParams& param) {

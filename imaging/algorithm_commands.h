@@ -45,12 +45,9 @@ constexpr UINT kFft = 32880;
 // circle effects (Pinch, Punch, Twirl, Cylinder, Bathroom).
 void AddAlgorithmOperations(DocumentTables& tables);
 
-// The worker operations whose parameters come from a dialog: Decrease Bpp
-// (bits, optimised flag, diffusion flag, maximum colours), Colorize (HSL flag
-// in the low byte, then hue, saturation, blend in percent, or the red, green
-// and blue offsets) and Light/Contrast/Gamma (light, contrast, gamma in
-// thousandths). Register them together with their dialogs: without one they
-// would run on zeros.
+// The worker operation whose parameters come from a dialog: Decrease Bpp
+// (bits, optimised flag, diffusion flag, maximum colours). Register it
+// together with its dialog: without one it would run on zeros.
 void AddAlgorithmDialogOperations(DocumentTables& tables);
 
 // Decrease Bpp as the worker runs it: with the optimised flag (param2 = 1) the

@@ -7,13 +7,14 @@
 namespace imaging {
 
 void RegisterDocumentCommands(DocumentTables& tables) {
-  // Worker operations: the kit's, then the program's own algorithms and the
-  // histogram adjustments. Those that ask for parameters stay disabled until
-  // their dialogs are added.
+  // Worker operations: the kit's, then the program's own algorithms, the
+  // histogram adjustments and the commands with parameters. Those that ask
+  // for parameters stay disabled until their dialogs are added.
   AddKitOperations(tables);
   AddAlgorithmOperations(tables);
   AddAlgorithmDialogOperations(tables);
   AddHistogramOperations(tables);
+  AddParameterisedOperations(tables);
 }
 
 }  // namespace imaging

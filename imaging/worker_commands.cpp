@@ -107,6 +107,10 @@ const WorkerCommand* FindWorkerCommand(UINT command) {
   return nullptr;
 }
 
+void AddParameterisedOperations(DocumentTables& tables) {
+  AddOperations(tables, ParameterisedCommands{});
+}
+
 void AddKitOperations(DocumentTables& tables) {
   tables.AddOperation(id::kMirror, Plain([](CxImage& i) { return i.Mirror(); }));
   tables.AddOperation(id::kFlip, Plain([](CxImage& i) { return i.Flip(); }));
@@ -114,9 +118,6 @@ void AddKitOperations(DocumentTables& tables) {
   tables.AddOperation(id::kGrayScale, Plain([](CxImage& i) { return i.GrayScale(); }));
   tables.AddOperation(id::kRotateLeft, Plain([](CxImage& i) { return i.RotateLeft(nullptr); }));
   tables.AddOperation(id::kRotateRight, Plain([](CxImage& i) { return i.RotateRight(nullptr); }));
-  tables.AddOperation(id::kRotate, [](CxImage& image, const ImageOpRequest& request) {
-    return RotateOperation(image, request.param);
-  });
   tables.AddOperation(id::kResample, [](CxImage& image, const ImageOpRequest& request) {
     return ResampleOperation(image, request.param);
   });
@@ -131,9 +132,6 @@ void AddKitOperations(DocumentTables& tables) {
   tables.AddOperation(id::kDither, [](CxImage& image, const ImageOpRequest& request) {
     return image.Dither(request.param[0]);
   });
-  tables.AddOperation(id::kThreshold, [](CxImage& image, const ImageOpRequest& request) {
-    return image.Threshold(static_cast<BYTE>(request.param[0]));
-  });
   tables.AddOperation(id::kBlur, Convolution(kBlur, 3, 9, 0));
   tables.AddOperation(id::kSoften, Convolution(kSoften, 3, 16, 0));
   tables.AddOperation(id::kGaussian3, Convolution(kGaussian3, 3, 16, 0));
@@ -147,44 +145,6 @@ void AddKitOperations(DocumentTables& tables) {
   tables.AddOperation(id::kErode, Plain([](CxImage& i) { return i.Erode(2); }));
   tables.AddOperation(id::kDilate, Plain([](CxImage& i) { return i.Dilate(2); }));
   tables.AddOperation(id::kEdgeNonLinear, Plain([](CxImage& i) { return i.Edge(2); }));
-}
-
-bool RotateInterpolation(int index, InterpolationMethod& method) {
-  static constexpr std::array<InterpolationMethod, 7> kMethods{
-      IM_NEAREST_NEIGHBOUR, IM_BILINEAR, IM_BICUBIC, IM_BICUBIC2,
-      IM_BSPLINE,           IM_LANCZOS,  IM_HERMITE};
-  if (index < 0 || index >= static_cast<int>(kMethods.size()))
-    return false;
-  method = kMethods[static_cast<std::size_t>(index)];
-  return true;
-}
-
-bool RotateOverflow(int index, const CxImage& image, OverflowMethod& overflow, RGBQUAD& colour,
-                    bool& has_colour) {
-  static constexpr std::array<OverflowMethod, 7> kOverflows{
-      OM_BACKGROUND, OM_BACKGROUND, OM_BACKGROUND, OM_WRAP, OM_REPEAT, OM_MIRROR, OM_TRANSPARENT};
-  if (index < 0 || index >= static_cast<int>(kOverflows.size()))
-    return false;
-  overflow = kOverflows[static_cast<std::size_t>(index)];
-  has_colour = index <= 1;
-  if (index == 0)
-    colour = image.GetPixelColor(0, 0, true);
-  else if (index == 1)
-    colour = RGBQUAD{0, 0, 0, 0};
-  return true;
-}
-
-bool RotateOperation(CxImage& image, const OperationParams& param) {
-  InterpolationMethod method{};
-  OverflowMethod overflow{};
-  RGBQUAD colour{};
-  bool has_colour = false;
-  if (!RotateInterpolation(param[1], method) ||
-      !RotateOverflow(param[2], image, overflow, colour, has_colour)) {
-    return true;
-  }
-  return image.Rotate2(static_cast<float>(param[0] * 0.001), nullptr, method, overflow,
-                       has_colour ? &colour : nullptr, true, param[3] != 0);
 }
 
 bool ResampleOperation(CxImage& image, const OperationParams& param) {
@@ -208,10 +168,6 @@ bool ResampleOperation(CxImage& image, const OperationParams& param) {
     default:
       return true;
   }
-}
-
-OperationParams RotateRequest(float angle, int interpolation, int overflow, bool keep_size) {
-  return {Thousandths(angle), interpolation, overflow, keep_size ? 1 : 0, 0};
 }
 
 long SizeFromFactor(float factor, DWORD size) {
@@ -240,16 +196,6 @@ OperationParams SkewRequest(float slope_x, float slope_y, long pivot_x, long piv
   return {Thousandths(slope_x, true), Thousandths(slope_y, true),
           static_cast<std::int32_t>(pivot_x), static_cast<std::int32_t>(pivot_y),
           interpolate ? 1 : 0};
-}
-
-OperationParams LightContrastGammaRequest(long light, long contrast, long gamma_position) {
-  return {static_cast<std::int32_t>(light), static_cast<std::int32_t>(contrast),
-          static_cast<std::int32_t>(gamma_position * 10), 0, 0};
-}
-
-BYTE ThresholdStartLevel(const CxImage& image) {
-  const float mean = image.Mean();
-  return static_cast<BYTE>(std::clamp(mean, 0.0f, 255.0f));
 }
 
 }  // namespace imaging

@@ -31,7 +31,7 @@ namespace id = command;
 // Runs a dialog made with the arguments; its answer on OK, nothing on
 // Cancel.
 template <class Dialog, class Answer, class... Args>
-std::optional<std::invoke_result_t<Answer, Dialog&>> Ask(Answer answer, Args&&... args) {
+std::optional<std::invoke_result_t<Answer, Dialog&>> Modal(Answer answer, Args&&... args) {
   Dialog dialog(std::forward<Args>(args)...);
   if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
     return std::nullopt;
@@ -45,7 +45,7 @@ const CxImage& ImageOf(const CQvViewDoc& document) {
 void AddWorkerDialogs(DocumentTables& tables) {
   tables.AddDialog(id::kResample, [](QWidget* parent, CQvViewDoc& document) {
     const CxImage& image = ImageOf(document);
-    return Ask<CResampleDlg>(
+    return Modal<CResampleDlg>(
         [](CResampleDlg& d) {
           return ResampleRequest(d.mode, d.factor, d.width, d.height, d.interpolation,
                                  d.image_width, d.image_height);
@@ -54,62 +54,27 @@ void AddWorkerDialogs(DocumentTables& tables) {
   });
   tables.AddDialog(id::kSkew, [](QWidget* parent, CQvViewDoc& document) {
     const CxImage& image = ImageOf(document);
-    return Ask<CSkewDlg>(
+    return Modal<CSkewDlg>(
         [](CSkewDlg& d) {
           return SkewRequest(d.slope_x, d.slope_y, d.pivot_x, d.pivot_y, d.interpolate);
         },
         parent, image.GetWidth(), image.GetHeight());
   });
   tables.AddDialog(id::kDecreaseBpp, [](QWidget* parent, CQvViewDoc&) {
-    return Ask<CDecreaseBppDlg>(
+    return Modal<CDecreaseBppDlg>(
         [](CDecreaseBppDlg& d) {
           return OperationParams{d.bits, d.optimized, d.error_diffusion ? 1 : 0, d.max_colours, 0};
         },
         parent);
   });
   tables.AddDialog(id::kIncreaseBpp, [](QWidget* parent, CQvViewDoc&) {
-    return Ask<CIncreaseBppDlg>([](CIncreaseBppDlg& d) { return OperationParams{d.bits}; }, parent);
+    return Modal<CIncreaseBppDlg>([](CIncreaseBppDlg& d) { return OperationParams{d.bits}; },
+                                  parent);
   });
   tables.AddDialog(id::kDither, [](QWidget* parent, CQvViewDoc&) {
-    return Ask<CDitherDlg>([](CDitherDlg& d) { return OperationParams{d.method}; }, parent);
+    return Modal<CDitherDlg>([](CDitherDlg& d) { return OperationParams{d.method}; }, parent);
   });
-  tables.AddDialog(id::kRotate, [](QWidget* parent, CQvViewDoc& document) {
-    CRotateDlg dialog(parent);
-    dialog.SetImage(*document.GetImage());
-    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
-      return std::optional<OperationParams>();
-    return std::optional(
-        RotateRequest(dialog.angle, dialog.interpolation, dialog.overflow, dialog.keep_size));
-  });
-  tables.AddDialog(id::kThreshold, [](QWidget* parent, CQvViewDoc& document) {
-    CThresholdDlg dialog(parent);
-    dialog.SetImage(*document.GetImage());
-    dialog.level = ThresholdStartLevel(ImageOf(document));
-    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
-      return std::optional<OperationParams>();
-    return std::optional(OperationParams{dialog.level});
-  });
-  tables.AddDialog(id::kLightContrastGamma, [](QWidget* parent, CQvViewDoc& document) {
-    CLightContrastGammaDlg dialog(parent);
-    dialog.SetImage(*document.GetImage());
-    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
-      return std::optional<OperationParams>();
-    return std::optional(
-        LightContrastGammaRequest(dialog.lighten, dialog.contrast, dialog.gamma_position));
-  });
-  tables.AddDialog(id::kColorize, [](QWidget* parent, CQvViewDoc&) {
-    CColorizeDlg dialog(parent);
-    dialog.hue = 12;
-    dialog.saturation = 50;
-    dialog.red = 50;
-    dialog.green = 0;
-    dialog.blue = -50;
-    if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
-      return std::optional<OperationParams>();
-    if (dialog.mode != 0)
-      return std::optional(OperationParams{1, dialog.hue, dialog.saturation, dialog.blend, 0});
-    return std::optional(OperationParams{0, dialog.red, dialog.green, dialog.blue, 0});
-  });
+  AddDialogs(tables, ParameterisedCommands{});
 }
 
 void AddCommandHooks(CommandDialogs& hooks) {
@@ -169,21 +134,21 @@ void AddCommandHooks(CommandDialogs& hooks) {
     return true;
   };
   hooks.combine = [](QWidget* parent, CQvViewDoc&) {
-    return Ask<CCombineDlg>(
+    return Modal<CCombineDlg>(
         [](CCombineDlg& d) {
           return CombineChoice{d.sources, d.channels, d.colour_space};
         },
         parent);
   };
   hooks.fft = [](QWidget* parent, CQvViewDoc&) {
-    return Ask<CFftDlg>(
+    return Modal<CFftDlg>(
         [](CFftDlg& d) {
           return FftChoice{d.real, d.imaginary, d.direction, d.force_fft, d.magnitude};
         },
         parent);
   };
   hooks.mix = [](QWidget* parent, CQvViewDoc&) {
-    return Ask<CMixDlg>(
+    return Modal<CMixDlg>(
         [](CMixDlg& d) {
           return MixChoice{d.destination, d.source,   d.operation,
                            d.x_offset,    d.y_offset, d.mix_alpha};
@@ -201,6 +166,50 @@ void AddCommandHooks(CommandDialogs& hooks) {
 }
 
 }  // namespace
+
+// ----- the dialogs of the commands with parameters -----
+
+std::optional<RotateParams> RotateCommand::Ask(QWidget* parent, CQvViewDoc& document) {
+  CRotateDlg dialog(parent);
+  dialog.SetImage(*document.GetImage());
+  if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+    return std::nullopt;
+  return RotateParams::FromDialog(dialog.angle, dialog.interpolation, dialog.overflow,
+                                  dialog.keep_size);
+}
+
+std::optional<ThresholdParams> ThresholdCommand::Ask(QWidget* parent, CQvViewDoc& document) {
+  CThresholdDlg dialog(parent);
+  dialog.SetImage(*document.GetImage());
+  dialog.level = ThresholdStartLevel(ImageOf(document));
+  if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+    return std::nullopt;
+  return ThresholdParams{dialog.level};
+}
+
+std::optional<ColorizeParams> ColorizeCommand::Ask(QWidget* parent, CQvViewDoc&) {
+  CColorizeDlg dialog(parent);
+  dialog.hue = 12;
+  dialog.saturation = 50;
+  dialog.red = 50;
+  dialog.green = 0;
+  dialog.blue = -50;
+  if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+    return std::nullopt;
+  if (dialog.mode != 0)
+    return ColorizeParams{ColorizeHsl{dialog.hue, dialog.saturation, dialog.blend}};
+  return ColorizeParams{ColorizeShift{dialog.red, dialog.green, dialog.blue}};
+}
+
+std::optional<LightContrastGammaParams> LightContrastGammaCommand::Ask(QWidget* parent,
+                                                                       CQvViewDoc& document) {
+  CLightContrastGammaDlg dialog(parent);
+  dialog.SetImage(*document.GetImage());
+  if (ui::Dialogs().DoModal(dialog) != ui::IDOK)
+    return std::nullopt;
+  return LightContrastGammaParams::FromDialog(dialog.lighten, dialog.contrast,
+                                              dialog.gamma_position);
+}
 
 void AddImageDialogs(DocumentTables& tables) {
   AddWorkerDialogs(tables);

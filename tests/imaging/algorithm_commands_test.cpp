@@ -9,6 +9,7 @@
 #include "algorithms/algorithm_pictures.h"
 #include "imaging/algorithm_commands.h"
 #include "imaging/algorithms/effect_random.h"
+#include "imaging/worker_commands.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ TEST(AlgorithmCommands, EachCommandRunsItsOperation) {
 TEST(AlgorithmCommands, DialogOperationsReadTheirParameters) {
   imaging::DocumentTables tables;
   imaging::AddAlgorithmDialogOperations(tables);
+  imaging::AddParameterisedOperations(tables);
   CxImage hsl = Flat(2, 2, {200, 100, 50});
   ASSERT_TRUE(RunCommand(tables, cmd::kColorize, hsl, {0x101, 12, 50, 100, 0}));
   EXPECT_EQ(At(hsl, 0, 0), (Rgb{149, 114, 100}));

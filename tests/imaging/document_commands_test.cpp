@@ -371,7 +371,7 @@ TEST_F(DocumentCommandsTest, HandlersAskTheirRuleAgainWhenKeysReachThem) {
 // ----- undo -----
 
 TEST_F(DocumentCommandsTest, UndoAfterEveryCommandRestoresThePictureByteForByte) {
-  params[id::kRotate] = RotateRequest(30.0f, 1, 1, false);
+  params[id::kRotate] = RotateParams::FromDialog(30.0f, 1, 1, false).ToRequest();
   params[id::kResample] = {7, 5, 2, 0, 0};
   params[id::kSkew] = {100, 50, 0, 0, 1};
   params[id::kDecreaseBpp] = {4, 1, 1, 16, 0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "imaging/algorithm_commands.h"
@@ -30,6 +31,7 @@ bool RunCommand(const DocumentTables& tables, UINT command, CxImage& image,
 DocumentTables KitTables() {
   DocumentTables tables;
   AddKitOperations(tables);
+  AddParameterisedOperations(tables);
   return tables;
 }
 
@@ -110,6 +112,32 @@ TEST(WorkerCommands, EveryCommandHasItsOperation) {
                                          id::kColorize, id::kLightContrastGamma}));
 }
 
+// The dialog's side writes a command's parameters into the request and the
+// worker's side reads them back: both must agree on where each one sits.
+template <ParameterisedCommand C>
+void ExpectRoundTrip(std::initializer_list<typename C::Params> cases) {
+  for (const typename C::Params& params : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << C::kId << ": " << testing::PrintToString(params.ToRequest()));
+    EXPECT_TRUE(C::Params::FromRequest(params.ToRequest()) == params);
+  }
+}
+
+TEST(WorkerCommands, ParametersComeBackFromTheRequestAsTheyWentIn) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  ExpectRoundTrip<RotateCommand>(
+      {{12345, 1, 1, false}, {-1999, 0, 6, true}, {kMax, 7, -1, true}, {kMin, 0, 0, false}});
+  ExpectRoundTrip<ThresholdCommand>({{0}, {77}, {255}});
+  ExpectRoundTrip<ColorizeCommand>({{ColorizeHsl{12, 50, 100}},
+                                    {ColorizeHsl{0, 0, 0}},
+                                    {ColorizeHsl{255, 255, kMax}},
+                                    {ColorizeShift{50, 0, -50}},
+                                    {ColorizeShift{0, 0, 0}},
+                                    {ColorizeShift{kMin, kMax, -255}}});
+  ExpectRoundTrip<LightContrastGammaCommand>({{-20, 35, 1230}, {100, -100, 0}, {0, 0, kMax}});
+}
+
 TEST(WorkerCommands, LinearEdgeDividesByMinusOne) {
   // A dark pixel in a flat field: its sum is negative, its neighbours' positive.
   CxImage picture(5, 5, 8);
@@ -177,7 +205,7 @@ TEST(WorkerCommands, RotateMapsItsListsToTheKitAndSkipsOtherIndexes) {
 }
 
 TEST(WorkerCommands, RotateBy12Point3456WithTheDialogsFixedChoices) {
-  const OperationParams request = RotateRequest(12.3456f, 1, 1, false);
+  const OperationParams request = RotateParams::FromDialog(12.3456f, 1, 1, false).ToRequest();
   EXPECT_EQ(request, (OperationParams{12345, 1, 1, 0, 0}));
   CxImage picture = imagekit_test::Pattern(20, 14, 24);
   CxImage ours(picture);
@@ -187,8 +215,9 @@ TEST(WorkerCommands, RotateBy12Point3456WithTheDialogsFixedChoices) {
   ASSERT_TRUE(theirs.Rotate2(12.345f, nullptr, IM_BILINEAR, OM_BACKGROUND, &black, true, false));
   EXPECT_EQ(ours.GetWidth(), theirs.GetWidth());
   EXPECT_EQ(Bytes(ours), Bytes(theirs));
-  EXPECT_EQ(RotateRequest(-0.0009f, 0, 0, true), (OperationParams{0, 0, 0, 1, 0}));
-  EXPECT_EQ(RotateRequest(-1.9999f, 0, 0, false)[0], -1999);
+  EXPECT_EQ(RotateParams::FromDialog(-0.0009f, 0, 0, true).ToRequest(),
+            (OperationParams{0, 0, 0, 1, 0}));
+  EXPECT_EQ(RotateParams::FromDialog(-1.9999f, 0, 0, false).ToRequest()[0], -1999);
 }
 
 TEST(WorkerCommands, ResampleByInterpolationIndex) {
@@ -247,7 +276,8 @@ TEST(WorkerCommands, SkewGammaAndThresholdRequests) {
   EXPECT_EQ(SkewRequest(5.5f / 550.0f, -0.0094f, 3, -4, true), (OperationParams{10, -9, 3, -4, 1}));
   // Gamma 1.23 is 1230 thousandths (123 x 0.01 in single precision would
   // have truncated to 1229).
-  EXPECT_EQ(LightContrastGammaRequest(-20, 35, 123), (OperationParams{-20, 35, 1230, 0, 0}));
+  EXPECT_EQ(LightContrastGammaParams::FromDialog(-20, 35, 123).ToRequest(),
+            (OperationParams{-20, 35, 1230, 0, 0}));
   CxImage grey(4, 1, 8);
   for (long x = 0; x < 4; ++x)
     grey.SetPixelIndex(x, 0, static_cast<BYTE>(x == 3 ? 11 : 10));
@@ -259,6 +289,7 @@ TEST(WorkerCommands, ColorizeInBothModesAndTheContrastSteps) {
   DocumentTables tables;
   AddAlgorithmOperations(tables);
   AddAlgorithmDialogOperations(tables);
+  AddParameterisedOperations(tables);
   const CxImage picture = imagekit_test::Pattern(9, 7, 24);
   struct Case {
     UINT command;
