@@ -1,10 +1,5 @@
 #include "imaging/algorithm_commands.h"
 
-#include <array>
-#include <span>
-
-#include "imaging/algorithms/octree_quantizer.h"
-
 namespace imaging {
 namespace {
 
@@ -52,38 +47,6 @@ void AddAlgorithmOperations(DocumentTables& tables) {
                       Simple([](CxImage& i) { return i.CircleTransform(3, 0, 100.0f); }));
   tables.AddOperation(cmd::kBathroom,
                       Simple([](CxImage& i) { return i.CircleTransform(4, 0, 1.0f); }));
-}
-
-void AddAlgorithmDialogOperations(DocumentTables& tables) {
-  tables.AddOperation(cmd::kDecreaseBpp, [](CxImage& image, const ImageOpRequest& request) {
-    return DecreaseBppOperation(image, request.param);
-  });
-}
-
-bool DecreaseBppOperation(CxImage& image, const OperationParams& param) {
-  const auto bits = static_cast<DWORD>(param[0]);
-  const bool optimised = param[1] == 1;
-  const bool diffusion = param[2] != 0;
-  const auto colours = static_cast<DWORD>(param[3]);
-  std::array<RGBQUAD, 256> palette{};
-  const RGBQUAD* chosen = nullptr;
-  if (optimised && (bits == 4 || bits == 8)) {
-    const int colour_bits = bits == 8 && colours > 16 ? 7 : 8;
-    COctreeQuantizer quantizer(colours, colour_bits);
-    if (!quantizer.AddImage(std::span<const BYTE>(image.GetDIB(), image.GetSize()))) {
-      image.SetLastError("Decrease Bpp: the picture's colours cannot be gathered");
-      return false;
-    }
-    // The palette written never passes the target's own size, whatever the
-    // maximum asked for.
-    quantizer.BuildPalette(std::span<RGBQUAD>(palette.data(), bits == 4 ? 16 : 256));
-    chosen = palette.data();
-  }
-  const bool done = image.DecreaseBpp(bits, diffusion, chosen, optimised ? colours : 0);
-  if (!image.AlphaPaletteIsValid()) {
-    image.AlphaPaletteEnable(false);
-  }
-  return done;
 }
 
 bool PseudoColors(CxImage& image) {

@@ -45,16 +45,6 @@ constexpr UINT kFft = 32880;
 // circle effects (Pinch, Punch, Twirl, Cylinder, Bathroom).
 void AddAlgorithmOperations(DocumentTables& tables);
 
-// The worker operation whose parameters come from a dialog: Decrease Bpp
-// (bits, optimised flag, diffusion flag, maximum colours). Register it
-// together with its dialog: without one it would run on zeros.
-void AddAlgorithmDialogOperations(DocumentTables& tables);
-
-// Decrease Bpp as the worker runs it: with the optimised flag (param2 = 1) the
-// palette comes from an octree quantizer over the picture (8 colour bits for a
-// 4-bit target or up to 16 colours, else 7).
-bool DecreaseBppOperation(CxImage& image, const OperationParams& param);
-
 // Pseudo Colors: the picture grey when it is not, then the hue palette.
 bool PseudoColors(CxImage& image);
 

@@ -12,7 +12,6 @@ void RegisterDocumentCommands(DocumentTables& tables) {
   // for parameters stay disabled until their dialogs are added.
   AddKitOperations(tables);
   AddAlgorithmOperations(tables);
-  AddAlgorithmDialogOperations(tables);
   AddHistogramOperations(tables);
   AddParameterisedOperations(tables);
 }

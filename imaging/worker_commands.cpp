@@ -1,9 +1,6 @@
 #include "imaging/worker_commands.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 
 #include "imaging/command_ids.h"
 
@@ -82,17 +79,6 @@ ImageOperation Plain(bool (*run)(CxImage&)) {
   return [run](CxImage& image, const ImageOpRequest&) { return run(image); };
 }
 
-// Thousandths, truncated toward zero or rounded, into an int; what does not
-// fit saturates.
-std::int32_t Thousandths(double value, bool rounded = false) {
-  const double scaled = rounded ? std::round(value * 1000.0) : std::trunc(value * 1000.0);
-  if (!(scaled == scaled))
-    return 0;
-  return static_cast<std::int32_t>(
-      std::clamp(scaled, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-}
-
 }  // namespace
 
 std::span<const WorkerCommand> WorkerCommands() {
@@ -118,20 +104,6 @@ void AddKitOperations(DocumentTables& tables) {
   tables.AddOperation(id::kGrayScale, Plain([](CxImage& i) { return i.GrayScale(); }));
   tables.AddOperation(id::kRotateLeft, Plain([](CxImage& i) { return i.RotateLeft(nullptr); }));
   tables.AddOperation(id::kRotateRight, Plain([](CxImage& i) { return i.RotateRight(nullptr); }));
-  tables.AddOperation(id::kResample, [](CxImage& image, const ImageOpRequest& request) {
-    return ResampleOperation(image, request.param);
-  });
-  tables.AddOperation(id::kSkew, [](CxImage& image, const ImageOpRequest& request) {
-    const OperationParams& p = request.param;
-    return image.Skew(static_cast<float>(p[0] * 0.001), static_cast<float>(p[1] * 0.001), p[2],
-                      p[3], p[4] != 0);
-  });
-  tables.AddOperation(id::kIncreaseBpp, [](CxImage& image, const ImageOpRequest& request) {
-    return image.IncreaseBpp(static_cast<DWORD>(request.param[0]));
-  });
-  tables.AddOperation(id::kDither, [](CxImage& image, const ImageOpRequest& request) {
-    return image.Dither(request.param[0]);
-  });
   tables.AddOperation(id::kBlur, Convolution(kBlur, 3, 9, 0));
   tables.AddOperation(id::kSoften, Convolution(kSoften, 3, 16, 0));
   tables.AddOperation(id::kGaussian3, Convolution(kGaussian3, 3, 16, 0));
@@ -145,57 +117,6 @@ void AddKitOperations(DocumentTables& tables) {
   tables.AddOperation(id::kErode, Plain([](CxImage& i) { return i.Erode(2); }));
   tables.AddOperation(id::kDilate, Plain([](CxImage& i) { return i.Dilate(2); }));
   tables.AddOperation(id::kEdgeNonLinear, Plain([](CxImage& i) { return i.Edge(2); }));
-}
-
-bool ResampleOperation(CxImage& image, const OperationParams& param) {
-  static constexpr std::array<InterpolationMethod, 6> kFilters{IM_BILINEAR, IM_BICUBIC, IM_BICUBIC2,
-                                                               IM_BSPLINE,  IM_LANCZOS, IM_HERMITE};
-  const long width = param[0];
-  const long height = param[1];
-  switch (param[2]) {
-    case 0:
-      return image.Resample(width, height, 1, nullptr);
-    case 1:
-      return image.Resample(width, height, 0, nullptr);
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-      return image.Resample2(width, height, kFilters[static_cast<std::size_t>(param[2] - 2)],
-                             OM_REPEAT, nullptr, false);
-    default:
-      return true;
-  }
-}
-
-long SizeFromFactor(float factor, DWORD size) {
-  const double pixels = std::round(std::fabs(static_cast<double>(factor)) * size);
-  if (!(pixels == pixels))
-    return 0;
-  return static_cast<long>(std::min(pixels, static_cast<double>(std::numeric_limits<int>::max())));
-}
-
-OperationParams ResampleRequest(int mode, float factor, DWORD width, DWORD height,
-                                int interpolation, DWORD image_width, DWORD image_height) {
-  const auto clamp_int = [](DWORD v) {
-    return static_cast<std::int32_t>(
-        std::min<DWORD>(v, static_cast<DWORD>(std::numeric_limits<std::int32_t>::max())));
-  };
-  if (mode == 1) {
-    return {static_cast<std::int32_t>(SizeFromFactor(factor, image_width)),
-            static_cast<std::int32_t>(SizeFromFactor(factor, image_height)), interpolation, 0, 0};
-  }
-  return {clamp_int(width), clamp_int(height), interpolation, 0, 0};
-}
-
-OperationParams SkewRequest(float slope_x, float slope_y, long pivot_x, long pivot_y,
-                            bool interpolate) {
-  // Rounded: a slope of 0.01 in single precision is a hair below it.
-  return {Thousandths(slope_x, true), Thousandths(slope_y, true),
-          static_cast<std::int32_t>(pivot_x), static_cast<std::int32_t>(pivot_y),
-          interpolate ? 1 : 0};
 }
 
 }  // namespace imaging

@@ -42,41 +42,6 @@ const CxImage& ImageOf(const CQvViewDoc& document) {
   return *document.GetImage();
 }
 
-void AddWorkerDialogs(DocumentTables& tables) {
-  tables.AddDialog(id::kResample, [](QWidget* parent, CQvViewDoc& document) {
-    const CxImage& image = ImageOf(document);
-    return Modal<CResampleDlg>(
-        [](CResampleDlg& d) {
-          return ResampleRequest(d.mode, d.factor, d.width, d.height, d.interpolation,
-                                 d.image_width, d.image_height);
-        },
-        parent, image.GetWidth(), image.GetHeight());
-  });
-  tables.AddDialog(id::kSkew, [](QWidget* parent, CQvViewDoc& document) {
-    const CxImage& image = ImageOf(document);
-    return Modal<CSkewDlg>(
-        [](CSkewDlg& d) {
-          return SkewRequest(d.slope_x, d.slope_y, d.pivot_x, d.pivot_y, d.interpolate);
-        },
-        parent, image.GetWidth(), image.GetHeight());
-  });
-  tables.AddDialog(id::kDecreaseBpp, [](QWidget* parent, CQvViewDoc&) {
-    return Modal<CDecreaseBppDlg>(
-        [](CDecreaseBppDlg& d) {
-          return OperationParams{d.bits, d.optimized, d.error_diffusion ? 1 : 0, d.max_colours, 0};
-        },
-        parent);
-  });
-  tables.AddDialog(id::kIncreaseBpp, [](QWidget* parent, CQvViewDoc&) {
-    return Modal<CIncreaseBppDlg>([](CIncreaseBppDlg& d) { return OperationParams{d.bits}; },
-                                  parent);
-  });
-  tables.AddDialog(id::kDither, [](QWidget* parent, CQvViewDoc&) {
-    return Modal<CDitherDlg>([](CDitherDlg& d) { return OperationParams{d.method}; }, parent);
-  });
-  AddDialogs(tables, ParameterisedCommands{});
-}
-
 void AddCommandHooks(CommandDialogs& hooks) {
   hooks.opacity = [](QWidget* parent, BYTE level) {
     COpacityDlg dialog(parent);
@@ -178,6 +143,43 @@ std::optional<RotateParams> RotateCommand::Ask(QWidget* parent, CQvViewDoc& docu
                                   dialog.keep_size);
 }
 
+std::optional<ResampleParams> ResampleCommand::Ask(QWidget* parent, CQvViewDoc& document) {
+  const CxImage& image = ImageOf(document);
+  return Modal<CResampleDlg>(
+      [](CResampleDlg& d) {
+        return ResampleParams::FromDialog(d.mode, d.factor, d.width, d.height, d.interpolation,
+                                          d.image_width, d.image_height);
+      },
+      parent, image.GetWidth(), image.GetHeight());
+}
+
+std::optional<SkewParams> SkewCommand::Ask(QWidget* parent, CQvViewDoc& document) {
+  const CxImage& image = ImageOf(document);
+  return Modal<CSkewDlg>(
+      [](CSkewDlg& d) {
+        return SkewParams::FromDialog(d.slope_x, d.slope_y, d.pivot_x, d.pivot_y, d.interpolate);
+      },
+      parent, image.GetWidth(), image.GetHeight());
+}
+
+std::optional<DecreaseBppParams> DecreaseBppCommand::Ask(QWidget* parent, CQvViewDoc&) {
+  return Modal<CDecreaseBppDlg>(
+      [](CDecreaseBppDlg& d) {
+        return DecreaseBppParams{static_cast<DWORD>(d.bits), d.optimized == 1, d.error_diffusion,
+                                 static_cast<DWORD>(d.max_colours)};
+      },
+      parent);
+}
+
+std::optional<IncreaseBppParams> IncreaseBppCommand::Ask(QWidget* parent, CQvViewDoc&) {
+  return Modal<CIncreaseBppDlg>(
+      [](CIncreaseBppDlg& d) { return IncreaseBppParams{static_cast<DWORD>(d.bits)}; }, parent);
+}
+
+std::optional<DitherParams> DitherCommand::Ask(QWidget* parent, CQvViewDoc&) {
+  return Modal<CDitherDlg>([](CDitherDlg& d) { return DitherParams{d.method}; }, parent);
+}
+
 std::optional<ThresholdParams> ThresholdCommand::Ask(QWidget* parent, CQvViewDoc& document) {
   CThresholdDlg dialog(parent);
   dialog.SetImage(*document.GetImage());
@@ -212,7 +214,7 @@ std::optional<LightContrastGammaParams> LightContrastGammaCommand::Ask(QWidget* 
 }
 
 void AddImageDialogs(DocumentTables& tables) {
-  AddWorkerDialogs(tables);
+  AddDialogs(tables, ParameterisedCommands{});
   AddCommandHooks(tables.command_dialogs);
 }
 

@@ -74,7 +74,6 @@ TEST(AlgorithmCommands, EachCommandRunsItsOperation) {
 
 TEST(AlgorithmCommands, DialogOperationsReadTheirParameters) {
   imaging::DocumentTables tables;
-  imaging::AddAlgorithmDialogOperations(tables);
   imaging::AddParameterisedOperations(tables);
   CxImage hsl = Flat(2, 2, {200, 100, 50});
   ASSERT_TRUE(RunCommand(tables, cmd::kColorize, hsl, {0x101, 12, 50, 100, 0}));
@@ -95,19 +94,19 @@ TEST(AlgorithmCommands, DecreaseBppOptimisedPalette) {
   CxImage sixteen = Flat(2, 1, {100, 50, 20});
   sixteen.SetPixelColor(1, 0, Quad({101, 51, 21}));
   CxImage seventeen(sixteen);
-  ASSERT_TRUE(imaging::DecreaseBppOperation(sixteen, {8, 1, 0, 16, 0}));
+  ASSERT_TRUE(imaging::DecreaseBppCommand::Run(sixteen, {8, true, false, 16}));
   EXPECT_EQ(LevelsOf(sixteen, true), (std::vector<int>{0, 1}));
   EXPECT_EQ(sixteen.GetClrImportant(), 16u);
-  ASSERT_TRUE(imaging::DecreaseBppOperation(seventeen, {8, 1, 0, 17, 0}));
+  ASSERT_TRUE(imaging::DecreaseBppCommand::Run(seventeen, {8, true, false, 17}));
   EXPECT_EQ(LevelsOf(seventeen, true), (std::vector<int>{0, 0}));
 
   // The dialog starts at 4 bits and 256 colours: the palette stays 16 entries.
   CxImage photo = Scene();
-  ASSERT_TRUE(imaging::DecreaseBppOperation(photo, {4, 1, 1, 256, 0}));
+  ASSERT_TRUE(imaging::DecreaseBppCommand::Run(photo, {4, true, true, 256}));
   EXPECT_EQ(photo.GetBpp(), 4);
   // Not optimised: the standard palette.
   CxImage red = Flat(2, 2, {255, 0, 0});
-  ASSERT_TRUE(imaging::DecreaseBppOperation(red, {8, 0, 0, 256, 0}));
+  ASSERT_TRUE(imaging::DecreaseBppCommand::Run(red, {8, false, false, 256}));
   EXPECT_EQ(red.GetPixelIndex(0, 0), 249);
   EXPECT_EQ(red.GetClrImportant(), 0u);
   EXPECT_FALSE(red.AlphaPaletteIsEnabled());

@@ -452,7 +452,7 @@ TEST_F(DocumentCommandsTest, AWorkerCommandRunsItsDialogThenItsOperation) {
 }
 
 TEST_F(DocumentCommandsTest, AKitFailureShowsTheKitsTextAtTheEnd) {
-  params[id::kResample] = ResampleRequest(1, 0.0f, 0, 0, 2, 12, 10);
+  params[id::kResample] = ResampleParams::FromDialog(1, 0.0f, 0, 0, 2, 12, 10).ToRequest();
   Start();
   CQvViewDoc* doc = OpenPicture(imagekit_test::Pattern(12, 10, 24));
   const std::vector<BYTE> before = Pixels(*doc->GetImage());

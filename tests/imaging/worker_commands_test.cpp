@@ -7,6 +7,7 @@
 #include <set>
 
 #include "imaging/algorithm_commands.h"
+#include "imaging/algorithms/dialog_values.h"
 #include "imaging/command_ids.h"
 #include "imaging/histogram_commands.h"
 #include "imaging/worker_commands.h"
@@ -92,7 +93,6 @@ TEST(WorkerCommands, EachKitCommandRunsTheKitCallItNames) {
 TEST(WorkerCommands, EveryCommandHasItsOperation) {
   DocumentTables tables = KitTables();
   AddAlgorithmOperations(tables);
-  AddAlgorithmDialogOperations(tables);
   AddHistogramOperations(tables);
   ASSERT_EQ(WorkerCommands().size(), 45u);
   std::set<UINT> ids;
@@ -128,6 +128,12 @@ TEST(WorkerCommands, ParametersComeBackFromTheRequestAsTheyWentIn) {
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   ExpectRoundTrip<RotateCommand>(
       {{12345, 1, 1, false}, {-1999, 0, 6, true}, {kMax, 7, -1, true}, {kMin, 0, 0, false}});
+  ExpectRoundTrip<ResampleCommand>({{360, 180, 2}, {1, kMax, -1}, {0, 0, 8}});
+  ExpectRoundTrip<SkewCommand>({{10, -9, 3, -4, true}, {kMin, kMax, 0, 0, false}});
+  ExpectRoundTrip<DecreaseBppCommand>(
+      {{8, true, false, 16}, {4, false, true, 256}, {1, false, false, 0}, {8, true, true, 2}});
+  ExpectRoundTrip<IncreaseBppCommand>({{4}, {8}, {24}});
+  ExpectRoundTrip<DitherCommand>({{0}, {7}, {-1}});
   ExpectRoundTrip<ThresholdCommand>({{0}, {77}, {255}});
   ExpectRoundTrip<ColorizeCommand>({{ColorizeHsl{12, 50, 100}},
                                     {ColorizeHsl{0, 0, 0}},
@@ -249,31 +255,34 @@ TEST(WorkerCommands, ResampleByInterpolationIndex) {
 
 TEST(WorkerCommands, ResampleRequestsFromTheDialogsValues) {
   // Size-factor mode: the factor's sign is dropped.
-  EXPECT_EQ(ResampleRequest(1, -1.5f, 100, 50, 2, 240, 120), (OperationParams{360, 180, 2, 0, 0}));
+  EXPECT_EQ(ResampleParams::FromDialog(1, -1.5f, 100, 50, 2, 240, 120).ToRequest(),
+            (OperationParams{360, 180, 2, 0, 0}));
   // Pixel mode: the sizes typed.
-  EXPECT_EQ(ResampleRequest(0, 9.0f, 100, 50, 4, 240, 120), (OperationParams{100, 50, 4, 0, 0}));
-  EXPECT_EQ(SizeFromFactor(0.7f, 640), 448);
-  EXPECT_EQ(SizeFromFactor(0.0f, 640), 0);
+  EXPECT_EQ(ResampleParams::FromDialog(0, 9.0f, 100, 50, 4, 240, 120).ToRequest(),
+            (OperationParams{100, 50, 4, 0, 0}));
+  EXPECT_EQ(FactorSize(0.7f, 640), 448);
+  EXPECT_EQ(FactorSize(0.0f, 640), 0);
 
   CxImage picture = imagekit_test::Pattern(240, 120, 24);
   const DocumentTables tables = KitTables();
-  ASSERT_TRUE(
-      RunCommand(tables, id::kResample, picture, ResampleRequest(1, -1.5f, 0, 0, 2, 240, 120)));
+  ASSERT_TRUE(RunCommand(tables, id::kResample, picture,
+                         ResampleParams::FromDialog(1, -1.5f, 0, 0, 2, 240, 120).ToRequest()));
   EXPECT_EQ(picture.GetWidth(), 360u);
   EXPECT_EQ(picture.GetHeight(), 180u);
 
   // Factor 0: the kit refuses with its message, and the picture stays.
   CxImage zero = imagekit_test::Pattern(240, 120, 24);
   const std::vector<BYTE> before = Bytes(zero);
-  EXPECT_FALSE(
-      RunCommand(tables, id::kResample, zero, ResampleRequest(1, 0.0f, 0, 0, 2, 240, 120)));
+  EXPECT_FALSE(RunCommand(tables, id::kResample, zero,
+                          ResampleParams::FromDialog(1, 0.0f, 0, 0, 2, 240, 120).ToRequest()));
   EXPECT_STRNE(zero.GetLastError(), "");
   EXPECT_EQ(Bytes(zero), before);
 }
 
 TEST(WorkerCommands, SkewGammaAndThresholdRequests) {
   // 5.5 pixels on 550: slope 0.01, gain 10 (truncating would have given 9).
-  EXPECT_EQ(SkewRequest(5.5f / 550.0f, -0.0094f, 3, -4, true), (OperationParams{10, -9, 3, -4, 1}));
+  EXPECT_EQ(SkewParams::FromDialog(5.5f / 550.0f, -0.0094f, 3, -4, true).ToRequest(),
+            (OperationParams{10, -9, 3, -4, 1}));
   // Gamma 1.23 is 1230 thousandths (123 x 0.01 in single precision would
   // have truncated to 1229).
   EXPECT_EQ(LightContrastGammaParams::FromDialog(-20, 35, 123).ToRequest(),
@@ -288,7 +297,6 @@ TEST(WorkerCommands, SkewGammaAndThresholdRequests) {
 TEST(WorkerCommands, ColorizeInBothModesAndTheContrastSteps) {
   DocumentTables tables;
   AddAlgorithmOperations(tables);
-  AddAlgorithmDialogOperations(tables);
   AddParameterisedOperations(tables);
   const CxImage picture = imagekit_test::Pattern(9, 7, 24);
   struct Case {
