@@ -1,18 +1,15 @@
 #include "imaging/algorithm_commands.h"
 
+#include "imaging/command_ids.h"
+
 namespace imaging {
 namespace {
 
-namespace cmd = algorithm_command;
+namespace cmd = command;
 
 constexpr BYTE kZeroLevel = 128;  // an FFT picture's number 0
 constexpr long kStepLight = 20;
 constexpr long kStepContrast = 25;
-
-// An operation that ignores its parameters.
-ImageOperation Simple(bool (*run)(CxImage&)) {
-  return [run](CxImage& image, const ImageOpRequest&) { return run(image); };
-}
 
 // The blank part of an FFT: the number 0 everywhere.
 CxImage ZeroPart(const CxImage& like) {
@@ -22,31 +19,31 @@ CxImage ZeroPart(const CxImage& like) {
   return blank;
 }
 
+constexpr PlainCommand kCommands[] = {
+    {cmd::kLighten, [](CxImage& i) { return i.Light(kStepLight, 0); }},
+    {cmd::kDarken, [](CxImage& i) { return i.Light(-kStepLight, 0); }},
+    // The light part of the contrast steps is the request's param1, which a
+    // command without a dialog leaves 0.
+    {cmd::kMoreContrast, [](CxImage& i) { return i.Light(0, kStepContrast); }},
+    {cmd::kLessContrast, [](CxImage& i) { return i.Light(0, -kStepContrast); }},
+    {cmd::kAddNoise, [](CxImage& i) { return i.Noise(50); }},
+    {cmd::kJitter, [](CxImage& i) { return i.Jitter(2); }},
+    {cmd::kContour, [](CxImage& i) { return i.Contour(); }},
+    {cmd::kPinch, [](CxImage& i) { return i.CircleTransform(1, 0, 100.0f); }},
+    {cmd::kPunch, [](CxImage& i) { return i.CircleTransform(0, 0, 100.0f); }},
+    {cmd::kTwirl, [](CxImage& i) { return i.CircleTransform(2, 0, 100.0f); }},
+    {cmd::kCylinder, [](CxImage& i) { return i.CircleTransform(3, 0, 100.0f); }},
+    {cmd::kBathroom, [](CxImage& i) { return i.CircleTransform(4, 0, 1.0f); }},
+};
+
 }  // namespace
 
+std::span<const PlainCommand> AlgorithmCommands() {
+  return kCommands;
+}
+
 void AddAlgorithmOperations(DocumentTables& tables) {
-  tables.AddOperation(cmd::kLighten, Simple([](CxImage& i) { return i.Light(kStepLight, 0); }));
-  tables.AddOperation(cmd::kDarken, Simple([](CxImage& i) { return i.Light(-kStepLight, 0); }));
-  // The contrast steps keep the light parameter (0) in param1.
-  tables.AddOperation(cmd::kMoreContrast, [](CxImage& i, const ImageOpRequest& r) {
-    return i.Light(r.param[0], kStepContrast);
-  });
-  tables.AddOperation(cmd::kLessContrast, [](CxImage& i, const ImageOpRequest& r) {
-    return i.Light(r.param[0], -kStepContrast);
-  });
-  tables.AddOperation(cmd::kAddNoise, Simple([](CxImage& i) { return i.Noise(50); }));
-  tables.AddOperation(cmd::kJitter, Simple([](CxImage& i) { return i.Jitter(2); }));
-  tables.AddOperation(cmd::kContour, Simple([](CxImage& i) { return i.Contour(); }));
-  tables.AddOperation(cmd::kPinch,
-                      Simple([](CxImage& i) { return i.CircleTransform(1, 0, 100.0f); }));
-  tables.AddOperation(cmd::kPunch,
-                      Simple([](CxImage& i) { return i.CircleTransform(0, 0, 100.0f); }));
-  tables.AddOperation(cmd::kTwirl,
-                      Simple([](CxImage& i) { return i.CircleTransform(2, 0, 100.0f); }));
-  tables.AddOperation(cmd::kCylinder,
-                      Simple([](CxImage& i) { return i.CircleTransform(3, 0, 100.0f); }));
-  tables.AddOperation(cmd::kBathroom,
-                      Simple([](CxImage& i) { return i.CircleTransform(4, 0, 1.0f); }));
+  AddOperations(tables, AlgorithmCommands());
 }
 
 bool PseudoColors(CxImage& image) {

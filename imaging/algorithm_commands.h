@@ -1,48 +1,21 @@
 // The image commands that run the program's own algorithms (imaging/
-// algorithms/): the worker operations for the document's operation table, and
+// algorithms/): the worker commands without parameters, and
 // the pieces of the direct and new-document commands that are not widgets
 // (Pseudo Colors, the channel splits, Combine's sources, the FFT's parts).
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "imagekit/ximage.h"
-#include "imaging/document_tables.h"
+#include "imaging/worker_command.h"
 
 namespace imaging {
 
-// Command ids of the document menu.
-namespace algorithm_command {
-constexpr UINT kDecreaseBpp = 32795;
-constexpr UINT kColorize = 32808;
-constexpr UINT kLighten = 32809;
-constexpr UINT kDarken = 32810;
-constexpr UINT kMoreContrast = 32811;
-constexpr UINT kLessContrast = 32900;
-constexpr UINT kLightContrastGamma = 32920;
-constexpr UINT kAddNoise = 32865;
-constexpr UINT kContour = 32898;
-constexpr UINT kJitter = 32901;
-constexpr UINT kPinch = 32904;
-constexpr UINT kPunch = 32905;
-constexpr UINT kTwirl = 32906;
-constexpr UINT kCylinder = 32907;
-constexpr UINT kBathroom = 32909;
-constexpr UINT kPseudoColors = 32803;
-constexpr UINT kRepair = 32883;
-constexpr UINT kSplitRgb = 32800;
-constexpr UINT kSplitYuv = 32801;
-constexpr UINT kSplitHsl = 32802;
-constexpr UINT kSplitYiq = 32881;
-constexpr UINT kSplitXyz = 32882;
-constexpr UINT kSplitCmyk = 32887;
-constexpr UINT kCombine = 32879;
-constexpr UINT kFft = 32880;
-}  // namespace algorithm_command
-
-// The worker operations that take no parameters from a dialog: Lighten,
-// Darken, More Contrast, Less Contrast, Add Noise, Jitter, Contour and the
-// circle effects (Pinch, Punch, Twirl, Cylinder, Bathroom).
+// The worker commands without parameters: Lighten, Darken, More Contrast,
+// Less Contrast, Add Noise, Jitter, Contour and the circle effects (Pinch,
+// Punch, Twirl, Cylinder, Bathroom).
+std::span<const PlainCommand> AlgorithmCommands();
 void AddAlgorithmOperations(DocumentTables& tables);
 
 // Pseudo Colors: the picture grey when it is not, then the hue palette.

@@ -15,7 +15,7 @@ const std::unordered_map<UINT, CommandRule>& Rules() {
   static const std::unordered_map<UINT, CommandRule> rules = [] {
     std::unordered_map<UINT, CommandRule> r;
     for (const WorkerCommand& worker : WorkerCommands())
-      r.emplace(worker.id, CommandRule::kImage);
+      r.emplace(worker.id, worker.rule);
     for (UINT image_only :
          {id::kPseudoColors, id::kEllipse, id::kSetTransparency, id::kOpacity,
           id::kCreateFromLightness, id::kRepair, id::kOptions, id::kCopy, id::kSplitRgb,

@@ -4,8 +4,9 @@
 // dialogs), direct commands (direct_commands.cpp), view and tool commands
 // (view_commands.cpp) and the commands that make new documents
 // (new_document_commands.cpp). Every command's enable rule is in
-// command_rules.h; a handler asks it again when it runs, since keys reach it
-// without the menu's update pass.
+// command_rules.h (a worker command's comes from its own entry,
+// worker_command.h); a handler asks it again when it runs, since keys reach
+// it without the menu's update pass.
 #pragma once
 
 #include <span>

@@ -4,30 +4,28 @@
 #include "imaging/command_ids.h"
 
 namespace imaging {
-
 namespace {
 
-template <class Adjust>
-ImageOperation Simple(Adjust adjust) {
-  return [adjust](CxImage& image, const ImageOpRequest&) { return adjust(image); };
-}
+namespace id = command;
+
+constexpr PlainCommand kCommands[] = {
+    {id::kHistogramStretch, [](CxImage& i) { return i.HistogramStretch(0); }},
+    {id::kHistogramStretch1, [](CxImage& i) { return i.HistogramStretch(1); }},
+    {id::kHistogramStretch2, [](CxImage& i) { return i.HistogramStretch(2); }},
+    {id::kHistogramEqualize, [](CxImage& i) { return i.HistogramEqualize(); }},
+    {id::kHistogramNormalize, [](CxImage& i) { return i.HistogramNormalize(); }},
+    {id::kHistogramLog, [](CxImage& i) { return i.HistogramLog(); }},
+    {id::kHistogramRoot, [](CxImage& i) { return i.HistogramRoot(); }},
+};
 
 }  // namespace
 
+std::span<const PlainCommand> HistogramCommands() {
+  return kCommands;
+}
+
 void AddHistogramOperations(DocumentTables& tables) {
-  namespace id = command;
-  tables.AddOperation(id::kHistogramStretch,
-                      Simple([](CxImage& i) { return i.HistogramStretch(0); }));
-  tables.AddOperation(id::kHistogramStretch1,
-                      Simple([](CxImage& i) { return i.HistogramStretch(1); }));
-  tables.AddOperation(id::kHistogramStretch2,
-                      Simple([](CxImage& i) { return i.HistogramStretch(2); }));
-  tables.AddOperation(id::kHistogramEqualize,
-                      Simple([](CxImage& i) { return i.HistogramEqualize(); }));
-  tables.AddOperation(id::kHistogramNormalize,
-                      Simple([](CxImage& i) { return i.HistogramNormalize(); }));
-  tables.AddOperation(id::kHistogramLog, Simple([](CxImage& i) { return i.HistogramLog(); }));
-  tables.AddOperation(id::kHistogramRoot, Simple([](CxImage& i) { return i.HistogramRoot(); }));
+  AddOperations(tables, HistogramCommands());
 }
 
 }  // namespace imaging

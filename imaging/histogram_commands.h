@@ -3,11 +3,13 @@
 // parameters.
 #pragma once
 
-#include "imaging/document_tables.h"
+#include <span>
+
+#include "imaging/worker_command.h"
 
 namespace imaging {
 
-// Puts the seven operations into the document's operation table.
+std::span<const PlainCommand> HistogramCommands();
 void AddHistogramOperations(DocumentTables& tables);
 
 }  // namespace imaging

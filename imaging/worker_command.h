@@ -1,6 +1,11 @@
-// A worker command of the image document that takes parameters, as one unit:
-// a struct of static members, one per command (imaging/operations/), listed
-// once in worker_commands.h:
+// What a worker command of the image document is, as one unit.
+//
+// A command without parameters is one line of its kind's table (the kit's,
+// the program's own algorithms', the histogram adjustments'): its id, the
+// call it makes and when it is enabled.
+//
+// A command with parameters is a struct of static members, one per command
+// (imaging/operations/), listed once in worker_commands.h:
 //   kId     its command id (command_ids.h);
 //   kRule   when it is enabled;
 //   Params  its parameters, typed; Params::ToRequest and Params::FromRequest
@@ -18,13 +23,29 @@
 // so the headless libraries never need it.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <optional>
+#include <span>
 
 #include "imaging/command_rules.h"
 #include "imaging/document_tables.h"
 
 namespace imaging {
+
+struct PlainCommand {
+  UINT id;
+  bool (*run)(CxImage& image);
+  CommandRule rule = CommandRule::kImage;
+};
+
+// What the router and the rules know of every worker command.
+struct WorkerCommand {
+  UINT id;
+  CommandRule rule;
+  // It asks for parameters, so it is ready only with its dialog.
+  bool needs_dialog;
+};
 
 template <class P>
 concept RequestParameters = std::equality_comparable<P> &&
@@ -75,6 +96,19 @@ void AddOperations(DocumentTables& tables, CommandList<C...>) {
 template <ParameterisedCommand... C>
 void AddDialogs(DocumentTables& tables, CommandList<C...>) {
   (tables.AddDialog(C::kId, DialogOf<C>()), ...);
+}
+
+template <ParameterisedCommand... C>
+constexpr std::array<WorkerCommand, sizeof...(C)> WorkerCommandsOf(CommandList<C...>) {
+  return {WorkerCommand{C::kId, C::kRule, true}...};
+}
+
+inline void AddOperations(DocumentTables& tables, std::span<const PlainCommand> commands) {
+  for (const PlainCommand& command : commands) {
+    tables.AddOperation(command.id, [run = command.run](CxImage& image, const ImageOpRequest&) {
+      return run(image);
+    });
+  }
 }
 
 }  // namespace imaging

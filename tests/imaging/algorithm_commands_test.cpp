@@ -9,11 +9,12 @@
 #include "algorithms/algorithm_pictures.h"
 #include "imaging/algorithm_commands.h"
 #include "imaging/algorithms/effect_random.h"
+#include "imaging/command_ids.h"
 #include "imaging/worker_commands.h"
 
 namespace {
 
-namespace cmd = imaging::algorithm_command;
+namespace cmd = imaging::command;
 using algorithms_test::At;
 using algorithms_test::Flat;
 using algorithms_test::Levels;

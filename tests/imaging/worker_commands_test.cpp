@@ -10,6 +10,7 @@
 #include "imaging/algorithms/dialog_values.h"
 #include "imaging/command_ids.h"
 #include "imaging/histogram_commands.h"
+#include "imaging/kit_commands.h"
 #include "imaging/worker_commands.h"
 #include "tests/imagekit/test_images.h"
 
