@@ -75,7 +75,11 @@ COptionsDlg::COptionsDlg(QWidget* parent) : CommandDialog(parent, QStringLiteral
   groups->addWidget(RadioGroup(this, QStringLiteral("GIF"), kGifRadios, make), 0, 1);
   groups->addWidget(RadioGroup(this, QStringLiteral("PNG"), kPngRadios, make), 1, 1);
   QGroupBox* jpeg = RadioGroup(this, QStringLiteral("JPEG"), kJpegRadios, make);
-  jpeg->layout()->addWidget(MakeCheck(kJpegOptimize, QStringLiteral("Optimize")));
+  auto* jpeg_column = qobject_cast<QVBoxLayout*>(jpeg->layout());
+  jpeg_column->addWidget(MakeCheck(kJpegOptimize, QStringLiteral("Optimize")));
+  // The group is as tall as the TIFF one beside it; its three controls stand
+  // together at the top instead of spreading over that height.
+  jpeg_column->addStretch();
   groups->addWidget(jpeg, 0, 2, 2, 1);
   layout->addLayout(groups);
   QPushButton* exif_button = AddButtonRow(*layout, Buttons::kIcons, QStringLiteral("Exif"));

@@ -75,6 +75,21 @@ TEST_F(OptionsDialog, OptionsOpenOnTheirRadiosAndComeBackAsTheRadiosSay) {
   EXPECT_EQ(changed.y_dpi, 10000u);
 }
 
+// The JPEG group is as tall as the TIFF one beside it; its controls stand
+// one under the other as the GIF group's do, not spread over that height.
+TEST_F(OptionsDialog, TheJpegGroupsControlsStandTogetherAtItsTop) {
+  COptionsDlg dialog;
+  Run(dialog, [](COptionsDlg& d) {
+    const auto top = [&d](int id) { return d.Item(id)->mapTo(&d, QPoint(0, 0)).y(); };
+    const int gif_step = top(1011) - top(1010);
+    EXPECT_GT(gif_step, 0);
+    EXPECT_EQ(top(1016) - top(1015), gif_step) << "baseline to progressive";
+    EXPECT_EQ(top(1032) - top(1016), gif_step) << "progressive to Optimize";
+    EXPECT_EQ(top(1015), top(1010)) << "the first rows of JPEG and GIF";
+    return ui::IDCANCEL;
+  });
+}
+
 TEST_F(OptionsDialog, FieldsOutsideTheirRangesKeepTheDialogOpen) {
   const struct {
     int field;
