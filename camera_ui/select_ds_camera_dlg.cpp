@@ -21,6 +21,10 @@ CSelectDSCameraDlg::CSelectDSCameraDlg(camera_ui::DSCameraCalls& calls, QWidget*
   ui::SetDlgCtrlID(*ok_, ui::IDOK);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &CSelectDSCameraDlg::accept);
+  // Room for a device name of usual length before the dialog is laid out (it
+  // is filled only once shown); longer names widen the list, not the dialog.
+  combo_->setMinimumContentsLength(24);
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(combo_);
   layout->addWidget(ok_, 0, Qt::AlignRight);
@@ -35,9 +39,6 @@ void CSelectDSCameraDlg::showEvent(QShowEvent* event) {
 void CSelectDSCameraDlg::OnInitDialog() {
   SendMessage(combo_->GetSafeHwnd(), CB_RESETCONTENT, 0, 0);
   calls_.Registerpixel(combo_->GetSafeHwnd());
-  // Long names widen the list, not the dialog.
-  combo_->setMinimumContentsLength(24);
-  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
 
 void CSelectDSCameraDlg::accept() {

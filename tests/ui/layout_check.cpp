@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -153,7 +155,36 @@ std::optional<TextRoom> GroupBoxRoom(const QGroupBox& box) {
   return TextRoom{title, needs, has};
 }
 
+// A combo box shows its chosen item in its field: the widest item is the
+// room the field needs.
+std::optional<TextRoom> ComboBoxRoom(const QComboBox& combo) {
+  QString widest;
+  QSize needs;
+  const QFontMetrics metrics = combo.fontMetrics();
+  for (int i = 0; i < combo.count(); ++i) {
+    const QString text = combo.itemText(i);
+    QSize size = metrics.size(Qt::TextSingleLine, text);
+    if (!combo.itemIcon(i).isNull())
+      size.rwidth() += combo.iconSize().width() + 4;
+    if (size.width() > needs.width()) {
+      needs = size;
+      widest = text;
+    }
+  }
+  if (widest.isEmpty())
+    return std::nullopt;
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  option.editable = combo.isEditable();
+  option.frame = combo.hasFrame();
+  const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, &combo);
+  return TextRoom{widest, needs, field.size()};
+}
+
 std::optional<TextRoom> TextRoomOf(const QWidget& widget) {
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget))
+    return ComboBoxRoom(*combo);
   if (const auto* label = qobject_cast<const QLabel*>(&widget))
     return LabelRoom(*label);
   if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
