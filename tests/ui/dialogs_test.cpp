@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,31 @@ TEST(QtMessageBox, ATableIsShownInAFixedPitchFont) {
     ASSERT_TRUE(fixed.has_value()) << type;
     EXPECT_EQ(*fixed, (type & MB_FIXEDFONT) != 0) << type;
   }
+}
+
+// The real file dialog lists each filter once with its patterns: a name that
+// carries them already is not given them a second time.
+TEST(QtFileDialog, FiltersShowTheirPatternsOnce) {
+  FileDialogRequest request;
+  request.open = false;
+  request.filters = {{QStringLiteral("AVI Files (*.avi)"), QStringLiteral("*.avi")},
+                     {QStringLiteral("Pictures"), QStringLiteral("*.bmp;*.jpg")},
+                     {QStringLiteral("JPEG (*.jpg)"), QStringLiteral("*.jpg;*.jpeg")}};
+  request.filter_index = 1;
+  QStringList listed;
+  QString selected;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    listed = dialog->nameFilters();
+    selected = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  EXPECT_EQ(QtDialogService().FileDialog(nullptr, request), std::nullopt);
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("AVI Files (*.avi)"),
+                                 QStringLiteral("Pictures (*.bmp *.jpg)"),
+                                 QStringLiteral("JPEG (*.jpg) (*.jpg *.jpeg)")}));
+  EXPECT_EQ(selected, QStringLiteral("Pictures (*.bmp *.jpg)"));
 }
 
 TEST_F(ScriptedDialogs, MessageBoxesTakeScriptedAnswersInOrderThenTheirDefaultButton) {

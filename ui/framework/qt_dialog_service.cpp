@@ -57,10 +57,16 @@ int AnswerOf(int button) {
   }
 }
 
+// A filter as the file dialog lists it: "name (patterns)". A name that ends
+// with its patterns already ("AVI Files (*.avi)") is taken as it stands
+// rather than shown with them twice.
 QString NameFilter(const std::pair<QString, QString>& filter) {
   QString patterns = filter.second;
   patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-  return QStringLiteral("%1 (%2)").arg(filter.first, patterns);
+  const QString suffix = QStringLiteral("(%1)").arg(patterns);
+  if (filter.first.trimmed().endsWith(suffix))
+    return filter.first.trimmed();
+  return QStringLiteral("%1 %2").arg(filter.first, suffix);
 }
 
 }  // namespace
