@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "ui/resources/artwork.h"
+#include "ui/resources/resource_ids.h"
 
 namespace {
 
 constexpr UINT kAboutBitmap = 209;
-constexpr UINT kOkIcon = 155;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
       new QLabel(QStringLiteral("Version %1").arg(QCoreApplication::applicationVersion()), this));
   texts->addWidget(new QLabel(QStringLiteral("QUORVEL"), this));
   texts->addStretch();
-  auto* ok = new QPushButton(ui::res::Icon(kOkIcon), QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(ui::res::Icon(ui::res::IDI_DIALOG_OK), QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OK"));
   ok->setDefault(true);
   ok->setStyleSheet(QStringLiteral("text-align: left"));

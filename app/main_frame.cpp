@@ -23,6 +23,7 @@
 #include "app/desktop_windows.h"
 #include "app/image_document.h"
 #include "app/power_events.h"
+#include "app/program_style.h"
 #include "app/qvview_app.h"
 #include "app/splash_screen_wnd.h"
 #include "imagekit/qt/ximage_qt.h"
@@ -471,7 +472,7 @@ void CMainFrame::ApplyTheme(Theme theme) {
   if (style != nullptr) {
     const QPalette palette =
         theme == Theme::kXp ? XpPalette(style->standardPalette()) : style->standardPalette();
-    QApplication::setStyle(style);
+    QApplication::setStyle(new ProgramStyle(style));
     QApplication::setPalette(palette);
   }
   MdiArea().setTabShape(theme == Theme::kXp ? QTabWidget::Triangular : QTabWidget::Rounded);

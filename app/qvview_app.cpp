@@ -1,5 +1,6 @@
 #include "app/qvview_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "app/image_file_types.h"
 #include "app/main_frame.h"
 #include "app/measure_hooks.h"
+#include "app/program_style.h"
 #include "app/running_instance.h"
 #include "app/sample_images.h"
 #include "app/splash_screen_wnd.h"
@@ -155,6 +157,10 @@ bool CQvViewApp::InitInstance(const QStringList& arguments) {
       ui::res::IDR_QVVIEWTYPE, document_classes_.make_document, document_classes_.make_frame,
       document_classes_.make_view));
 
+  // Qt's own dialog buttons (message boxes, the libraries' dialogs) take the
+  // pictures of Orvex's dialogs.
+  if (dynamic_cast<ProgramStyle*>(QApplication::style()) == nullptr)
+    QApplication::setStyle(new ProgramStyle);
   main_frame_ = std::make_unique<CMainFrame>(*this, std::move(cameras_));
   main_frame_->LoadFrame(ui::res::IDR_MAINFRAME);
   if (!main_frame_->OnCreate())

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "ui/controls/hover_icon_button.h"
+#include "ui/resources/resource_ids.h"
 
 namespace imaging {
 namespace {
@@ -15,9 +16,9 @@ namespace {
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 constexpr int kIdThird = 3;
-constexpr UINT kIconOk = 155;
-constexpr UINT kIconCancel = 154;
-constexpr UINT kIconThird = 156;
+constexpr UINT kIconOk = ui::res::IDI_DIALOG_OK;
+constexpr UINT kIconCancel = ui::res::IDI_DIALOG_CANCEL;
+constexpr UINT kIconThird = ui::res::IDI_DIALOG_MORE;
 constexpr int kIconLeft = 0x100;
 // The buttons keep one size, as in the dialog templates (50 x 14 units).
 constexpr QSize kButtonSize(88, 26);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -29,6 +31,7 @@
 #include "ui/framework/customize_dialog.h"
 #include "ui/framework/profile.h"
 #include "ui/framework/window_messages.h"
+#include "ui/resources/artwork.h"
 #include "ui/resources/resource_ids.h"
 
 namespace app::test {
@@ -617,7 +620,19 @@ TEST_F(MainFrameTest, PasteOpensADocumentOnlyWhenTheClipboardHoldsAnImage) {
 
 TEST_F(MainFrameTest, ThemesSwitchTheLookAndCheckTheirMenuItem) {
   Start();
+  // Qt's own OK and Cancel buttons show the pictures of Orvex's dialogs, in
+  // either theme.
+  const auto drawn = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  const auto own_dialog_buttons = [&] {
+    QStyle* style = QApplication::style();
+    EXPECT_EQ(drawn(style->standardIcon(QStyle::SP_DialogOkButton)),
+              drawn(ui::res::Icon(ui::res::IDI_DIALOG_OK)));
+    EXPECT_EQ(drawn(style->standardIcon(QStyle::SP_DialogCancelButton)),
+              drawn(ui::res::Icon(ui::res::IDI_DIALOG_CANCEL)));
+  };
+  own_dialog_buttons();
   frame()->ExecuteCommand(32847);
+  own_dialog_buttons();
   EXPECT_EQ(frame()->CurrentTheme(), CMainFrame::Theme::kXp);
   EXPECT_EQ(frame()->MdiArea().tabShape(), QTabWidget::Triangular);
   EXPECT_EQ(frame()->QueryCommand(32847).checked().value_or(0), 1);

@@ -22,6 +22,11 @@ constexpr UINT IDR_VIEW_CONTEXT = 142;
 constexpr UINT IDR_THUMBNAIL_CONTEXT = 223;
 constexpr UINT IDR_CALIBRATE_LIST = 233;  // menu and "Calibrate Table" button
 
+// The icons of the dialogs' buttons.
+constexpr UINT IDI_DIALOG_CANCEL = 154;
+constexpr UINT IDI_DIALOG_OK = 155;
+constexpr UINT IDI_DIALOG_MORE = 156;  // a dialog's third button ("Exif" ...)
+
 // Customisation of the command bars.
 constexpr UINT ID_VIEW_CUSTOMIZE = 35001;
 
