@@ -1,6 +1,7 @@
 // The further frames (pages) of a file: read in one pass on the document's
 // worker and opened as documents of their own as they arrive.
 #include <QFile>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "imaging/escape_key_watch.h"
 #include "imaging/page_hand_over.h"
 #include "imaging/qvview_doc.h"
+#include "platform/clock.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/framework_ids.h"
@@ -19,8 +21,13 @@
 namespace {
 
 // Pages read ahead of their documents: enough to keep the worker busy while
-// a document opens, few enough that stopping loses no reading worth having.
-constexpr std::size_t kPagesAhead = 8;
+// a document opens, few enough that the pages still to open after Escape
+// (the user keeps them) take no noticeable time, even when each of them
+// takes long with hundreds of tabs open.
+constexpr std::size_t kPagesAhead = 2;
+
+// How long pages open before the event loop has its turn.
+constexpr std::uint64_t kOpeningSliceMs = 50;
 
 QString FramesQuestion(long frames, long documents) {
   if (frames <= documents)
@@ -90,8 +97,22 @@ void CQvViewDoc::ReadFurtherFrames(const FrameSource& source, long end) {
 void CQvViewDoc::OpenReadPages() {
   if (!page_reading_)
     return;
+  // Pages open for a short while each turn of the event loop: a key pressed
+  // (Escape) is seen between them however long a document takes to open,
+  // and the window paints once for several.
+  platform::Clock& clock = platform::CurrentClock();
+  const std::uint64_t until = clock.NowMs() + kOpeningSliceMs;
+  do {
+    OpenPages(page_reading_->hand_over->Take(1));
+  } while (page_reading_ && page_reading_->hand_over->Waiting() && clock.NowMs() < until);
+  if (page_reading_ && page_reading_->hand_over->Waiting())
+    worker_.Notify(imaging::WM_PAGES_READY);
+}
+
+void CQvViewDoc::OpenPages(std::vector<std::unique_ptr<CxImage>> pages) {
+  if (pages.empty())
+    return;
   const QString name = page_reading_->name;
-  std::vector<std::unique_ptr<CxImage>> pages = page_reading_->hand_over->Take();
   page_reading_->opened += static_cast<long>(pages.size());
   ShowReadingState(host_, QStringLiteral("Reading the pages of %1: %2 of %3 (Escape stops)")
                               .arg(name)
@@ -115,7 +136,7 @@ void CQvViewDoc::EndPageReading() {
   if (!page_reading_)
     return;
   // The pages read before a stop open too: the user keeps what was read.
-  OpenReadPages();
+  OpenPages(page_reading_->hand_over->Take());
   const PageReading& reading = *page_reading_;
   ShowReadingState(host_, reading.hand_over->Cancelled()
                               ? QStringLiteral("Stopped: %1 of %2 further pages of %3 opened")

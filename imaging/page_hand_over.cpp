@@ -31,16 +31,22 @@ void PageHandOver::Close() {
     ready_();
 }
 
-std::vector<std::unique_ptr<CxImage>> PageHandOver::Take() {
+std::vector<std::unique_ptr<CxImage>> PageHandOver::Take(std::size_t most) {
   std::vector<std::unique_ptr<CxImage>> pages;
   {
     std::lock_guard lock(mutex_);
-    for (auto& page : pages_)
-      pages.push_back(std::move(page));
-    pages_.clear();
+    while (!pages_.empty() && pages.size() < most) {
+      pages.push_back(std::move(pages_.front()));
+      pages_.pop_front();
+    }
   }
   taken_.notify_all();
   return pages;
+}
+
+bool PageHandOver::Waiting() const {
+  std::lock_guard lock(mutex_);
+  return !pages_.empty();
 }
 
 void PageHandOver::Cancel() {

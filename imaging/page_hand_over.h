@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,9 +31,11 @@ class PageHandOver {
   // Worker: no further page comes.
   void Close();
 
-  // User-interface thread: the pages waiting, oldest first (the last ones
-  // stay takeable after Cancel).
-  std::vector<std::unique_ptr<CxImage>> Take();
+  // User-interface thread: the oldest pages waiting, at most `most` (the
+  // last ones stay takeable after Cancel). Pages left waiting bring no new
+  // ready call: the taker comes back for them.
+  std::vector<std::unique_ptr<CxImage>> Take(std::size_t most = SIZE_MAX);
+  bool Waiting() const;
   // User-interface thread: refuses further pages and wakes a waiting Put.
   void Cancel();
   bool Cancelled() const;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "app/image_document.h"
 #include "imagekit/ximajpg.h"
@@ -240,6 +241,8 @@ class CQvViewDoc : public ui::Document, public ImageDocument {
 
   void ReadFurtherFrames(const FrameSource& source, long end);
   void EndPageReading();
+  // Each page a document "name (n)", counted in the progress.
+  void OpenPages(std::vector<std::unique_ptr<CxImage>> pages);
   void ReadExif(const QString& path);
   QString ProposedSaveName(bool replace) const;
   void AfterUndoOrRedo();

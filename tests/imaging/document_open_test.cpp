@@ -337,8 +337,12 @@ TEST_F(DocumentOpenTest, EscapeStopsReadingPagesAndKeepsThoseRead) {
   EXPECT_TRUE(
       frame()->GetPaneText(0).startsWith(QStringLiteral("Reading the pages of stack.tif: ")))
       << frame()->GetPaneText(0).toStdString();
+  const std::size_t at_escape = documents().size();
   QTest::keyClick(frame(), Qt::Key_Escape);
   WaitForPages(QStringLiteral("stack.tif"));
+  // Only the few pages read ahead still open: with hundreds of tabs each
+  // takes about a tenth of a second.
+  EXPECT_LE(documents().size() - at_escape, 2u);
   const std::size_t opened = documents().size() - 2;  // the start page and the first page
   EXPECT_GE(opened, 4u);
   EXPECT_LT(opened, std::size_t(count - 1));

@@ -85,6 +85,33 @@ TEST(PageHandOver, EveryPageArrivesInOrderAndNoMoreThanTheCapacityWaits) {
   EXPECT_GE(owner.GetProgress(), 98);
 }
 
+// The user-interface thread may take fewer pages than wait: the oldest go,
+// the others stay for the next take, without another ready call.
+TEST(PageHandOver, ATakeOfSomePagesLeavesTheNewestWaiting) {
+  int ready_calls = 0;
+  PageHandOver hand_over(4, [&] { ++ready_calls; });
+  for (long frame = 1; frame <= 3; ++frame) {
+    auto page = std::make_unique<CxImage>(1, 1, 8);
+    page->SetFrame(frame);
+    ASSERT_TRUE(hand_over.Put(std::move(page)));
+  }
+  EXPECT_EQ(ready_calls, 1);
+  const struct {
+    std::size_t most;
+    std::vector<long> frames;
+    bool waiting;
+  } takes[] = {{1, {1}, true}, {0, {}, true}, {5, {2, 3}, false}, {1, {}, false}};
+  for (const auto& take : takes) {
+    SCOPED_TRACE(take.most);
+    std::vector<long> frames;
+    for (const auto& page : hand_over.Take(take.most))
+      frames.push_back(page->GetFrame());
+    EXPECT_EQ(frames, take.frames);
+    EXPECT_EQ(hand_over.Waiting(), take.waiting);
+  }
+  EXPECT_EQ(ready_calls, 1);
+}
+
 // A reader waiting on a full hand-over (nobody takes) stops on Cancel, and
 // one that is reading stops on the owner's escape flag.
 TEST(PageHandOver, CancelOrEscapeStopsTheReader) {
