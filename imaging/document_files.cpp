@@ -54,6 +54,9 @@ bool CQvViewDoc::OnOpenDocument(const QString& path) {
   }
   image_ = std::move(image);
   ++generation_;
+  // The tab is named before a question or warning about the file comes up
+  // in front of it (the path is taken once the open is done).
+  SetTitle(QFileInfo(path).fileName());
   UpdateStatusBar();
   UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
   // A cut file opens with what could be read; the user must know that the

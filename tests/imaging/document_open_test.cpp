@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <algorithm>
@@ -368,9 +369,15 @@ TEST_F(DocumentOpenTest, AFileOfVeryManyPagesOffersItsFirstPages) {
   const QString path = Path(QStringLiteral("many.tif"));
   ASSERT_EQ(NumberedPages(path, 1234), QString());
   Start();
-  dialogs->AnswerMessageBox(ui::IDCANCEL);
+  // While the question is up, the first page shows behind it under its name.
+  QString tab_behind;
+  dialogs->AnswerMessageBox([&] {
+    tab_behind = frame()->MdiArea().subWindowList().back()->windowTitle();
+    return ui::IDCANCEL;
+  });
   OpenThroughTheMenu(path);
   EXPECT_EQ(MessageTexts().back(), QStringLiteral("File with 1234 images. Read the first 1000?"));
+  EXPECT_EQ(tab_behind, QStringLiteral("many.tif"));
   EXPECT_EQ(documents().size(), 2u);
   EXPECT_EQ(LastDoc()->GetImage()->GetNumFrames(), 1234);
 }

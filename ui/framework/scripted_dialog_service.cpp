@@ -62,8 +62,9 @@ int ScriptedDialogService::MessageBox(QWidget*, const QString& text, const QStri
                                       UINT type) {
   Shown s{Kind::kMessageBox, text, caption, type, {}, !message_answers_.empty(), 0};
   if (s.answered) {
-    s.answer = message_answers_.front();
+    const std::function<int()> script = std::move(message_answers_.front());
     message_answers_.pop_front();
+    s.answer = script();
   } else {
     s.answer = DefaultButton(type);
   }

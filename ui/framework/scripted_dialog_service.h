@@ -44,7 +44,14 @@ class ScriptedDialogService : public DialogService {
   // another end code.
   using DialogScript = std::function<int(QDialog&)>;
 
-  void AnswerMessageBox(int button) { message_answers_.push_back(button); }
+  void AnswerMessageBox(int button) {
+    message_answers_.push_back([button] { return button; });
+  }
+  // The button comes from a step that runs while the box is up, to look at
+  // what the user sees behind it.
+  void AnswerMessageBox(std::function<int()> script) {
+    message_answers_.push_back(std::move(script));
+  }
   void AnswerModal(int code);
   void AnswerModal(DialogScript script) { modal_answers_.push_back(std::move(script)); }
   void AnswerFile(const QString& path, int filter_index = -1);
@@ -89,7 +96,7 @@ class ScriptedDialogService : public DialogService {
 
   bool AnswerPrinting(Kind kind);
 
-  std::deque<int> message_answers_;
+  std::deque<std::function<int()>> message_answers_;
   std::deque<DialogScript> modal_answers_;
   std::deque<std::optional<FileDialogResult>> file_answers_;
   std::deque<std::optional<QString>> folder_answers_;
