@@ -206,9 +206,15 @@ BENCHMARK(BM_SplitYUV)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitXYZ)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitCMYK)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Combine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fft2Passes)->Args({2048, 2048})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
+// Powers of two, a camera photograph, the same cropped by a pixel (2591 is
+// prime, 1943 = 29 x 67) and a grid of two primes.
+void FourierSizes(benchmark::internal::Benchmark* b) {
+  b->Args({1009, 1013})->Args({2591, 1943})->Args({1024, 1024})->Args({2592, 1944});
+  b->Args({2048, 2048})->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Fft2Passes)->Apply(FourierSizes);
 BENCHMARK(BM_Fft2PassesRadix2)->Args({2048, 2048})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FftwDft2d)->Args({2048, 2048})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwDft2d)->Apply(FourierSizes);
 
 }  // namespace
 

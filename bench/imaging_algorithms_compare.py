@@ -40,11 +40,9 @@ CASES = [
 ]
 
 # Ours against FFTW: (our benchmark, FFTW's, goal)
-FOURIER = [
-    ("BM_Fft2Passes/2048/2048", "BM_FftwDft2d/2048/2048", 1.5),
-    ("BM_Fft2Passes/2592/1944", "BM_FftwDft2d/2592/1944", 1.5),
-    ("BM_Fft2PassesRadix2/2048/2048", "BM_FftwDft2d/2048/2048", None),
-]
+FOURIER = [(f"BM_Fft2Passes/{w}/{h}", f"BM_FftwDft2d/{w}/{h}", 1.3)
+           for w, h in ((1009, 1013), (2591, 1943), (1024, 1024), (2592, 1944), (2048, 2048))]
+FOURIER.append(("BM_Fft2PassesRadix2/2048/2048", "BM_FftwDft2d/2048/2048", None))
 
 
 def fastest(command, repetitions):

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <utility>
 
 namespace imaging {
 namespace {
@@ -53,10 +55,96 @@ void Root(size_t m, size_t n, double sign, double& re, double& im) {
   im = sign * std::sin(angle);
 }
 
+// The distinct prime factors of n.
+std::vector<size_t> PrimeFactors(size_t n) {
+  std::vector<size_t> primes;
+  for (size_t p = 2; p * p <= n; ++p) {
+    if (n % p == 0) {
+      primes.push_back(p);
+      while (n % p == 0) {
+        n /= p;
+      }
+    }
+  }
+  if (n > 1) {
+    primes.push_back(n);
+  }
+  return primes;
+}
+
+size_t PowerMod(size_t base, size_t exponent, size_t p) {
+  std::uint64_t result = 1;
+  std::uint64_t b = base % p;
+  while (exponent > 0) {
+    if (exponent & 1) {
+      result = result * b % p;
+    }
+    b = b * b % p;
+    exponent >>= 1;
+  }
+  return static_cast<size_t>(result);
+}
+
+// The smallest generator of the multiplicative group modulo the prime p.
+size_t PrimitiveRoot(size_t p) {
+  const std::vector<size_t> factors = PrimeFactors(p - 1);
+  for (size_t g = 2;; ++g) {
+    if (std::all_of(factors.begin(), factors.end(),
+                    [&](size_t f) { return PowerMod(g, (p - 1) / f, p) != 1; })) {
+      return g;
+    }
+  }
+}
+
 }  // namespace
 
+// Rader's transform of a prime length p: with g a generator modulo p, output
+// g^-m is input 0 plus the cyclic convolution of the inputs g^j (j < p - 1)
+// with the roots of the exponents g^-d, at m. The convolution runs through
+// `plan` (length p - 1, unscaled) as forward transform, product with the
+// kernel's transform, and forward transform of the conjugate (conjugated back
+// when the outputs are written).
+struct LinePlan::RaderStage {
+  LinePlan plan;
+  std::vector<size_t> gathered;   // g^j mod p for j < p - 1
+  std::vector<size_t> scattered;  // g^-m mod p for m < p - 1
+  std::vector<double> kernel_re;  // the kernel's transform, divided by p - 1
+  std::vector<double> kernel_im;
+
+  RaderStage(size_t p, double sign) : plan(p - 1, -1.0, 1.0) {
+    const size_t m = p - 1;
+    const size_t g = PrimitiveRoot(p);
+    const size_t g_inverse = PowerMod(g, p - 2, p);
+    gathered.resize(m);
+    scattered.resize(m);
+    size_t forward = 1;
+    size_t backward = 1;
+    for (size_t j = 0; j < m; ++j) {
+      gathered[j] = forward;
+      scattered[j] = backward;
+      forward = forward * g % p;
+      backward = backward * g_inverse % p;
+    }
+    // The kernel goes through the plan in lane 0 of its buffer.
+    std::vector<double>& buffer = plan.a_;
+    std::fill(buffer.begin(), buffer.end(), 0.0);
+    for (size_t d = 0; d < m; ++d) {
+      Root(scattered[d], p, sign, buffer[d * 2 * B], buffer[d * 2 * B + B]);
+    }
+    const double* transformed = plan.RunStages(plan.a_.data(), plan.b_.data());
+    kernel_re.resize(m);
+    kernel_im.resize(m);
+    for (size_t d = 0; d < m; ++d) {
+      kernel_re[d] = transformed[d * 2 * B] / static_cast<double>(m);
+      kernel_im[d] = transformed[d * 2 * B + B] / static_cast<double>(m);
+    }
+  }
+};
+
 LinePlan::LinePlan(size_t n, int dir)
-    : n_(n), sign_(dir == 1 ? -1.0 : 1.0), scale_(dir == 1 ? 1.0 / static_cast<double>(n) : 1.0) {
+    : LinePlan(n, dir == 1 ? -1.0 : 1.0, dir == 1 ? 1.0 / static_cast<double>(n) : 1.0) {}
+
+LinePlan::LinePlan(size_t n, double sign, double scale) : n_(n), sign_(sign), scale_(scale) {
   size_t before = 1;
   size_t widest_odd = 0;
   for (size_t p : Radices(n)) {
@@ -73,7 +161,9 @@ LinePlan::LinePlan(size_t n, int dir)
         Root(t * k, span, sign_, stage.twiddle_re[at], stage.twiddle_im[at]);
       }
     }
-    if (p > 4) {
+    if (p > kLargestDirectRadix) {
+      stage.rader = std::make_unique<RaderStage>(p, sign_);
+    } else if (p > 4) {
       stage.root_re.resize(p);
       stage.root_im.resize(p);
       for (size_t m = 0; m < p; ++m) {
@@ -88,6 +178,8 @@ LinePlan::LinePlan(size_t n, int dir)
   b_.assign(n * 2 * B, 0.0);
   odd_.assign(widest_odd * 2 * B * 2, 0.0);
 }
+
+LinePlan::~LinePlan() = default;
 
 void LinePlan::Gather(const double* re, const double* im, std::ptrdiff_t point_stride,
                       std::ptrdiff_t lane_stride, size_t lanes) {
@@ -120,11 +212,11 @@ void LinePlan::Gather(const double* re, const double* im, std::ptrdiff_t point_s
   }
 }
 
-void LinePlan::Scatter(double* re, double* im, std::ptrdiff_t point_stride,
+void LinePlan::Scatter(const double* result, double* re, double* im, std::ptrdiff_t point_stride,
                        std::ptrdiff_t lane_stride, size_t lanes) const {
   const auto n = static_cast<std::ptrdiff_t>(n_);
   const auto lane_count = static_cast<std::ptrdiff_t>(lanes);
-  const double* in = result_in_b_ ? b_.data() : a_.data();
+  const double* in = result;
   const double scale = scale_;
   if (std::abs(lane_stride) < std::abs(point_stride)) {
     for (std::ptrdiff_t k = 0; k < n; ++k) {
@@ -308,8 +400,10 @@ void RadixOdd(const StageData& s, size_t p, const double* root_re, const double*
       for (size_t m = 1; m <= half; ++m) {
         Complex even = a0;
         Complex odd{Lanes{}, Lanes{}};
+        size_t at = 0;
         for (size_t t = 1; t <= half; ++t) {
-          const size_t at = (t * m) % p;
+          at += m;
+          at -= at >= p ? p : 0;
           const double c = root_re[at];
           const double sn = root_im[at];
           const Complex u = LoadAt(sums, t - 1);
@@ -326,9 +420,46 @@ void RadixOdd(const StageData& s, size_t p, const double* root_re, const double*
   }
 }
 
+// The inputs of a Rader butterfly in generator order, twiddled: entry j of
+// `work` is input g^j, which lies at `first` + g^j * `step` entries.
+ORVEX_STAGE_CLONES
+void RaderGather(const size_t* gathered, size_t p, const double* first, size_t step,
+                 const double* w_re, const double* w_im, double* work) {
+  for (size_t j = 0; j + 1 < p; ++j) {
+    const size_t t = gathered[j];
+    StoreAt(work, j, Twiddled(LoadAt(first, t * step), w_re[t - 1], w_im[t - 1]));
+  }
+}
+
+// The spectrum times the kernel's, conjugated for the transform back.
+ORVEX_STAGE_CLONES
+void RaderMultiply(const double* kernel_re, const double* kernel_im, size_t m, double* spectrum) {
+  for (size_t j = 0; j < m; ++j) {
+    const Complex z = LoadAt(spectrum, j);
+    const Complex product = Twiddled(z, kernel_re[j], kernel_im[j]);
+    StoreAt(spectrum, j, {product.re, -product.im});
+  }
+}
+
+// Output g^-m of the butterfly, at `out` + g^-m * `step` entries: input 0
+// (the entry at `first`) plus the conjugate of the convolution at m.
+ORVEX_STAGE_CLONES
+void RaderScatter(const size_t* scattered, size_t p, const double* convolved,
+                  const double* first_entry, size_t step, double* out) {
+  const Complex first = LoadAt(first_entry, 0);
+  for (size_t m = 0; m + 1 < p; ++m) {
+    const Complex c = LoadAt(convolved, m);
+    StoreAt(out, scattered[m] * step, {first.re + c.re, first.im - c.im});
+  }
+}
+
 }  // namespace
 
 void LinePlan::RunStage(const Stage& stage, const double* in, double* out) {
+  if (stage.rader) {
+    RunRader(stage, in, out);
+    return;
+  }
   const StageData data{stage.before, stage.after, stage.twiddle_re.data(), stage.twiddle_im.data()};
   switch (stage.radix) {
     case 2:
@@ -346,20 +477,44 @@ void LinePlan::RunStage(const Stage& stage, const double* in, double* out) {
   }
 }
 
+void LinePlan::RunRader(const Stage& stage, const double* in, double* out) {
+  RaderStage& rader = *stage.rader;  // its plan's buffers are worked in
+  LinePlan& plan = rader.plan;
+  const size_t p = stage.radix;
+  const size_t L = stage.before;
+  const size_t r = stage.after;
+  double* const buffers[2] = {plan.a_.data(), plan.b_.data()};
+  for (size_t q = 0; q < r; ++q) {
+    for (size_t k = 0; k < L; ++k) {
+      const double* w_re = stage.twiddle_re.data() + k * (p - 1);
+      const double* w_im = stage.twiddle_im.data() + k * (p - 1);
+      RaderGather(rader.gathered.data(), p, in + (q * L + k) * 2 * B, r * L, w_re, w_im,
+                  buffers[0]);
+      double* spectrum = plan.RunStages(buffers[0], buffers[1]);
+      const Complex first = LoadAt(in, q * L + k);
+      StoreAt(out, q * L * p + k, first + LoadAt(spectrum, 0));
+      RaderMultiply(rader.kernel_re.data(), rader.kernel_im.data(), p - 1, spectrum);
+      double* convolved =
+          plan.RunStages(spectrum, spectrum == buffers[0] ? buffers[1] : buffers[0]);
+      RaderScatter(rader.scattered.data(), p, convolved, in + (q * L + k) * 2 * B, L,
+                   out + (q * L * p + k) * 2 * B);
+    }
+  }
+}
+
+double* LinePlan::RunStages(double* first, double* second) {
+  for (const Stage& stage : stages_) {
+    RunStage(stage, first, second);
+    std::swap(first, second);
+  }
+  return first;
+}
+
 void LinePlan::Transform(double* re, double* im, std::ptrdiff_t point_stride,
                          std::ptrdiff_t lane_stride, size_t lanes) {
   Gather(re, im, point_stride, lane_stride, lanes);
-  bool in_b = false;
-  for (const Stage& stage : stages_) {
-    if (in_b) {
-      RunStage(stage, b_.data(), a_.data());
-    } else {
-      RunStage(stage, a_.data(), b_.data());
-    }
-    in_b = !in_b;
-  }
-  result_in_b_ = in_b;
-  Scatter(re, im, point_stride, lane_stride, lanes);
+  const double* result = RunStages(a_.data(), b_.data());
+  Scatter(result, re, im, point_stride, lane_stride, lanes);
 }
 
 GridBuffer::GridBuffer(size_t count) : count_(count) {

@@ -1,9 +1,11 @@
 // The discrete Fourier transform of any length, fast: a mixed-radix Stockham
-// transform (radices 4, 2, 3 and any odd prime) that works on a batch of lines
+// transform (radices 4, 2, 3 and the odd primes) that works on a batch of lines
 // at once, the batch being the innermost index so the butterflies run over
-// contiguous lanes. The direction and scaling follow CxImage::FFT and
-// CxImage::DFT: forward (1) is exp(-2 pi i jk / n) scaled by 1 / n; any other
-// direction is exp(+2 pi i jk / n) unscaled.
+// contiguous lanes. Small odd primes are summed directly; a large prime p is
+// turned into a cyclic convolution of length p - 1 (Rader), computed by a plan
+// of that length, so every length costs O(n log n). The direction and scaling follow CxImage::FFT
+// and CxImage::DFT: forward (1) is exp(-2 pi i jk / n) scaled by 1 / n; any other direction is
+// exp(+2 pi i jk / n) unscaled.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +19,15 @@ class LinePlan {
  public:
   static constexpr size_t kLanes = 4;
 
+  // The largest prime summed directly; above it a radix goes through Rader's
+  // convolution.
+  static constexpr size_t kLargestDirectRadix = 31;
+
   // Throws std::bad_alloc when its tables cannot be had.
   LinePlan(size_t n, int dir);
+  ~LinePlan();
+  LinePlan(const LinePlan&) = delete;
+  LinePlan& operator=(const LinePlan&) = delete;
 
   size_t Length() const { return n_; }
 
@@ -28,6 +37,7 @@ class LinePlan {
                  size_t lanes);
 
  private:
+  struct RaderStage;
   struct Stage {
     size_t radix = 0;
     size_t before = 0;               // product of the radices of the stages done before
@@ -36,13 +46,21 @@ class LinePlan {
     std::vector<double> twiddle_im;
     std::vector<double> root_re;  // the radix's own roots, for odd primes above 3
     std::vector<double> root_im;
+    std::unique_ptr<RaderStage> rader;  // for primes above kLargestDirectRadix
   };
+
+  // Unscaled, with the exponent's sign given: the plans inside Rader stages.
+  LinePlan(size_t n, double sign, double scale);
 
   void Gather(const double* re, const double* im, std::ptrdiff_t point_stride,
               std::ptrdiff_t lane_stride, size_t lanes);
-  void Scatter(double* re, double* im, std::ptrdiff_t point_stride, std::ptrdiff_t lane_stride,
-               size_t lanes) const;
+  void Scatter(const double* result, double* re, double* im, std::ptrdiff_t point_stride,
+               std::ptrdiff_t lane_stride, size_t lanes) const;
+  // Runs every stage from `first` (which it may overwrite), ping-ponging with
+  // `second`; returns the one that holds the result.
+  double* RunStages(double* first, double* second);
   void RunStage(const Stage& stage, const double* in, double* out);
+  void RunRader(const Stage& stage, const double* in, double* out);
 
   size_t n_;
   double sign_;  // -1 forward, +1 inverse: the sign of the exponent
@@ -52,7 +70,6 @@ class LinePlan {
   // kLanes imaginary parts, so that one entry is one cache line.
   std::vector<double> a_, b_;
   std::vector<double> odd_;  // an odd radix's inputs, sums and differences
-  bool result_in_b_ = false;
 };
 
 // Memory for a grid: zero-filled doubles, aligned for the lane vectors and,

@@ -1,10 +1,13 @@
 // The Fourier transforms: the one-dimensional reference transforms, FFT2's
 // preparation, gain and pictures, and the fast transform FFT2 runs, checked
-// against FFT2 on the reference transforms.
+// line by line against the direct sum in long double and as FFT2 against FFT2
+// on the reference transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "algorithm_pictures.h"
 #include "imagekit/ximage.h"
 #include "imaging/algorithms/fourier_2d.h"
+#include "imaging/algorithms/fourier_fast.h"
 
 namespace {
 
@@ -69,6 +73,71 @@ TEST(OneDimensional, PowersOfTwo) {
   }
   for (long n : {0L, 3L, 640L, -4L, (1L << 31) + 1}) {
     EXPECT_FALSE(CxImage::IsPowerof2(n)) << n;
+  }
+}
+
+// The fast line transform against the direct sum in long double, relative to
+// the largest coefficient: lengths summed directly, lengths with a prime
+// factor above the largest direct radix (one Rader stage, Rader inside Rader
+// as 1019 -> 509 -> 127, a large prime after small ones), both directions,
+// four lines and fewer, along rows and down columns.
+TEST(LinePlan, EveryLengthMatchesTheLongDoubleSumTo1e12) {
+  using imaging::LinePlan;
+  static_assert(LinePlan::kLargestDirectRadix < 37);
+  const size_t lengths[] = {1,    2,    3,    5,    31,   37,   97,   2 * 37, 3 * 41,
+                            1009, 1013, 1019, 1024, 1943, 2018, 2591, 2592};
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> value(-128.0, 127.0);
+  int variant = 0;
+  for (size_t n : lengths) {
+    for (int dir : {1, -1}) {
+      ++variant;
+      const size_t lanes = variant % 3 == 0 ? 3 : LinePlan::kLanes;
+      const bool down_columns = variant % 2 == 0;
+      // Point k of line l: along rows at l * n + k, down columns at k * lanes + l.
+      const std::ptrdiff_t point_stride = down_columns ? static_cast<std::ptrdiff_t>(lanes) : 1;
+      const std::ptrdiff_t lane_stride = down_columns ? 1 : static_cast<std::ptrdiff_t>(n);
+      std::vector<double> re(n * lanes), im(n * lanes);
+      for (size_t i = 0; i < re.size(); ++i) {
+        re[i] = value(gen);
+        im[i] = value(gen);
+      }
+      const std::vector<double> in_re = re, in_im = im;
+      LinePlan plan(n, dir);
+      plan.Transform(re.data(), im.data(), point_stride, lane_stride, lanes);
+
+      // exp(-+2 pi i m / n), the forward direction scaled by 1 / n.
+      const long double sign = dir == 1 ? -1.0L : 1.0L;
+      std::vector<long double> cos_m(n), sin_m(n);
+      for (size_t m = 0; m < n; ++m) {
+        const long double angle = 2.0L * std::numbers::pi_v<long double> * m / n;
+        cos_m[m] = std::cos(angle);
+        sin_m[m] = sign * std::sin(angle);
+      }
+      const long double scale = dir == 1 ? 1.0L / n : 1.0L;
+      double largest = 0.0, worst = 0.0;
+      // The first and the last line: the lanes run the same code.
+      for (size_t l : {size_t{0}, lanes - 1}) {
+        const auto at = [&](size_t k) { return k * point_stride + l * lane_stride; };
+        for (size_t k = 0; k < n; ++k) {
+          long double sum_re = 0, sum_im = 0;
+          size_t m = 0;
+          for (size_t j = 0; j < n; ++j) {
+            const long double x = in_re[at(j)], y = in_im[at(j)];
+            sum_re += x * cos_m[m] - y * sin_m[m];
+            sum_im += x * sin_m[m] + y * cos_m[m];
+            m += k;
+            m -= m >= n ? n : 0;
+          }
+          const double want_re = static_cast<double>(sum_re * scale);
+          const double want_im = static_cast<double>(sum_im * scale);
+          largest = std::max(largest, std::hypot(want_re, want_im));
+          worst = std::max(worst, std::hypot(re[at(k)] - want_re, im[at(k)] - want_im));
+        }
+      }
+      EXPECT_LE(worst, 1e-12 * largest) << "length " << n << " dir " << dir << " lanes " << lanes
+                                        << (down_columns ? " down columns" : " along rows");
+    }
   }
 }
 
@@ -235,8 +304,9 @@ Outputs Transform(const CxImage& a, const CxImage* b, long dir, bool force, bool
 }
 
 TEST(Fft2Agreement, FastTransformMatchesTheReferenceWithinOneLevel) {
-  const std::pair<long, long> sizes[] = {{1, 1},   {2, 3},   {5, 7},    {13, 17},
-                                         {31, 29}, {64, 48}, {97, 101}, {256, 256}};
+  // 97 and 101, 74 = 2 x 37 and 123 = 3 x 41 go through Rader's stages.
+  const std::pair<long, long> sizes[] = {{1, 1},   {2, 3},    {5, 7},    {13, 17},  {31, 29},
+                                         {64, 48}, {97, 101}, {74, 123}, {256, 256}};
   unsigned seed = 1;
   for (auto [w, h] : sizes) {
     const CxImage a = Photo(w, h, seed++);
