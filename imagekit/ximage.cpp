@@ -97,7 +97,7 @@ bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp) {
   }
   const DWORD ncolors = PaletteEntries(bpp);
   const size_t total = sizeof(BITMAPINFOHEADER) + ncolors * sizeof(RGBQUAD) + pixels;
-  std::vector<BYTE> dib;
+  PictureBytes dib;
   try {
     dib.assign(total, 0);
   } catch (const std::bad_alloc&) {
@@ -337,7 +337,7 @@ std::vector<BYTE> CxImage::CopyToDib() const {
     return {};
   }
   if (!(AlphaIsValid() && GetBpp() == 24)) {
-    return dib_;
+    return {dib_.begin(), dib_.end()};
   }
   const DWORD width = GetWidth();
   const DWORD height = GetHeight();

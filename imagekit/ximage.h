@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "imagekit/ximage_types.h"
+#include "platform/large_buffer.h"
 #include "platform/wintypes.h"
 
 class CxFile;
@@ -592,10 +593,13 @@ class CxImage {
   // Recomputes the selection box from the mask (after the mask was rebuilt).
   void SelectionRebuildBox();
 
-  std::vector<BYTE> dib_;  // header + palette + pixels
+  // Pictures of hundreds of megabytes: their memory comes in huge pages.
+  using PictureBytes = std::vector<BYTE, platform::LargeBufferAllocator<BYTE>>;
+
+  PictureBytes dib_;  // header + palette + pixels
   DWORD eff_width_ = 0;
-  std::vector<BYTE> alpha_;      // width * height, bottom-up, or empty
-  std::vector<BYTE> selection_;  // width * height, bottom-up, or empty
+  PictureBytes alpha_;      // width * height, bottom-up, or empty
+  PictureBytes selection_;  // width * height, bottom-up, or empty
   RECT selection_box_ = {0, 0, 0, 0};
   CxImageInfo info_;
   std::atomic<long> progress_{0};

@@ -6,10 +6,6 @@
 // Each entry is kLanes values, one per line of the batch.
 #include "imaging/algorithms/fourier_fast.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -515,28 +511,6 @@ void LinePlan::Transform(double* re, double* im, std::ptrdiff_t point_stride,
   Gather(re, im, point_stride, lane_stride, lanes);
   const double* result = RunStages(a_.data(), b_.data());
   Scatter(result, re, im, point_stride, lane_stride, lanes);
-}
-
-GridBuffer::GridBuffer(size_t count) : count_(count) {
-  constexpr size_t kHugePage = size_t{2} << 20;
-  const size_t bytes = std::max<size_t>(count * sizeof(double), 1);
-  const size_t alignment = bytes >= kHugePage ? kHugePage : 64;
-  const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
-  auto* p = static_cast<double*>(std::aligned_alloc(alignment, rounded));
-  if (p == nullptr) {
-    throw std::bad_alloc();
-  }
-#ifdef __linux__
-  if (alignment == kHugePage) {
-    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: no huge pages is fine too
-  }
-#endif
-  std::memset(p, 0, rounded);
-  data_.reset(p);
-}
-
-void GridBuffer::Free::operator()(double* p) const {
-  std::free(p);
 }
 
 size_t PaddedStride(size_t w) {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/large_buffer.h"
+
 namespace imaging {
 
 class LinePlan {
@@ -72,24 +74,20 @@ class LinePlan {
   std::vector<double> odd_;  // an odd radix's inputs, sums and differences
 };
 
-// Memory for a grid: zero-filled doubles, aligned for the lane vectors and,
-// on Linux, backed by huge pages where the system allows, since the column
-// pass touches a new page with every point. Throws std::bad_alloc.
+// Memory for a grid: zero-filled doubles, aligned for the lane vectors and
+// backed by huge pages where the system allows, since the column pass touches
+// a new page with every point. Throws std::bad_alloc.
 class GridBuffer {
  public:
-  explicit GridBuffer(size_t count);
-  double* data() { return data_.get(); }
-  const double* data() const { return data_.get(); }
-  size_t size() const { return count_; }
+  explicit GridBuffer(size_t count) : data_(count, 0.0) {}
+  double* data() { return data_.data(); }
+  const double* data() const { return data_.data(); }
+  size_t size() const { return data_.size(); }
   double& operator[](size_t i) { return data_[i]; }
   double operator[](size_t i) const { return data_[i]; }
 
  private:
-  struct Free {
-    void operator()(double* p) const;
-  };
-  size_t count_;
-  std::unique_ptr<double[], Free> data_;
+  std::vector<double, platform::LargeBufferAllocator<double>> data_;
 };
 
 enum class GridPass { kRows, kColumns };
