@@ -2,9 +2,11 @@
 // position: rotation, skew and the rotated crop share it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "imagekit/ops/ops_common.h"
+#include "imagekit/ops/remap_rows.h"
 
 namespace cximage_ops {
 
@@ -25,72 +27,58 @@ struct SamplingSource {
   }
 };
 
-// Bilinear sampling of a 24-bit picture without alpha, giving exactly what
-// CxImage::GetPixelColorInterpolated gives with the background overflow:
-// positions whose four neighbours lie inside are weighted here, positions whose
-// four neighbours all lie outside take the replacement colour (the weights sum
-// to one, so the general sampler rounds back to that colour too). Sample()
-// returns false for the positions in between, which take the general path.
-class QuickBilinear24 {
- public:
-  QuickBilinear24(const CxImage& src, OverflowMethod overflow, const RGBQUAD* repl)
-      : base_(src.GetBits(0)),
-        stride_(src.GetEffWidth()),
-        width_(static_cast<long>(src.GetWidth())),
-        height_(static_cast<long>(src.GetHeight())) {
-    const RGBQUAD bg = src.GetPixelColorWithOverflow(-1, -1, overflow, repl);
-    background_[0] = bg.rgbBlue;
-    background_[1] = bg.rgbGreen;
-    background_[2] = bg.rgbRed;
+// Nearest pixel of a palette picture: the index itself; outside, the
+// background index or the palette entry nearest the overflow colour.
+inline void SamplePaletteIndex(const CxImage& src, CxImage& out, long x, long y, float sx, float sy,
+                               OverflowMethod overflow, const RGBQUAD* repl, BYTE* alpha_row) {
+  const long ix = static_cast<long>(std::floor(sx + 0.5f));
+  const long iy = static_cast<long>(std::floor(sy + 0.5f));
+  BYTE a = 255;
+  if (ix >= 0 && iy >= 0 && ix < static_cast<long>(src.GetWidth()) &&
+      iy < static_cast<long>(src.GetHeight())) {
+    out.BlindSetPixelIndex(x, y, src.BlindGetPixelIndex(ix, iy));
+    if (src.AlphaIsValid()) {
+      a = src.AlphaGet(ix, iy);
+    }
+  } else {
+    const RGBQUAD c = src.GetPixelColorWithOverflow(ix, iy, overflow, repl);
+    const long bk = src.GetBkgndIndex();
+    if ((overflow == OM_BACKGROUND || overflow == OM_COLOR) && repl == nullptr && bk >= 0 &&
+        static_cast<DWORD>(bk) < src.GetNumColors()) {
+      out.BlindSetPixelIndex(x, y, static_cast<BYTE>(bk));
+    } else {
+      out.BlindSetPixelIndex(x, y, out.GetNearestIndex(c));
+    }
+    a = c.rgbReserved;
   }
-
-  bool Sample(float x, float y, BYTE* out) const {
-    if (!(x > -1e7f && x < 1e7f && y > -1e7f && y < 1e7f)) {
-      return false;
-    }
-    // floor() for the values that pass the test above.
-    long x0 = static_cast<long>(x);
-    long y0 = static_cast<long>(y);
-    x0 -= static_cast<float>(x0) > x ? 1 : 0;
-    y0 -= static_cast<float>(y0) > y ? 1 : 0;
-    if (x0 >= 0 && y0 >= 0 && x0 + 1 < width_ && y0 + 1 < height_) {
-      const float fx = static_cast<float>(x0);
-      const float fy = static_cast<float>(y0);
-      const float dx = x - fx;
-      const float dy = y - fy;
-      const BYTE* r0 = base_ + stride_ * static_cast<size_t>(y0) + x0 * 3;
-      const BYTE* r1 = r0 + stride_;
-      const float w00 = (1 - dx) * (1 - dy), w10 = dx * (1 - dy), w01 = (1 - dx) * dy,
-                  w11 = dx * dy;
-      for (int c = 0; c < 3; ++c) {
-        out[c] = RoundToByte(r0[c] * w00 + r0[c + 3] * w10 + r1[c] * w01 + r1[c + 3] * w11);
-      }
-      return true;
-    }
-    if (x0 < -1 || y0 < -1 || x0 >= width_ || y0 >= height_) {
-      out[0] = background_[0];
-      out[1] = background_[1];
-      out[2] = background_[2];
-      return true;
-    }
-    return false;
+  if (alpha_row != nullptr) {
+    alpha_row[x] = a;
   }
+}
 
- private:
-  const BYTE* base_;
-  size_t stride_;
-  long width_;
-  long height_;
-  BYTE background_[3];
-};
-
-// Fills out (nw x nh, already free of pixels) from src: map(x, y, &sx, &sy)
-// gives the source position of destination pixel (x, y) in kit coordinates.
-// progress_owner receives the progress and its escape flag stops the work
-// (false returned, out incomplete).
+// Source positions by destination pixel: map(x, y, &sx, &sy) for each pixel
+// of a row's run, as a row map Remap takes.
 template <class Map>
+auto EachPixel(Map map) {
+  return [map](long y, long left, long count, float* xs, float* ys) {
+    for (long i = 0; i < count; ++i) {
+      map(left + i, y, &xs[i], &ys[i]);
+    }
+  };
+}
+
+// Fills out (nw x nh, already free of pixels) from src: row_map(y, left,
+// count, xs, ys) gives the source positions (kit coordinates) of destination
+// pixels left .. left + count - 1 of row y. The destination is made in tiles,
+// so that the source pixels a tile reads lie close together whatever the
+// turn. progress_owner receives the progress and its escape flag stops the
+// work (false returned, out incomplete).
+template <class RowMap>
 bool Remap(CxImage& progress_owner, const CxImage& original, CxImage& out, long nw, long nh,
-           Map map, InterpolationMethod method, OverflowMethod overflow, const RGBQUAD* repl) {
+           RowMap row_map, InterpolationMethod method, OverflowMethod overflow,
+           const RGBQUAD* repl) {
+  constexpr long kTileRows = 32;
+  constexpr long kTileColumns = 256;
   SamplingSource source(original, method);
   const CxImage& src = *source.image;
   const bool keep_palette = src.GetBpp() <= 8;
@@ -108,56 +96,51 @@ bool Remap(CxImage& progress_owner, const CxImage& original, CxImage& out, long 
   if (with_alpha) {
     out.AlphaCreate();
   }
-  const bool fast = !with_alpha && !keep_palette && method == IM_BILINEAR &&
-                    (overflow == OM_BACKGROUND || overflow == OM_COLOR);
-  const long w = static_cast<long>(src.GetWidth());
-  const long h = static_cast<long>(src.GetHeight());
-  const QuickBilinear24 quick(src, overflow, repl);
-  for (long y = 0; y < nh; ++y) {
-    if (!RowStep(progress_owner, y, nh)) {
+  const bool quick = !with_alpha && !keep_palette &&
+                     (method == IM_BILINEAR || method == IM_NEAREST_NEIGHBOUR) &&
+                     (overflow == OM_BACKGROUND || overflow == OM_COLOR);
+  const Picture24 picture(src, overflow, repl);
+  float xs[kTileColumns];
+  float ys[kTileColumns];
+  long rest[kTileColumns];
+  for (long bottom = 0; bottom < nh; bottom += kTileRows) {
+    if (!RowStep(progress_owner, bottom, nh)) {
       return false;
     }
-    BYTE* row = out.GetBits(static_cast<DWORD>(y));
-    BYTE* alpha_row = with_alpha ? out.AlphaGetPointer(0, y) : nullptr;
-    for (long x = 0; x < nw; ++x) {
-      float sx = 0.0f;
-      float sy = 0.0f;
-      map(x, y, &sx, &sy);
-      if (keep_palette) {
-        // Nearest pixel of a palette picture: the index itself.
-        const long ix = static_cast<long>(std::floor(sx + 0.5f));
-        const long iy = static_cast<long>(std::floor(sy + 0.5f));
-        BYTE a = 255;
-        if (ix >= 0 && iy >= 0 && ix < w && iy < h) {
-          out.BlindSetPixelIndex(x, y, src.BlindGetPixelIndex(ix, iy));
-          if (src.AlphaIsValid()) {
-            a = src.AlphaGet(ix, iy);
+    const long top = std::min(nh, bottom + kTileRows);
+    for (long left = 0; left < nw; left += kTileColumns) {
+      const long count = std::min(nw - left, kTileColumns);
+      for (long y = bottom; y < top; ++y) {
+        row_map(y, left, count, xs, ys);
+        BYTE* row = out.GetBits(static_cast<DWORD>(y));
+        BYTE* alpha_row = with_alpha ? out.AlphaGetPointer(0, y) : nullptr;
+        if (keep_palette) {
+          for (long i = 0; i < count; ++i) {
+            SamplePaletteIndex(src, out, left + i, y, xs[i], ys[i], overflow, repl, alpha_row);
           }
+          continue;
+        }
+        long general = count;
+        if (quick) {
+          BYTE* run = row + left * 3;
+          general = method == IM_BILINEAR ? SampleBilinearRow(picture, xs, ys, count, run, rest)
+                                          : SampleNearestRow(picture, xs, ys, count, run, rest);
         } else {
-          const RGBQUAD c = src.GetPixelColorWithOverflow(ix, iy, overflow, repl);
-          const long bk = src.GetBkgndIndex();
-          if ((overflow == OM_BACKGROUND || overflow == OM_COLOR) && repl == nullptr && bk >= 0 &&
-              static_cast<DWORD>(bk) < src.GetNumColors()) {
-            out.BlindSetPixelIndex(x, y, static_cast<BYTE>(bk));
-          } else {
-            out.BlindSetPixelIndex(x, y, out.GetNearestIndex(c));
+          for (long i = 0; i < count; ++i) {
+            rest[i] = i;
           }
-          a = c.rgbReserved;
         }
-        if (alpha_row != nullptr) {
-          alpha_row[x] = a;
+        for (long k = 0; k < general; ++k) {
+          const long i = rest[k];
+          const long x = left + i;
+          const RGBQUAD c = src.GetPixelColorInterpolated(xs[i], ys[i], method, overflow, repl);
+          row[x * 3] = c.rgbBlue;
+          row[x * 3 + 1] = c.rgbGreen;
+          row[x * 3 + 2] = c.rgbRed;
+          if (alpha_row != nullptr) {
+            alpha_row[x] = c.rgbReserved;
+          }
         }
-        continue;
-      }
-      if (fast && quick.Sample(sx, sy, row + x * 3)) {
-        continue;
-      }
-      const RGBQUAD c = src.GetPixelColorInterpolated(sx, sy, method, overflow, repl);
-      row[x * 3] = c.rgbBlue;
-      row[x * 3 + 1] = c.rgbGreen;
-      row[x * 3 + 2] = c.rgbRed;
-      if (alpha_row != nullptr) {
-        alpha_row[x] = c.rgbReserved;
       }
     }
   }

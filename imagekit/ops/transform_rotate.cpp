@@ -73,14 +73,12 @@ bool CxImage::Rotate2(float angle, CxImage* iDst, InterpolationMethod method,
   const double dcy = (nh - 1) * 0.5;
   // Counter-clockwise turn of the picture = clockwise turn of the sampling
   // position (kit rows grow upwards, as in the usual maths convention).
-  auto map = [&](long x, long y, float* sx, float* sy) {
-    const double dx = x - dcx;
-    const double dy = y - dcy;
-    *sx = static_cast<float>(cs * dx + sn * dy + scx);
-    *sy = static_cast<float>(-sn * dx + cs * dy + scy);
+  const cximage_ops::TurnMap turn{cs, sn, dcx, dcy, scx, scy};
+  auto row_map = [&turn](long y, long left, long count, float* xs, float* ys) {
+    cximage_ops::TurnRow(turn, y, left, count, xs, ys);
   };
   CxImage result;
-  if (!cximage_ops::Remap(*this, *this, result, nw, nh, map, method, overflow, replColor)) {
+  if (!cximage_ops::Remap(*this, *this, result, nw, nh, row_map, method, overflow, replColor)) {
     return false;
   }
   (iDst != nullptr ? *iDst : *this).Transfer(result);
@@ -98,7 +96,7 @@ bool CxImage::Skew(float xgain, float ygain, long xpivot, long ypivot, bool inte
     *sy = static_cast<float>(y + static_cast<double>(ygain) * (x - xpivot));
   };
   CxImage result;
-  if (!cximage_ops::Remap(*this, *this, result, w, h, map,
+  if (!cximage_ops::Remap(*this, *this, result, w, h, cximage_ops::EachPixel(map),
                           interpolate ? IM_BILINEAR : IM_NEAREST_NEIGHBOUR, OM_BACKGROUND,
                           nullptr)) {
     return false;
@@ -126,8 +124,8 @@ bool CxImage::CropRotatedRectangle(long topx, long topy, long width, long height
     *sy = static_cast<float>((h - 1) - py);
   };
   CxImage result;
-  if (!cximage_ops::Remap(*this, *this, result, width, height, map, IM_BILINEAR, OM_BACKGROUND,
-                          nullptr)) {
+  if (!cximage_ops::Remap(*this, *this, result, width, height, cximage_ops::EachPixel(map),
+                          IM_BILINEAR, OM_BACKGROUND, nullptr)) {
     return false;
   }
   (iDst != nullptr ? *iDst : *this).Transfer(result);

@@ -149,15 +149,35 @@ TEST(KitRotate, SizeOverflowAndKeepSize) {
   EXPECT_EQ(kept.GetHeight(), 50u);
 }
 
-TEST(KitRotate, QuickBilinearPathMatchesTheGeneralSampler) {
+TEST(KitRotate, QuickPathsMatchTheGeneralSampler) {
   // With an alpha plane the rotation samples through GetPixelColorInterpolated;
-  // without, through the quick path. The colours must be the same.
-  CxImage plain = Pattern(40, 30, 24);
-  CxImage with_alpha(plain);
-  with_alpha.AlphaCreate();
-  ASSERT_TRUE(plain.Rotate2(17.0f));
-  ASSERT_TRUE(with_alpha.Rotate2(17.0f));
-  EXPECT_EQ(MaxDifference(plain, with_alpha), 0);
+  // without, a row at a time through the quick paths (vector groups of eight,
+  // single pixels at the edges, tiles of 256 columns). The colours must be
+  // the same everywhere: inside, across the edges and in the background.
+  const RGBQUAD black{0, 0, 0, 0};
+  const RGBQUAD teal{90, 120, 10, 0};
+  const struct {
+    DWORD width, height;
+    float degrees;
+    InterpolationMethod method;
+    const RGBQUAD* background;
+  } cases[] = {{40, 30, 17.0f, IM_BILINEAR, nullptr},
+               {300, 70, 30.0f, IM_BILINEAR, &black},
+               {300, 70, 30.0f, IM_NEAREST_NEIGHBOUR, &black},
+               {9, 5, -63.3f, IM_BILINEAR, &teal},
+               {9, 5, -63.3f, IM_NEAREST_NEIGHBOUR, nullptr},
+               {129, 257, 200.5f, IM_NEAREST_NEIGHBOUR, &teal},
+               {129, 257, 0.01f, IM_BILINEAR, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.degrees
+                                    << " degrees, method " << c.method);
+    CxImage plain = Pattern(c.width, c.height, 24);
+    CxImage with_alpha(plain);
+    with_alpha.AlphaCreate();
+    ASSERT_TRUE(plain.Rotate2(c.degrees, nullptr, c.method, OM_BACKGROUND, c.background));
+    ASSERT_TRUE(with_alpha.Rotate2(c.degrees, nullptr, c.method, OM_BACKGROUND, c.background));
+    EXPECT_EQ(MaxDifference(plain, with_alpha), 0);
+  }
 }
 
 TEST(KitRotate, PalettePicturesStayPalettedOnlyWithNearestNeighbour) {
