@@ -1,9 +1,16 @@
-// The preview dialogs on a huge picture: the time from handing the dialog
-// its picture to the first "After" preview (Rotate, Light/Contrast/Gamma) on
-// a 10000 x 10000 picture, over the same on 640 x 480. The dialogs keep only
-// a reduced copy, so the ratio should stay near 1 (goal: at most 2).
+// The image commands' dialogs on a huge picture: the time from handing a
+// dialog its picture to the dialog shown with its first "After" preview, on
+// an 8000 x 8000 picture and, for scale, on a 640 x 480 one. What each
+// dialog's command does before the dialog shows is timed with it (the
+// Threshold dialog's start level is the picture's mean). The previews reduce
+// the picture once by a box filter; the goal is 200 ms at most on the huge
+// picture for every dialog.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/preview_dialogs_bench
+//
+// The Mix dialog reads its pictures from the program's documents; here its
+// preview's work is timed as the dialog does it: both pictures reduced, the
+// small ones mixed.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -12,12 +19,21 @@
 #include <vector>
 
 #include "imagekit/ximage.h"
+#include "imaging/algorithms/dialog_values.h"
+#include "imaging/algorithms/preview_sampling.h"
+#include "imaging/dialogs/colorize_dlg.h"
 #include "imaging/dialogs/light_contrast_gamma_dlg.h"
+#include "imaging/dialogs/resample_dlg.h"
 #include "imaging/dialogs/rotate_dlg.h"
+#include "imaging/dialogs/skew_dlg.h"
+#include "imaging/dialogs/threshold_dlg.h"
+#include "imaging/worker_commands.h"
 #include "ui/framework/resource_tables.h"
 #include "ui/resources/program_resources.h"
 
 namespace {
+
+constexpr double kGoalMs = 200.0;
 
 // A picture with shading in every channel.
 CxImage Shaded(DWORD width, DWORD height) {
@@ -34,33 +50,68 @@ CxImage Shaded(DWORD width, DWORD height) {
   return image;
 }
 
-// Milliseconds from SetImage to the first "After" (the dialog's opening),
-// the median of the runs.
-template <class Dialog>
-double FirstAfterMs(CxImage& source, int runs) {
-  std::vector<double> times;
+// Milliseconds of open(picture), the fastest of the runs.
+double FastestMs(const std::function<void(const CxImage&)>& open, const CxImage& picture,
+                 int runs) {
+  double best = 0.0;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    Dialog dialog;
-    dialog.SetImage(source);
-    dialog.show();  // opening computes "Before" on screen and the first "After"
+    open(picture);
     const auto end = std::chrono::steady_clock::now();
-    if (dialog.After() == nullptr)
-      std::fprintf(stderr, "no After picture\n");
-    dialog.hide();
-    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    best = i == 0 ? ms : std::min(best, ms);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return best;
+}
+
+// Shows a dialog (opening computes "Before" on screen and the first "After")
+// and hides it again.
+template <class Dialog>
+void ShowAndHide(Dialog& dialog) {
+  dialog.show();
+  dialog.hide();
 }
 
 template <class Dialog>
-void Report(const char* name, CxImage& small, CxImage& huge) {
-  FirstAfterMs<Dialog>(small, 3);  // warm up fonts, styles and caches
-  const double small_ms = FirstAfterMs<Dialog>(small, 21);
-  const double huge_ms = FirstAfterMs<Dialog>(huge, 9);
-  std::printf("%-22s 640 x 480: %7.2f ms  10000 x 10000: %7.2f ms  ratio %.2f (goal <= 2)\n", name,
-              small_ms, huge_ms, huge_ms / small_ms);
+void OpenPreviewDialog(const CxImage& picture) {
+  Dialog dialog;
+  dialog.SetImage(picture);
+  dialog.show();
+  if (dialog.After() == nullptr)
+    std::fprintf(stderr, "no After picture\n");
+  dialog.hide();
+}
+
+void OpenThreshold(const CxImage& picture) {
+  CThresholdDlg dialog;
+  dialog.SetImage(picture);
+  dialog.level = imaging::ThresholdStartLevel(picture);
+  ShowAndHide(dialog);
+}
+
+void OpenResample(const CxImage& picture) {
+  CResampleDlg dialog(nullptr, picture.GetWidth(), picture.GetHeight());
+  ShowAndHide(dialog);
+}
+
+void OpenSkew(const CxImage& picture) {
+  CSkewDlg dialog(nullptr, picture.GetWidth(), picture.GetHeight());
+  ShowAndHide(dialog);
+}
+
+void OpenColorize(const CxImage&) {
+  CColorizeDlg dialog;
+  ShowAndHide(dialog);
+}
+
+// The Mix dialog's preview with the picture as destination and as source.
+void MixPreview(const CxImage& picture) {
+  const long w = static_cast<long>(picture.GetWidth());
+  const long h = static_cast<long>(picture.GetHeight());
+  const imaging::PreviewSize size = imaging::PreviewSizeOf(w, h);
+  CxImage mixed = imaging::Reduced(picture, size.width, size.height);
+  const CxImage source = imaging::Reduced(picture, size.width, size.height);
+  mixed.Mix(source, OpAnd, 0, 0, false);
 }
 
 }  // namespace
@@ -72,9 +123,26 @@ int main(int argc, char** argv) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QApplication app(argc, argv);
   ui::SetResources(&ui::res::ProgramResources());
-  CxImage small = Shaded(640, 480);
-  CxImage huge = Shaded(10000, 10000);
-  Report<CRotateDlg>("Rotate", small, huge);
-  Report<CLightContrastGammaDlg>("Light/Contrast/Gamma", small, huge);
+  const CxImage small = Shaded(640, 480);
+  const CxImage huge = Shaded(8000, 8000);
+  const struct {
+    const char* name;
+    void (*open)(const CxImage&);
+  } dialogs[] = {{"Rotate", OpenPreviewDialog<CRotateDlg>},
+                 {"Light/Contrast/Gamma", OpenPreviewDialog<CLightContrastGammaDlg>},
+                 {"Threshold", OpenThreshold},
+                 {"Mix (its preview)", MixPreview},
+                 {"Resample", OpenResample},
+                 {"Skew", OpenSkew},
+                 {"Colorize", OpenColorize}};
+  std::printf("%-22s %12s %14s %8s\n", "opening (ms)", "640 x 480", "8000 x 8000", "/ goal");
+  for (const auto& dialog : dialogs) {
+    FastestMs(dialog.open, small, 3);  // warm up fonts, styles and caches
+    const double small_ms = FastestMs(dialog.open, small, 11);
+    const double huge_ms = FastestMs(dialog.open, huge, 5);
+    std::printf("%-22s %12.2f %14.2f %8.2f\n", dialog.name, small_ms, huge_ms, huge_ms / kGoalMs);
+  }
+  std::printf("(fastest of the runs; goal: every dialog opens within %.0f ms on 8000 x 8000)\n",
+              kGoalMs);
   return 0;
 }

@@ -279,6 +279,7 @@ class CxImage {
   // Takes the plane of a picture of the same size.
   bool AlphaCopy(const CxImage& from);
   BYTE* AlphaGetPointer(long x = 0, long y = 0);
+  const BYTE* AlphaGetPointer(long x = 0, long y = 0) const;
   // The palette's fourth bytes as alpha: valid when any of them is non-zero.
   bool AlphaPaletteIsValid() const;
   void AlphaPaletteEnable(bool enable = true) { info_.bAlphaPaletteEnabled = enable; }

@@ -1,6 +1,7 @@
 // CxImage: the alpha plane and palette alpha.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "imagekit/ximage.h"
 
@@ -156,6 +157,10 @@ bool CxImage::AlphaCopy(const CxImage& from) {
 }
 
 BYTE* CxImage::AlphaGetPointer(long x, long y) {
+  return const_cast<BYTE*>(std::as_const(*this).AlphaGetPointer(x, y));
+}
+
+const BYTE* CxImage::AlphaGetPointer(long x, long y) const {
   if (alpha_.empty() || !IsInside(x, y)) {
     return nullptr;
   }

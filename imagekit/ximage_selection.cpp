@@ -1,6 +1,7 @@
 // CxImage: the selection mask and the statistics over the picture.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "imagekit/ximage.h"
@@ -18,6 +19,44 @@ void GrowBox(RECT& box, bool empty, long x0, long y0, long x1, long y1) {
   box.bottom = std::min<LONG>(box.bottom, y0);
   box.right = std::max<LONG>(box.right, x1 + 1);
   box.top = std::max<LONG>(box.top, y1 + 1);
+}
+
+// The grey level Mean averages: (r 299 + g 587 + b 114) / 1000.
+unsigned GreyOf(unsigned r, unsigned g, unsigned b) {
+  return (r * 299 + g * 587 + b * 114) / 1000;
+}
+
+// Mean over the whole picture, row by row. The levels are whole numbers, so
+// their sum is exact in integers as it is in the double Mean keeps.
+float WholeMean(const CxImage& image) {
+  const long w = static_cast<long>(image.GetWidth());
+  const long h = static_cast<long>(image.GetHeight());
+  unsigned palette_grey[256] = {};
+  for (DWORD i = 0; i < image.GetNumColors() && i < 256; ++i) {
+    const RGBQUAD c = image.GetPaletteColor(static_cast<BYTE>(i));
+    palette_grey[i] = GreyOf(c.rgbRed, c.rgbGreen, c.rgbBlue);
+  }
+  std::uint64_t sum = 0;
+  for (long y = 0; y < h; ++y) {
+    const BYTE* row = image.GetBits(static_cast<DWORD>(y));
+    std::uint32_t row_sum = 0;  // at most 32768 x 255
+    if (image.GetBpp() == 24) {
+      for (long x = 0; x < w; ++x) {
+        row_sum += GreyOf(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+      }
+    } else if (image.GetBpp() == 8) {
+      for (long x = 0; x < w; ++x) {
+        row_sum += palette_grey[row[x]];
+      }
+    } else {
+      for (long x = 0; x < w; ++x) {
+        row_sum += palette_grey[image.BlindGetPixelIndex(x, y)];
+      }
+    }
+    sum += row_sum;
+  }
+  return static_cast<float>(static_cast<double>(sum) /
+                            static_cast<double>(static_cast<std::uint64_t>(w) * h));
 }
 
 }  // namespace
@@ -204,6 +243,9 @@ BYTE* CxImage::SelectionGetPointer(long x, long y) {
 float CxImage::Mean() const {
   if (!IsValid()) {
     return 0.0f;
+  }
+  if (!SelectionIsValid()) {
+    return WholeMean(*this);
   }
   RECT box;
   SelectionGetBox(box);

@@ -38,19 +38,18 @@ constexpr Operation kOperations[] = {{"OpAdd", OpAdd},         {"OpAnd", OpAnd},
                                      {"OpSrcCopy", OpSrcCopy}, {"OpDstCopy", OpDstCopy},
                                      {"OpSub", OpSub},         {"OpSrcBlend", OpSrcBlend}};
 
-// The source reduced by the destination's scale, only where it lands on the
-// reduced destination (offsets in reduced pixels); the offsets that place it.
+// The part of the reduced source that lands on the reduced destination
+// (offsets in reduced pixels), and the offsets that place it.
 struct PlacedSource {
   CxImage picture;
   long x = 0;
   long y = 0;
 };
 
-PlacedSource PlaceSource(const CxImage& source, float scale, long dst_width, long dst_height,
-                         long x_offset, long y_offset) {
-  const long width = imaging::PreviewSide(static_cast<long>(source.GetWidth()), scale);
-  const long height = imaging::PreviewSide(static_cast<long>(source.GetHeight()), scale);
-  // The part of the reduced source that falls on the destination.
+PlacedSource PlaceSource(CxImage& reduced, long dst_width, long dst_height, long x_offset,
+                         long y_offset) {
+  const long width = static_cast<long>(reduced.GetWidth());
+  const long height = static_cast<long>(reduced.GetHeight());
   const long left = std::max(0L, -x_offset);
   const long bottom = std::max(0L, -y_offset);
   const long right = std::min(width, dst_width - x_offset);
@@ -58,8 +57,8 @@ PlacedSource PlaceSource(const CxImage& source, float scale, long dst_width, lon
   PlacedSource placed;
   if (right <= left || top <= bottom)
     return placed;
-  placed.picture =
-      imaging::SampleReducedWindow(source, width, height, left, bottom, right - left, top - bottom);
+  // Crop counts rows from the top; the window's are kit rows.
+  reduced.Crop(left, height - top, right, height - bottom, &placed.picture);
   placed.x = x_offset + left;
   placed.y = y_offset + bottom;
   return placed;
@@ -146,25 +145,40 @@ void CMixDlg::Refresh() {
   ReadControls();
   if (source == nullptr || destination == nullptr)
     return;
-  CxImage& dst = *destination->GetImage();
+  const CxImage& dst = *destination->GetImage();
+  const CxImage& src = *source->GetImage();
   const float scale =
       imaging::PreviewScale(static_cast<long>(dst.GetWidth()), static_cast<long>(dst.GetHeight()));
   const imaging::PreviewSize size =
       imaging::PreviewSizeOf(static_cast<long>(dst.GetWidth()), static_cast<long>(dst.GetHeight()));
-  CxImage mixed;
-  dst.Resample(size.width, size.height, 1, &mixed);
+  // The source is reduced by the destination's scale.
+  CxImage mixed = ReducedOf(reduced_destination_, *destination, size.width, size.height);
+  CxImage& reduced_source = ReducedOf(
+      reduced_source_, *source, imaging::PreviewSide(static_cast<long>(src.GetWidth()), scale),
+      imaging::PreviewSide(static_cast<long>(src.GetHeight()), scale));
   const PlacedSource placed =
-      PlaceSource(*source->GetImage(), scale, size.width, size.height,
-                  ScaledOffset(x_offset, scale), ScaledOffset(y_offset, scale));
+      PlaceSource(reduced_source, size.width, size.height, ScaledOffset(x_offset, scale),
+                  ScaledOffset(y_offset, scale));
   if (placed.picture.IsValid())
     mixed.Mix(placed.picture, operation, placed.x, placed.y, mix_alpha);
-  else if (mixed.GetBpp() != 24)
-    mixed.IncreaseBpp(24);  // as Mix leaves a picture it does not reach
   if (mix_alpha) {
     mixed.SetTransColor(RGBQUAD{255, 255, 255, 0});
     mixed.AlphaStrip();
   }
   picture_->setPixmap(QPixmap::fromImage(cximage_qt::ToQImage(mixed)));
+}
+
+CxImage& CMixDlg::ReducedOf(ReducedPicture& kept, const CQvViewDoc& document, long width,
+                            long height) {
+  if (kept.document != &document || kept.generation != document.ImageGeneration() ||
+      kept.width != width || kept.height != height) {
+    kept.document = &document;
+    kept.generation = document.ImageGeneration();
+    kept.width = width;
+    kept.height = height;
+    kept.picture = imaging::Reduced(*document.GetImage(), width, height);
+  }
+  return kept.picture;
 }
 
 QImage CMixDlg::PreviewPicture() const {

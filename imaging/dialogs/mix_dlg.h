@@ -1,10 +1,14 @@
 // Mix: a destination and a source document, how the source goes into a copy
 // of the destination, where (the offsets) and whether the alpha planes mix
-// too, with the result shown small. The preview samples only what it shows,
-// so documents of any size preview at once.
+// too, with the result shown small. Each document is reduced for the preview
+// once (one pass over its picture) and kept while it stays the same, so
+// documents of any size preview at once and a refresh only mixes the small
+// pictures.
 #pragma once
 
-#include "imagekit/ximage_types.h"
+#include <cstdint>
+
+#include "imagekit/ximage.h"
 #include "imaging/dialogs/command_dialog.h"
 
 class CQvViewDoc;
@@ -33,5 +37,18 @@ class CMixDlg : public imaging::CommandDialog {
   void Refresh();
   void ReadControls();
 
+  // A document's picture reduced to a size, with what it was made from.
+  struct ReducedPicture {
+    const CQvViewDoc* document = nullptr;
+    std::uint64_t generation = 0;
+    long width = 0;
+    long height = 0;
+    CxImage picture;
+  };
+  static CxImage& ReducedOf(ReducedPicture& kept, const CQvViewDoc& document, long width,
+                            long height);
+
   QLabel* picture_ = nullptr;
+  ReducedPicture reduced_destination_;
+  ReducedPicture reduced_source_;
 };

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "imagekit/qt/ximage_qt.h"
+#include "imaging/algorithms/preview_sampling.h"
 #include "ui/controls/control_messages.h"
 #include "ui/controls/image_slider_ctrl.h"
 #include "ui/controls/mask_blit.h"
@@ -38,12 +39,10 @@ QLabel* PictureIn(QWidget* parent, const QString& title, int id, QHBoxLayout& ro
 PreviewDialog::PreviewDialog(QWidget* parent, const QString& caption)
     : CommandDialog(parent, caption) {}
 
-void PreviewDialog::SetImage(CxImage& source) {
+void PreviewDialog::SetImage(const CxImage& source) {
   preview_ =
       PreviewSizeOf(static_cast<long>(source.GetWidth()), static_cast<long>(source.GetHeight()));
-  before_.Destroy();
-  if (source.IsValid())
-    source.Resample(preview_.width, preview_.height, 1, &before_);
+  before_ = Reduced(source, preview_.width, preview_.height);
 }
 
 QLayout* PreviewDialog::MakePictures() {
@@ -85,8 +84,16 @@ void PreviewDialog::ShowPictures() {
 
 void PreviewDialog::Recompute() {
   auto after = std::make_unique<CxImage>(before_);
-  if (after->IsValid())
+  if (after->IsValid()) {
     Apply(*after);
+    // An effect that grows the picture (a turn) is shown whole, made small
+    // enough for the box, rather than cut at the box's edges.
+    const PreviewSize fit =
+        PreviewSizeOf(static_cast<long>(after->GetWidth()), static_cast<long>(after->GetHeight()));
+    if (fit.width != static_cast<long>(after->GetWidth()) ||
+        fit.height != static_cast<long>(after->GetHeight()))
+      after->Resample2(fit.width, fit.height, IM_BILINEAR, OM_REPEAT);
+  }
   after_ = std::move(after);
   if (after_label_ != nullptr)
     Show(*after_label_, *after_);

@@ -1,11 +1,13 @@
 // The frame of the preview dialogs (Rotate, Threshold, Light/Contrast/Gamma):
 // a "Before" picture, the source reduced to at most 200 pixels a side, and an
 // "After" picture, the effect of the dialog's values on a fresh copy of
-// "Before", computed again whenever a value changes.
+// "Before" (made small enough for its box when the effect grew it), computed
+// again whenever a value changes.
 //
-// Only the reduced "Before" is kept: it is sampled once from the source, so a
-// preview of a huge picture costs what a preview of a small one does, and the
-// dialog never freezes. The bitmap sliders post the dialog their moves.
+// Only the reduced "Before" is kept: it is reduced once from the source (one
+// pass of a box filter), so every later preview of a huge picture costs what
+// one of a small picture does. The bitmap sliders post the dialog their
+// moves.
 #pragma once
 
 #include <memory>
@@ -24,9 +26,9 @@ namespace imaging {
 
 class PreviewDialog : public CommandDialog {
  public:
-  // Samples the source into "Before" (nearest pixel). The source is only
-  // read (the kit reports the sampling's progress on it).
-  void SetImage(CxImage& source);
+  // Reduces the source into "Before" (a box filter). The source is only
+  // read.
+  void SetImage(const CxImage& source);
 
   PreviewSize Preview() const { return preview_; }
   const CxImage& Before() const { return before_; }

@@ -276,6 +276,21 @@ TEST(CxImageCore, HistogramAndMeanFollowTheSelection) {
   EXPECT_NEAR(image.Mean(), 255.0, 1e-3);
 }
 
+TEST(CxImageCore, MeanOfPalettePicturesTakesTheirEntriesGreyLevels) {
+  for (DWORD bpp : {1u, 4u, 8u}) {
+    CxImage image(8, 2, bpp);
+    image.SetPaletteColor(0, 0, 0, 0);
+    image.SetPaletteColor(1, 255, 0, 0);  // grey 76
+    for (long x = 0; x < 8; ++x) {
+      image.SetPixelIndex(x, 0, 0);
+      image.SetPixelIndex(x, 1, 0);
+    }
+    for (long x : {0L, 5L, 7L})
+      image.SetPixelIndex(x, 1, 1);
+    EXPECT_NEAR(image.Mean(), 76 * 3 / 16.0, 1e-4) << bpp << " bits";
+  }
+}
+
 TEST(CxImageCore, CopyTransferAndPartialCopies) {
   CxImage image(5, 4, 8);
   image.SetPixelIndex(1, 1, 9);

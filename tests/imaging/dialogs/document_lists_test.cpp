@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "imagekit/qt/ximage_qt.h"
+#include "imaging/algorithms/preview_sampling.h"
 #include "imaging/dialogs/combine_dlg.h"
 #include "imaging/dialogs/document_list.h"
 #include "imaging/dialogs/fft_dlg.h"
@@ -120,11 +121,10 @@ TEST_F(DocumentLists, MixPreviewsTheReducedPicturesWithTheOffsetsScaled) {
   Start();
   CQvViewDoc* big = OpenPicture(imagekit_test::Pattern(800, 600, 24), QStringLiteral("big"));
   CQvViewDoc* small = OpenPicture(imagekit_test::Pattern(300, 100, 8), QStringLiteral("small"));
-  // Scale 200 / 800: the source 75 x 25 at (25, 10) in the 200 x 150 preview.
-  CxImage expected;
-  ASSERT_TRUE(big->GetImage()->Resample(200, 150, 1, &expected));
-  CxImage source;
-  ASSERT_TRUE(small->GetImage()->Resample(75, 25, 1, &source));
+  // Scale 200 / 800: the source 75 x 25 at (25, 10) in the 200 x 150 preview,
+  // both reduced by the previews' box filter.
+  CxImage expected = imaging::Reduced(*big->GetImage(), 200, 150);
+  CxImage source = imaging::Reduced(*small->GetImage(), 75, 25);
   ASSERT_TRUE(expected.Mix(source, OpSub, 25, 10, false));
   const QImage reference = cximage_qt::ToQImage(expected);
 

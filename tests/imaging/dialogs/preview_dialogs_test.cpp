@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/algorithms/dialog_values.h"
+#include "imaging/algorithms/preview_sampling.h"
 #include "imaging/dialogs/light_contrast_gamma_dlg.h"
 #include "imaging/dialogs/rotate_dlg.h"
 #include "imaging/dialogs/threshold_dlg.h"
@@ -35,6 +36,20 @@ void Press(const CommandDialog& dialog, int id, Qt::Key key) {
   ui::test::Pump();
 }
 
+// "Before" turned as the command turns it, then made small enough for the
+// box, the whole turned picture in it.
+CxImage TurnedToFit(const CxImage& before, float degrees) {
+  CxImage expected(before);
+  const RGBQUAD black{0, 0, 0, 0};
+  expected.Rotate2(degrees, nullptr, IM_BILINEAR, OM_BACKGROUND, &black, true, false);
+  const PreviewSize fit = PreviewSizeOf(static_cast<long>(expected.GetWidth()),
+                                        static_cast<long>(expected.GetHeight()));
+  if (fit.width != static_cast<long>(expected.GetWidth()) ||
+      fit.height != static_cast<long>(expected.GetHeight()))
+    expected.Resample2(fit.width, fit.height, IM_BILINEAR, OM_REPEAT);
+  return expected;
+}
+
 class PreviewDialogs : public ::testing::Test {
  protected:
   template <class Dialog>
@@ -60,25 +75,18 @@ TEST_F(PreviewDialogs, BeforeIsTheSourceReducedToAtMost200PixelsAndNeverEmpty) {
     EXPECT_EQ(dialog.Before().GetWidth(), static_cast<DWORD>(c.preview_width));
     EXPECT_EQ(dialog.Before().GetHeight(), static_cast<DWORD>(c.preview_height));
   }
-  // The reduction is the kit's nearest-pixel resampling of the source.
+  // The reduction is the box filter's.
   CxImage source = Pattern(400, 100, 8);
-  CxImage expected;
-  ASSERT_TRUE(source.Resample(200, 50, 1, &expected));
   CRotateDlg dialog;
   dialog.SetImage(source);
-  EXPECT_EQ(Bytes(dialog.Before()), Bytes(expected));
+  EXPECT_EQ(Bytes(dialog.Before()), Bytes(Reduced(source, 200, 50)));
 }
 
 TEST_F(PreviewDialogs, RotateTurnsByTheSliderTheButtonsAndTheField) {
   CxImage source = Pattern(120, 80, 24);
   CRotateDlg dialog;
   dialog.SetImage(source);
-  const auto turned = [&](float degrees) {
-    CxImage expected(dialog.Before());
-    const RGBQUAD black{0, 0, 0, 0};
-    expected.Rotate2(degrees, nullptr, IM_BILINEAR, OM_BACKGROUND, &black, true, false);
-    return Bytes(expected);
-  };
+  const auto turned = [&](float degrees) { return Bytes(TurnedToFit(dialog.Before(), degrees)); };
   ASSERT_EQ(Run<CRotateDlg>(dialog,
                             [&](CRotateDlg& d) {
                               EXPECT_EQ(Text(d, 1000), QStringLiteral("0"));
@@ -150,6 +158,32 @@ TEST_F(PreviewDialogs, TheDialogShowsAroundTheSlidersTrack) {
     around_track(d, 1120);
     return ui::IDCANCEL;
   });
+}
+
+TEST_F(PreviewDialogs, RotateShowsTheWholeTurnedPictureInItsBox) {
+  // A turn grows the picture beyond the box: it is made smaller to fit, not
+  // cut at the box's edges.
+  CxImage source = Pattern(400, 300, 24);
+  const struct {
+    int degrees;
+    long width, height;
+  } cases[] = {{0, 200, 150}, {30, 200, 185}, {45, 200, 200}, {90, 150, 200}, {135, 200, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees");
+    CRotateDlg dialog;
+    dialog.SetImage(source);
+    ASSERT_EQ(Run<CRotateDlg>(dialog,
+                              [&](CRotateDlg& d) {
+                                Type(d, 1000, QString::number(c.degrees));
+                                EXPECT_EQ(d.After()->GetWidth(), static_cast<DWORD>(c.width));
+                                EXPECT_EQ(d.After()->GetHeight(), static_cast<DWORD>(c.height));
+                                EXPECT_EQ(Bytes(*d.After()),
+                                          Bytes(TurnedToFit(d.Before(), c.degrees)));
+                                EXPECT_EQ(d.AfterPicture().size(), QSize(c.width, c.height));
+                                return ui::IDCANCEL;
+                              }),
+              ui::IDCANCEL);
+  }
 }
 
 TEST_F(PreviewDialogs, ThresholdOpensOnItsLevelAndCutsThePreviewAtTheSlider) {
