@@ -70,11 +70,13 @@ void PictureCache::Attach(const CxImage& image, std::uint64_t generation) {
     const int rows = std::min(rows_per_band, height_ - first);
     // The rows are written before they are drawn; until then the memory is
     // only reserved.
-    Band band{first, QImage(width_, rows, format)};
-    if (band.image.isNull()) {
+    const auto bytes = static_cast<std::size_t>(row_bytes) * static_cast<std::size_t>(rows);
+    Band band{first, platform::LargeBuffer(bytes), QImage()};
+    if (band.memory.data() == nullptr) {
       Reset();
       return;
     }
+    band.image = QImage(band.memory.data(), width_, rows, static_cast<qsizetype>(row_bytes), format);
     bands_.push_back(std::move(band));
   }
   chunk_ready_.assign(static_cast<std::size_t>((height_ + kChunkRows - 1) / kChunkRows), false);

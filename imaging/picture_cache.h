@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/large_buffer.h"
+
 class CxImage;
 class QPainter;
 
@@ -64,6 +66,7 @@ class PictureCache {
  private:
   struct Band {
     int first_row;
+    platform::LargeBuffer memory;  // the image's rows (in huge pages)
     QImage image;
   };
   void ConvertChunk(const CxImage& image, int chunk);

@@ -16,6 +16,40 @@ void* AllocateLarge(std::size_t bytes) noexcept;
 // Frees what AllocateLarge gave for the same byte count.
 void FreeLarge(void* p, std::size_t bytes) noexcept;
 
+// Memory from AllocateLarge owned by one object (not cleared: what is read
+// must be written first).
+class LargeBuffer {
+ public:
+  LargeBuffer() noexcept = default;
+  // Empty (data() null) when the memory cannot be had.
+  explicit LargeBuffer(std::size_t bytes) noexcept
+      : data_(static_cast<unsigned char*>(AllocateLarge(bytes))), size_(data_ ? bytes : 0) {}
+  ~LargeBuffer() { FreeLarge(data_, size_); }
+  LargeBuffer(LargeBuffer&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  LargeBuffer& operator=(LargeBuffer&& other) noexcept {
+    if (this != &other) {
+      FreeLarge(data_, size_);
+      data_ = other.data_;
+      size_ = other.size_;
+      other.data_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  LargeBuffer(const LargeBuffer&) = delete;
+  LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+  unsigned char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // A standard allocator over AllocateLarge, for std::vector and the like.
 template <class T>
 struct LargeBufferAllocator {
