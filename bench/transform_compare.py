@@ -5,13 +5,14 @@ libvips and ImageMagick, all single-threaded, in the same run.
     ninja -C build transform_bench
     python3 bench/transform_compare.py build/bench/transform_bench [repetitions]
 
-Our times come from the Google Benchmark binary (the operation alone, the
+Our times come from the Google Benchmark binary (the operation alone: the
 result picture made and filled). libvips runs with --vips-concurrency=1 on
-its .v files, ImageMagick as /usr/bin/convert -limit thread 1 on its .mpc
-cache, both in /dev/shm; each command's time minus the time of the same
-command without the operation (read and write only) is the operation's time.
-Every figure is the fastest of the repetitions. Goal: ours <= 1.0 x the faster
-of the two.
+its .v files in /dev/shm, writing the result to a .v file there; ImageMagick
+as /usr/bin/convert -limit thread 1 on its .mpc cache in /dev/shm, writing to
+null: (with the memory to hold the pictures, see peers.py). From each command
+the time of reading its input is taken away: `vips avg` of the input for
+libvips, `convert input null:` for ImageMagick. Every figure is the fastest of
+the repetitions. Goal: ours <= 1.0 x the faster of the two.
 """
 import json
 import os
@@ -19,10 +20,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-IM = "/usr/bin/convert"
-VIPS = shutil.which("vips")
+from peers import IM, VIPS, fastest, magick_environment, table_row, vips_environment
+
 SIDE = 8000
 
 # name in our benchmark -> (ImageMagick operation, libvips command)
@@ -48,16 +48,6 @@ CASES = [
 ]
 
 
-def fastest(command, repetitions, env=None):
-    best = None
-    for _ in range(repetitions):
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, env=env)
-        elapsed = (time.perf_counter() - start) * 1000.0
-        best = elapsed if best is None else min(best, elapsed)
-    return best
-
-
 def ours(binary, repetitions):
     out = subprocess.run(
         [binary, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}"],
@@ -80,27 +70,27 @@ def main():
     try:
         bmp = os.path.join(work, "picture.bmp")
         subprocess.run([binary, f"--write-input={bmp}"], check=True)
+        im_env = magick_environment(work)
         mpc = os.path.join(work, "picture.mpc")
-        subprocess.run([IM, bmp, mpc], check=True)
+        subprocess.run([IM, bmp, mpc], check=True, env=im_env)
         vin = os.path.join(work, "picture.v")
         vout = os.path.join(work, "out.v")
-        vips_env = dict(os.environ, VIPS_CONCURRENCY="1")
+        vips_env = vips_environment()
         if VIPS:
             subprocess.run([VIPS, "copy", bmp, vin], check=True)
         os.remove(bmp)
 
         im_base = [IM, "-limit", "thread", "1", mpc]
-        im_io = fastest(im_base + ["null:"], repetitions)
+        im_io = fastest(im_base + ["null:"], repetitions, im_env)
         vips_io = None
         if VIPS:
-            vips_io = fastest([VIPS, "--vips-concurrency=1", "copy", vin, vout], repetitions,
-                              vips_env)
+            vips_io = fastest([VIPS, "--vips-concurrency=1", "avg", vin], repetitions, vips_env)
 
         our = ours(binary, repetitions)
         print(f"{'8000 x 8000 (ms)':36s} {'orvex':>9s} {'vips':>9s} {'magick':>9s} "
               f"{'ratio':>7s}  goal <= 1.0 x the faster")
         for name, im_op, vips_op in CASES:
-            im = fastest(im_base + im_op + ["null:"], repetitions) - im_io
+            im = fastest(im_base + im_op + ["null:"], repetitions, im_env) - im_io
             vp = None
             if VIPS:
                 args = [a.format(**{"in": vin, "out": vout}) for a in vips_op]
@@ -110,7 +100,9 @@ def main():
             best = min(t for t in (im, vp) if t is not None)
             vp_text = f"{vp:9.1f}" if vp is not None else f"{'-':>9s}"
             print(f"{name:36s} {o:9.1f} {vp_text} {im:9.1f} {o / best:7.2f}")
-        print(f"(command overhead subtracted: magick {im_io:.1f} ms"
+            table_row("8000 x 8000", name, o / best,
+                      "vips" if vp is not None and vp <= im else "magick", "<= 1.0")
+        print(f"(reading the input subtracted: magick {im_io:.1f} ms"
               + (f", vips {vips_io:.1f} ms)" if vips_io else ")"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
