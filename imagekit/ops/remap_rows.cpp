@@ -276,9 +276,9 @@ bool Addressable(const Picture24& s) {
 }  // namespace
 
 long SampleBilinearRow(const Picture24& src, const float* xs, const float* ys, long count,
-                       BYTE* dst, long* rest) {
+                       BYTE* dst, long* rest, [[maybe_unused]] RowCode code) {
 #if ORVEX_REMAP_AVX2
-  if (HasAvx2() && Addressable(src)) {
+  if (code == RowCode::kFastest && HasAvx2() && Addressable(src)) {
     return BilinearRowAvx2(src, xs, ys, count, dst, rest);
   }
 #endif
@@ -286,9 +286,9 @@ long SampleBilinearRow(const Picture24& src, const float* xs, const float* ys, l
 }
 
 long SampleNearestRow(const Picture24& src, const float* xs, const float* ys, long count, BYTE* dst,
-                      long* rest) {
+                      long* rest, [[maybe_unused]] RowCode code) {
 #if ORVEX_REMAP_AVX2
-  if (HasAvx2() && Addressable(src)) {
+  if (code == RowCode::kFastest && HasAvx2() && Addressable(src)) {
     return NearestRowAvx2(src, xs, ys, count, dst, rest);
   }
 #endif

@@ -36,14 +36,19 @@ struct TurnMap {
 // Positions of destination pixels left .. left + count - 1 of row y.
 void TurnRow(const TurnMap& map, long y, long left, long count, float* xs, float* ys);
 
+// The code that samples: the vector code where this processor runs it, or
+// the portable code every processor runs. Both decide the same positions
+// with the same bytes; tests set them side by side.
+enum class RowCode { kFastest, kPortable };
+
 // Samples count positions (xs[i], ys[i]) into dst (3 bytes each). Bilinear
 // decides the positions whose four neighbours all lie inside or all outside;
 // nearest those within the float range the kit clamps to. Returns how many
 // positions are left; their indexes go to `rest` in rising order (their dst
 // bytes are untouched).
 long SampleBilinearRow(const Picture24& src, const float* xs, const float* ys, long count,
-                       BYTE* dst, long* rest);
+                       BYTE* dst, long* rest, RowCode code = RowCode::kFastest);
 long SampleNearestRow(const Picture24& src, const float* xs, const float* ys, long count, BYTE* dst,
-                      long* rest);
+                      long* rest, RowCode code = RowCode::kFastest);
 
 }  // namespace cximage_ops

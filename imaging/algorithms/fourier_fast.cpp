@@ -244,9 +244,6 @@ struct StageData {
   const double* twiddle_im;
 };
 
-// The lane helpers are always inlined, so no vector ever crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 // One value per line of the batch. The butterflies are written on whole lane
 // vectors so they compile to vector instructions on every target; where the
 // processor has AVX2 the stages run a copy built for it (same IEEE operations,
@@ -261,29 +258,24 @@ typedef double Lanes __attribute__((vector_size(B * sizeof(double)), aligned(siz
 
 #define ORVEX_LANES_INLINE inline __attribute__((always_inline))
 
-ORVEX_LANES_INLINE Lanes Load(const double* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-ORVEX_LANES_INLINE void Store(double* p, Lanes v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
 struct Complex {
   Lanes re;
   Lanes im;
 };
+static_assert(sizeof(Complex) == 2 * B * sizeof(double));
 
-// Entry e of a buffer: its real lanes, then its imaginary lanes.
+// Entry e of a buffer: its real lanes, then its imaginary lanes. No bare lane
+// vector is passed or returned, not even inline: its calling convention
+// differs with and without AVX (GCC notes that on every build), while the
+// struct goes through memory on both.
 ORVEX_LANES_INLINE Complex LoadAt(const double* buffer, size_t e) {
-  return {Load(buffer + e * 2 * B), Load(buffer + e * 2 * B + B)};
+  Complex v;
+  std::memcpy(&v, buffer + e * 2 * B, sizeof v);
+  return v;
 }
 
-ORVEX_LANES_INLINE void StoreAt(double* buffer, size_t e, Complex v) {
-  Store(buffer + e * 2 * B, v.re);
-  Store(buffer + e * 2 * B + B, v.im);
+ORVEX_LANES_INLINE void StoreAt(double* buffer, size_t e, const Complex& v) {
+  std::memcpy(buffer + e * 2 * B, &v, sizeof v);
 }
 
 ORVEX_LANES_INLINE Complex Twiddled(Complex a, double wr, double wi) {

@@ -1,10 +1,14 @@
 // Kit operations that move pixels: turns, rotation, resampling, skew, crop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
+#include "imagekit/ops/remap_rows.h"
 #include "imagekit/ximage.h"
 #include "test_images.h"
 
@@ -177,6 +181,93 @@ TEST(KitRotate, QuickPathsMatchTheGeneralSampler) {
     ASSERT_TRUE(plain.Rotate2(c.degrees, nullptr, c.method, OM_BACKGROUND, c.background));
     ASSERT_TRUE(with_alpha.Rotate2(c.degrees, nullptr, c.method, OM_BACKGROUND, c.background));
     EXPECT_EQ(MaxDifference(plain, with_alpha), 0);
+  }
+}
+
+// Positions that put the row samplers' groups of eight through each of their
+// branches: wholly inside, wholly outside, across an edge, at the exact
+// edges and half-pixels, beyond the range the kit clamps to, and not numbers.
+std::vector<std::pair<float, float>> RowPositions(float width, float height) {
+  std::vector<std::pair<float, float>> at;
+  for (int i = 0; i < 64; ++i) {  // inside, at fractions a vector cannot round alike by chance
+    at.emplace_back(0.37f + static_cast<float>(i) * (width - 2.0f) / 64.0f,
+                    0.11f + static_cast<float>(i % 13) * (height - 2.0f) / 13.0f);
+  }
+  for (int i = 0; i < 24; ++i) {  // outside on every side
+    const float far = 1.5f + static_cast<float>(i);
+    at.emplace_back(-far, static_cast<float>(i));
+    at.emplace_back(width + far, static_cast<float>(i));
+    at.emplace_back(static_cast<float>(i), height + far);
+  }
+  const float edges[] = {-1.5f,         -1.0f,         -0.5f,        -0.25f,
+                         0.0f,          0.5f,          width - 1.5f, width - 1.0f,
+                         width - 0.5f,  width - 0.25f, width,        width + 0.5f,
+                         height - 1.0f, height - 0.5f, height,       height + 0.75f};
+  for (float x : edges) {
+    for (float y : edges) {
+      at.emplace_back(x, y);
+    }
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (auto odd : {std::pair{1e8f, 3.0f}, std::pair{-1e8f, 3.0f}, std::pair{3.0f, 2e9f},
+                   std::pair{nan, 1.0f}, std::pair{1.0f, nan}, std::pair{inf, 1.0f},
+                   std::pair{1.0f, -inf}, std::pair{9.99e6f, 2.0f}}) {
+    at.push_back(odd);
+  }
+  return at;
+}
+
+TEST(RemapRows, VectorAndPortableCodeDecideTheSamePositionsAsTheGeneralSampler) {
+  // On a processor with vector instructions the rotation never runs the
+  // portable code for whole groups, and elsewhere never the vector code:
+  // both are set here beside the general sampler. Widths with and without
+  // row padding (the nearest code reads four bytes per pixel).
+  const RGBQUAD teal{90, 120, 10, 0};
+  const struct {
+    DWORD width, height;
+    InterpolationMethod method;
+  } cases[] = {{37, 23, IM_BILINEAR}, {37, 23, IM_NEAREST_NEIGHBOUR},
+               {40, 20, IM_BILINEAR}, {40, 20, IM_NEAREST_NEIGHBOUR},
+               {2, 2, IM_BILINEAR},   {1, 1, IM_NEAREST_NEIGHBOUR}};
+  using cximage_ops::RowCode;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", method " << c.method);
+    const CxImage picture = Pattern(c.width, c.height, 24);
+    const cximage_ops::Picture24 source(picture, OM_BACKGROUND, &teal);
+    const auto positions = RowPositions(static_cast<float>(c.width), static_cast<float>(c.height));
+    const long count = static_cast<long>(positions.size());
+    std::vector<float> xs, ys;
+    for (const auto& [x, y] : positions) {
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+    const auto sample = [&](RowCode code, std::vector<BYTE>& dst, std::vector<long>& rest) {
+      dst.assign(static_cast<size_t>(count) * 3, 0xEE);
+      rest.assign(static_cast<size_t>(count), -1);
+      const long left = c.method == IM_BILINEAR
+                            ? cximage_ops::SampleBilinearRow(source, xs.data(), ys.data(), count,
+                                                             dst.data(), rest.data(), code)
+                            : cximage_ops::SampleNearestRow(source, xs.data(), ys.data(), count,
+                                                            dst.data(), rest.data(), code);
+      rest.resize(static_cast<size_t>(left));
+    };
+    std::vector<BYTE> fastest, portable;
+    std::vector<long> fastest_rest, portable_rest;
+    sample(RowCode::kFastest, fastest, fastest_rest);
+    sample(RowCode::kPortable, portable, portable_rest);
+    EXPECT_EQ(fastest_rest, portable_rest);
+    EXPECT_EQ(fastest, portable);
+    for (long i = 0; i < count; ++i) {
+      if (std::find(portable_rest.begin(), portable_rest.end(), i) != portable_rest.end()) {
+        continue;
+      }
+      const RGBQUAD want =
+          picture.GetPixelColorInterpolated(xs[i], ys[i], c.method, OM_BACKGROUND, &teal);
+      const BYTE* got = portable.data() + i * 3;
+      EXPECT_TRUE(got[0] == want.rgbBlue && got[1] == want.rgbGreen && got[2] == want.rgbRed)
+          << "position " << xs[i] << ", " << ys[i];
+    }
   }
 }
 
