@@ -70,24 +70,4 @@ TEST(EscapeWhileRunning, DecreaseBppLeavesThePictureAsItWas) {
   EXPECT_TRUE(algorithms_test::SamePicture(image, source));
 }
 
-TEST(EscapeWhileRunning, Fft2StopsInTheColumnsWithoutAResult) {
-  // Prime sides make every line one long odd-radix step: slow enough to be
-  // stopped in the second half, the columns.
-  CxImage owner;
-  const CxImage source = [] {
-    CxImage grey = NoisePicture(509, 503);
-    grey.GrayScale();
-    return grey;
-  }();
-  CxImage real(source);
-  CxImage imag(source);
-  std::thread stopper = StopWhenUnderWay(owner, 52);
-  const bool finished = owner.FFT2(&real, &imag, nullptr, nullptr, 1, false, true);
-  stopper.join();
-  EXPECT_FALSE(finished);
-  EXPECT_GE(owner.GetProgress(), 52);
-  EXPECT_TRUE(algorithms_test::SamePicture(real, source));
-  EXPECT_TRUE(algorithms_test::SamePicture(imag, source));
-}
-
 }  // namespace

@@ -270,6 +270,45 @@ TEST(Fft2, RefusalsChangeNothing) {
   EXPECT_TRUE(SamePicture(real, before));
 }
 
+TEST(TransformRowsAndColumns, ProgressSeesEveryBatchAndAStopEndsTheTransformThere) {
+  // FFT2 stops on the escape flag through this progress: every batch of rows
+  // is reported, then every batch of columns, and a false answer ends the
+  // transform at once, in either pass, without a later batch being reported.
+  using imaging::GridPass;
+  constexpr size_t w = 37, h = 29;  // 10 batches of columns, 8 of rows
+  struct Call {
+    GridPass pass;
+    size_t done;
+    size_t total;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> all;
+  for (size_t y = 4; y < h + 4; y += 4) {
+    all.push_back({GridPass::kRows, std::min(y, h), h});
+  }
+  for (size_t x = 4; x < w + 4; x += 4) {
+    all.push_back({GridPass::kColumns, std::min(x, w), w});
+  }
+  ASSERT_EQ(all.size(), 18u);
+  const struct {
+    size_t stop_after;  // calls until the one answered false; 0: never stopped
+  } cases[] = {{1}, {7}, {8}, {9}, {17}, {18}, {0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stopped at call " << c.stop_after);
+    std::vector<double> re(w * h, 1.0), im(w * h, 0.0);
+    std::vector<Call> seen;
+    const bool finished = imaging::TransformRowsAndColumns(
+        re.data(), im.data(), w, h, w, 1, [&](GridPass pass, size_t done, size_t total) {
+          seen.push_back({pass, done, total});
+          return seen.size() != c.stop_after;
+        });
+    EXPECT_EQ(finished, c.stop_after == 0);
+    const size_t expected = c.stop_after == 0 ? all.size() : c.stop_after;
+    EXPECT_TRUE(std::equal(seen.begin(), seen.end(), all.begin(), all.begin() + expected) &&
+                seen.size() == expected);
+  }
+}
+
 // FFT2 on the fast transform against FFT2 on the radix-2 and direct
 // transforms: every pixel within one level; the phase only where the
 // reference's real part is not negligible (elsewhere the angle is noise).
