@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from peers import table_row
+
 GOAL = 1.1
 
 
@@ -54,6 +56,7 @@ def main():
         ratio = ours / plain
         ok = ok and ratio <= GOAL
         print(f"{code:10s} {ours:9.2f} {plain:9.2f} {ratio:6.2f}")
+        table_row("AVI recording 2592 x 1944", code, ratio, "FFmpeg loop", GOAL)
     print(f"goal: every ratio <= {GOAL}")
 
     real_time = run(binary, "RealTimeRun", None)

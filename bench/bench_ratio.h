@@ -11,17 +11,23 @@
 #include <utility>
 #include <vector>
 
+#include "ratio_table.h"
+
 namespace bench {
 
-// Remembers each benchmark's real time per iteration (nanoseconds) while the
-// console shows the usual table.
+// Remembers each benchmark's fastest real time per iteration over its
+// repetitions (nanoseconds) while the console shows the usual table.
 class RememberingReporter : public benchmark::ConsoleReporter {
  public:
   RememberingReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime() * Scale(run.time_unit);
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+        continue;
+      const double ns = run.GetAdjustedRealTime() * Scale(run.time_unit);
+      auto [it, first] = times_.emplace(run.run_name.function_name, ns);
+      if (!first && ns < it->second)
+        it->second = ns;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -48,8 +54,8 @@ class RememberingReporter : public benchmark::ConsoleReporter {
 };
 
 // Runs the benchmarks, then prints "name / baseline: ratio" for each pair
-// whose two benchmarks ran.
-inline int RunWithRatios(int argc, char** argv,
+// whose two benchmarks ran, and its row of the ratio table under `area`.
+inline int RunWithRatios(int argc, char** argv, const char* area,
                          const std::vector<std::pair<std::string, std::string>>& pairs) {
   benchmark::Initialize(&argc, argv);
   RememberingReporter reporter;
@@ -58,8 +64,10 @@ inline int RunWithRatios(int argc, char** argv,
   for (const auto& [name, baseline] : pairs) {
     const double a = reporter.Time(name);
     const double b = reporter.Time(baseline);
-    if (a > 0 && b > 0)
+    if (a > 0 && b > 0) {
       std::printf("%s / %s: %.2f\n", name.c_str(), baseline.c_str(), a / b);
+      TableRow(area, name, a / b, baseline);
+    }
   }
   return 0;
 }

@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+from peers import table_row
+
 
 def run(binary, benchmark_filter, repetitions):
     # The results go to a file of their own: the camera library says what it
@@ -49,6 +51,8 @@ def main():
     paint = fastest["BM_PaintNewestFrame"] / fastest["BM_MemcpyFrame"]
     print(f"display path = {display:.2f} x decode (target <= 1.3)")
     print(f"painting     = {paint:.2f} x memcpy of the frame (target <= 6)")
+    table_row("camera preview 2592 x 1944", "display path", display, "decode", 1.3)
+    table_row("camera preview 2592 x 1944", "paint the newest frame", paint, "memcpy", 6)
 
     real_time = run(binary, "RealTimeRun", None)[0]
     grabbed = int(real_time["grabbed"])

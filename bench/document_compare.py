@@ -8,8 +8,8 @@ same files in the same run.
 Opening: our document reads the file and paints a 1600 x 1000 view of it for
 the first time; libvips copies the file into its own format
 (vips --vips-concurrency=1 copy FILE /dev/shm/x.v) and ImageMagick reads it
-(/usr/bin/convert -limit thread 1 FILE null:). Goal: ours <= 1.25 x the faster
-of the two.
+(/usr/bin/convert -limit thread 1 FILE null:, with the memory to hold the
+picture, see peers.py). Goal: ours <= 1.0 x the faster of the two.
 
 Painting: one frame of the 1600 x 1000 view of the 10000 x 10000 picture at
 zooms 0.25, 1, 3.7 and 16, smoothing off and on, against one memcpy of the
@@ -28,17 +28,17 @@ import sys
 import tempfile
 import time
 
-IM = "/usr/bin/convert"
-VIPS = shutil.which("vips")
+from peers import IM, VIPS, magick_environment, table_row, vips_environment
 
 
-def fastest(command, repetitions):
+def fastest(command, repetitions, env=None):
     """The fastest wall time and the fastest processor time, in ms."""
     best_wall = best_cpu = None
     for _ in range(repetitions):
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env=env)
         wall = (time.perf_counter() - start) * 1000.0
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         cpu = ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000.0
@@ -76,20 +76,24 @@ def main():
         subprocess.run([binary, "--make-files", work], check=True, stdout=subprocess.DEVNULL)
         times, cpu_times, counters = ours(binary, work, repetitions)
         vips_out = os.path.join(work, "x.v")
+        im_env = magick_environment(work)
 
         print(f"{'open + first paint (ms)':<26}{'':6}{'ours':>9}{'vips':>9}{'convert':>9}"
-              f"{'ratio':>7}  goal <= 1.25")
+              f"{'ratio':>7}  goal <= 1.0")
         for name, bench in (("photo.jpg", "BM_OpenAndFirstPaint/photo_jpg"),
                             ("huge.png", "BM_OpenAndFirstPaint/huge_png")):
             path = os.path.join(work, name)
             vips = fastest([VIPS, "--vips-concurrency=1", "copy", path, vips_out],
-                           repetitions) if VIPS else None
-            im = fastest([IM, "-limit", "thread", "1", path, "null:"], repetitions)
+                           repetitions, vips_environment()) if VIPS else None
+            im = fastest([IM, "-limit", "thread", "1", path, "null:"], repetitions, im_env)
             for kind, index, mine in (("wall", 0, times[bench]), ("cpu", 1, cpu_times[bench])):
                 others = [t[index] for t in (vips, im) if t is not None]
                 vips_text = f"{vips[index]:9.1f}" if vips is not None else f"{'-':>9}"
                 print(f"{name:<26}{kind:<6}{mine:9.1f}{vips_text}{im[index]:9.1f}"
                       f"{mine / min(others):7.2f}")
+                faster = "vips" if vips is not None and vips[index] <= im[index] else "magick"
+                table_row("open and first paint", f"{name} ({kind} time)", mine / min(others),
+                          faster, 1.0)
 
         memcpy = times["BM_MemcpyVisible"]
         print()
@@ -101,6 +105,8 @@ def main():
                 goal = 30 if zoom < 100 else 10
                 label = f"zoom {zoom / 100:g}{' smooth' if smooth else ''}"
                 print(f"{label:<28}{ms:10.3f}{ms / memcpy:10.1f}  <= {goal}")
+                table_row("paint a 1600 x 1000 frame of 10000 x 10000", label, ms / memcpy,
+                          "memcpy", goal)
 
         print()
         print(f"undo step of the photo: {counters.get('bytes_per_step', 0) / 1e6:.1f} MB "

@@ -58,5 +58,6 @@ BENCHMARK(BM_HistogramPerPixel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(
-      argc, argv, {{"BM_Histogram", "BM_Memcpy"}, {"BM_HistogramPerPixel", "BM_Memcpy"}});
+      argc, argv, "histogram 2592 x 1944",
+      {{"BM_Histogram", "BM_Memcpy"}, {"BM_HistogramPerPixel", "BM_Memcpy"}});
 }

@@ -14,6 +14,8 @@ import json
 import subprocess
 import sys
 
+from peers import table_row
+
 
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/bench/image_pipeline_bench"
@@ -38,6 +40,7 @@ def main():
         if "FullDecode" in name:
             print(f"{name}: {ms / peer:.2f} x swscale bayer_rggb8->bgr24, "
                   f"{ms / floor:.2f} x memcpy")
+            table_row("frame pipeline", name, ms / peer, "swscale Bayer")
 
 
 if __name__ == "__main__":

@@ -21,8 +21,7 @@ import sys
 import tempfile
 import time
 
-IM = "/usr/bin/convert"
-VIPS = shutil.which("vips")
+from peers import IM, VIPS, table_row
 
 # name in our benchmark -> (ImageMagick operation, libvips command or None)
 CASES = [
@@ -110,6 +109,9 @@ def main():
             vp_text = f"{vp:9.1f}" if vp is not None else f"{'-':>9s}"
             ratio_vips = f"{o / vp:11.2f}" if vp else f"{'-':>11s}"
             print(f"{name:28s} {o:9.1f} {im:9.1f} {vp_text} {o / im:13.2f} {ratio_vips}")
+            faster = min(t for t in (im, vp) if t)
+            table_row("kit operations 2592 x 1944", name, o / faster,
+                      "vips" if vp and vp <= im else "magick")
         print(f"(times in ms; command overhead subtracted: magick {im_io:.1f} ms"
               + (f", vips {vips_io:.1f} ms)" if vips_io else ")"))
     finally:

@@ -22,7 +22,7 @@ import sys
 import tempfile
 import time
 
-IM = "/usr/bin/convert"
+from peers import IM, table_row
 
 # name in our benchmark -> (ImageMagick arguments after the input, inputs, goal)
 # Inputs "photo" is the photograph, "channels" its three RGB channels.
@@ -96,6 +96,7 @@ def main():
             im = fastest(base[source] + op + ["null:"], repetitions) - io[source]
             o = our[name]
             print(f"{name:30s} {o:9.1f} {im:9.1f} {o / im:7.2f} {goal:6.2f}")
+            table_row("algorithms 2592 x 1944", name, o / im, "magick", goal)
         print(f"(times in ms; read and write subtracted: photo {io['photo']:.1f} ms, "
               f"channels {io['channels']:.1f} ms)")
         print()
@@ -105,6 +106,7 @@ def main():
             f = our[fftw]
             goal_text = f"{goal:6.2f}" if goal else f"{'-':>6s}"
             print(f"{name:30s} {o:9.1f} {f:9.1f} {o / f:7.2f} {goal_text}")
+            table_row("Fourier transform", name, o / f, "FFTW", goal)
         print(f"(octree palette alone {our['BM_OctreePalette']:.1f} ms; the same mapping through "
               f"the kit's linear search {our['BM_DecreaseBpp256KitSearch']:.1f} ms)")
     finally:

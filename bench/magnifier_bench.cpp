@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
     std::printf("BM_MagnifierCycle/huge / BM_MagnifierCycle/small: %.2f\n", huge / small);
     std::printf("cycle on 10000 x 10000: %.3f ms of the %.0f ms feed interval\n", huge / 1e6,
                 kFeedIntervalMs);
+    bench::TableRow("magnifier", "cycle over 10000 x 10000", huge / small, "640 x 480");
+    bench::TableRow("magnifier", "cycle over 10000 x 10000", huge / 1e6 / kFeedIntervalMs,
+                    "feed interval", 1.0);
   }
   return 0;
 }

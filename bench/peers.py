@@ -49,7 +49,37 @@ def fastest(command, repetitions, env=None):
     return best
 
 
-def table_row(area, case, ratio, against, goal):
-    """One row of the ratio table (ours / the peer's time, or / the goal's),
-    printed in the form bench/run_all.sh gathers."""
-    print(f"ratio-table\t{area}\t{case}\t{ratio:.2f}\t{against}\t{goal}")
+def table_row(area, case, ratio, against, goal=None):
+    """One row of the ratio table, in the form bench/run_all.sh gathers: our
+    time over the peer's (or over the goal's time, against being that goal),
+    and the largest ratio the goal allows (None: no goal, only the figure)."""
+    goal_text = f"{goal:g}" if goal is not None else "-"
+    print(f"ratio-table\t{area}\t{case}\t{ratio:.2f}\t{against}\t{goal_text}", flush=True)
+
+
+def print_table(logs):
+    """The ratio table from the rows the comparisons printed into the logs:
+    each row with its goal and whether the figure meets it."""
+    rows = []
+    for path in logs:
+        with open(path, errors="replace") as f:
+            rows += [line.rstrip("\n").split("\t")[1:] for line in f
+                     if line.startswith("ratio-table\t")]
+    area_width = max([len("area")] + [len(r[0]) for r in rows])
+    case_width = max([len("case")] + [len(r[1]) for r in rows])
+    print(f"{'area':<{area_width}}  {'case':<{case_width}}  {'ratio':>7}  "
+          f"{'against':<14}{'goal':>6}  met")
+    missed = 0
+    for area, case, ratio, against, goal in rows:
+        met = "" if goal == "-" else ("yes" if float(ratio) <= float(goal) else "NO")
+        missed += met == "NO"
+        goal_text = "-" if goal == "-" else f"<= {goal}"
+        print(f"{area:<{area_width}}  {case:<{case_width}}  {ratio:>7}  "
+              f"{against:<14}{goal_text:>6}  {met}")
+    print(f"{len(rows)} rows, {missed} goals missed")
+    return missed
+
+
+if __name__ == "__main__":
+    import sys
+    sys.exit(1 if print_table(sys.argv[1:]) else 0)

@@ -6,7 +6,7 @@
 // the picture once by a box filter; the goal is 200 ms at most on the huge
 // picture for every dialog.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/preview_dialogs_bench
+//   build/bench/preview_dialogs_bench [runs on the huge picture, 5 by default]
 //
 // The Mix dialog reads its pictures from the program's documents; here its
 // preview's work is timed as the dialog does it: both pictures reduced, the
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "imaging/dialogs/skew_dlg.h"
 #include "imaging/dialogs/threshold_dlg.h"
 #include "imaging/worker_commands.h"
+#include "ratio_table.h"
 #include "ui/framework/resource_tables.h"
 #include "ui/resources/program_resources.h"
 
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
   // The offscreen platform's notes on window sizes would drown the figures.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QApplication app(argc, argv);
+  // The runs on the huge picture, the fastest of which counts.
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   ui::SetResources(&ui::res::ProgramResources());
   const CxImage small = Shaded(640, 480);
   const CxImage huge = Shaded(8000, 8000);
@@ -139,8 +143,9 @@ int main(int argc, char** argv) {
   for (const auto& dialog : dialogs) {
     FastestMs(dialog.open, small, 3);  // warm up fonts, styles and caches
     const double small_ms = FastestMs(dialog.open, small, 11);
-    const double huge_ms = FastestMs(dialog.open, huge, 5);
+    const double huge_ms = FastestMs(dialog.open, huge, runs);
     std::printf("%-22s %12.2f %14.2f %8.2f\n", dialog.name, small_ms, huge_ms, huge_ms / kGoalMs);
+    bench::TableRow("dialog opened on 8000 x 8000", dialog.name, huge_ms / kGoalMs, "200 ms", 1.0);
   }
   std::printf("(fastest of the runs; goal: every dialog opens within %.0f ms on 8000 x 8000)\n",
               kGoalMs);

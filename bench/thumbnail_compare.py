@@ -30,6 +30,8 @@ import sys
 import tempfile
 import time
 
+from peers import table_row
+
 VIPSTHUMBNAIL = shutil.which("vipsthumbnail")
 
 
@@ -94,6 +96,8 @@ def main():
             print(f"{'SetFolder to the first one shown':<40}{first:9.2f}{vips:9.2f}"
                   f"{first / vips:8.2f}  <= 2")
             print(f"  (vips: {n} files {all_files:.1f} ms, 1 file {one_file:.1f} ms)")
+            table_row("thumbnails", "per file, one thread", per_file / vips, "vipsthumbnail", 1.0)
+            table_row("thumbnails", "first one shown", first / vips, "vipsthumbnail", 2)
         else:
             print(f"{'per file, one thread':<40}{per_file:9.2f}{'-':>9}")
             print(f"{'SetFolder to the first one shown':<40}{first:9.2f}{'-':>9}")
@@ -103,6 +107,7 @@ def main():
         print(f"{'folder of 10000 subfolders (ms)':<40}{'tree':>9}{'QDir':>9}{'ratio':>8}  goal")
         print(f"{'opening it, user-interface thread':<40}{expand:9.3f}{listing:9.2f}"
               f"{expand / listing:8.3f}  <= 0.1")
+        table_row("folder tree", "10000 subfolders opened", expand / listing, "QDir listing", 0.1)
         ui = counters.get("ui_thread_ms")
         if ui is not None:
             print(f"{'  until every child is there':<40}{ui:9.2f}{listing:9.2f}{ui / listing:8.2f}")

@@ -109,7 +109,7 @@ BENCHMARK(BM_IdentifyReadsEveryPage)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv) {
   PagesFile();
-  return bench::RunWithRatios(argc, argv,
+  return bench::RunWithRatios(argc, argv, "TIFF of 5000 pages",
                               {{"BM_OrvexReadsEveryPage", "BM_TiffinfoWalksEveryPage"},
                                {"BM_OrvexReadsEveryPage", "BM_IdentifyReadsEveryPage"},
                                {"BM_OrvexOpensTheFirstPage", "BM_TiffinfoWalksEveryPage"}});

@@ -100,8 +100,8 @@ def main():
             best = min(t for t in (im, vp) if t is not None)
             vp_text = f"{vp:9.1f}" if vp is not None else f"{'-':>9s}"
             print(f"{name:36s} {o:9.1f} {vp_text} {im:9.1f} {o / best:7.2f}")
-            table_row("8000 x 8000", name, o / best,
-                      "vips" if vp is not None and vp <= im else "magick", "<= 1.0")
+            table_row("8000 x 8000 picture", name, o / best,
+                      "vips" if vp is not None and vp <= im else "magick", 1.0)
         print(f"(reading the input subtracted: magick {im_io:.1f} ms"
               + (f", vips {vips_io:.1f} ms)" if vips_io else ")"))
     finally:

@@ -15,6 +15,8 @@ import json
 import subprocess
 import sys
 
+from peers import table_row
+
 
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/bench/video_device_convert_bench"
@@ -46,6 +48,8 @@ def main():
     print(f"MJPEG ours / tjDecompress2 {mjpeg:.2f} x (goal <= 1.1; "
           f"{fastest['BM_MjpegToBgr_Ours'] / floor:.1f} x memcpy; "
           f"max difference {counters['BM_MjpegToBgr_Ours']['max_level_difference']} levels)")
+    table_row("webcam frame 1920 x 1080", "YUYV", yuyv, "swscale", 1.0)
+    table_row("webcam frame 1920 x 1080", "MJPEG", mjpeg, "tjDecompress2", 1.1)
 
 
 if __name__ == "__main__":
