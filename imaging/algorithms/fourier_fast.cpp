@@ -267,15 +267,19 @@ static_assert(sizeof(Complex) == 2 * B * sizeof(double));
 // Entry e of a buffer: its real lanes, then its imaginary lanes. No bare lane
 // vector is passed or returned, not even inline: its calling convention
 // differs with and without AVX (GCC notes that on every build), while the
-// struct goes through memory on both.
+// struct goes through memory on both. Each half is copied on its own: a copy
+// of the whole struct came out as 16-byte pieces through the stack, which
+// made the whole transform four to five times slower.
 ORVEX_LANES_INLINE Complex LoadAt(const double* buffer, size_t e) {
   Complex v;
-  std::memcpy(&v, buffer + e * 2 * B, sizeof v);
+  std::memcpy(&v.re, buffer + e * 2 * B, sizeof v.re);
+  std::memcpy(&v.im, buffer + e * 2 * B + B, sizeof v.im);
   return v;
 }
 
 ORVEX_LANES_INLINE void StoreAt(double* buffer, size_t e, const Complex& v) {
-  std::memcpy(buffer + e * 2 * B, &v, sizeof v);
+  std::memcpy(buffer + e * 2 * B, &v.re, sizeof v.re);
+  std::memcpy(buffer + e * 2 * B + B, &v.im, sizeof v.im);
 }
 
 ORVEX_LANES_INLINE Complex Twiddled(Complex a, double wr, double wi) {
