@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/image_document.h"
+#include "imaging/image_document.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/application.h"
 #include "ui/framework/child_frame.h"

@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "app/camera_windows.h"
+#include "app/image_document_classes.h"
+#include "app/image_windows.h"
 #include "app/qvview_app.h"
 #include "app/url_download_dlg.h"
 #include "app/window_capture_dlg.h"
@@ -19,9 +21,7 @@
 #include "camera_ui/camera_message_endpoint.h"
 #include "camera_ui/ds_camera_calls.h"
 #include "imaging/dialogs/image_dialogs.h"
-#include "imaging/document_classes.h"
 #include "imaging/folder_tree.h"
-#include "imaging/image_windows.h"
 #include "imaging/register_commands.h"
 #include "imaging/thumbnail_list.h"
 #include "ui/framework/dialog_service.h"
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
   imaging::AddImageDialogs(*tables);
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost(), tables));
   InstallCameraWindows(app, *camera_calls, *video_calls);
   InstallUrlDownload(app.Windows());
   // Other programs' windows can be listed and copied on X11 only (not on
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     if (auto desktop = X11DesktopWindows::Connect())
       InstallWindowCapture(app.Windows(), desktop);
   }
-  imaging::ProvideImageWindows(app.Windows());
+  app::ProvideImageWindows(app.Windows());
   // The start page's thumbnails of the save folder, and the folder tree that
   // chooses it.
   app.SetStartPageList(

@@ -14,8 +14,6 @@
 
 #include "app/about_dialog.h"
 #include "app/camera_start.h"
-#include "app/image_document.h"
-#include "app/image_file_types.h"
 #include "app/main_frame.h"
 #include "app/measure_hooks.h"
 #include "app/program_style.h"
@@ -23,6 +21,8 @@
 #include "app/sample_images.h"
 #include "app/splash_screen_wnd.h"
 #include "imagekit/ximage.h"
+#include "imaging/image_document.h"
+#include "imaging/image_file_types.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/child_frame.h"
 #include "ui/framework/command_map.h"
@@ -243,9 +243,9 @@ bool CQvViewApp::AskImageFileName(QString& file_name, UINT, DWORD flags, bool op
   request.open = open;
   request.title = open ? QStringLiteral("Open image file") : QStringLiteral("Save image file");
   request.file_name = file_name;
-  request.filters = app::FileDialogFilters(open);
-  request.filter_index = std::max(0, app::FilterIndexOfType(initial, open));
-  request.default_suffix = app::DefaultExtension(initial);
+  request.filters = imaging::FileDialogFilters(open);
+  request.filter_index = std::max(0, imaging::FilterIndexOfType(initial, open));
+  request.default_suffix = imaging::DefaultExtension(initial);
   request.overwrite_prompt = true;
   request.file_must_exist = (flags & OFN_FILEMUSTEXIST) != 0;
   const auto chosen = ui::Dialogs().FileDialog(MainWindow(), request);
@@ -253,30 +253,30 @@ bool CQvViewApp::AskImageFileName(QString& file_name, UINT, DWORD flags, bool op
     return false;
   file_name = chosen->path;
   if (format != nullptr)
-    *format = app::TypeOfFilterIndex(chosen->filter_index, open);
+    *format = imaging::TypeOfFilterIndex(chosen->filter_index, open);
   return true;
 }
 
 int CQvViewApp::FilterIndexOfType(int format, bool open) {
-  return app::FilterIndexOfType(format, open);
+  return imaging::FilterIndexOfType(format, open);
 }
 int CQvViewApp::TypeOfFilterIndex(int index, bool open) {
-  return app::TypeOfFilterIndex(index, open);
+  return imaging::TypeOfFilterIndex(index, open);
 }
 QString CQvViewApp::GetTypeExtensions(int format) {
-  return app::GetTypeExtensions(format);
+  return imaging::GetTypeExtensions(format);
 }
 QString CQvViewApp::GetTypeDescription(int format) {
-  return app::GetTypeDescription(format);
+  return imaging::GetTypeDescription(format);
 }
 bool CQvViewApp::CanSaveType(int format) {
-  return app::CanSaveType(format);
+  return imaging::CanSaveType(format);
 }
 QString CQvViewApp::BuildFileFilter(bool open) {
-  return app::BuildFileFilter(open);
+  return imaging::BuildFileFilter(open);
 }
 int CQvViewApp::ImageTypeFromFileName(const char* file_name) {
-  return file_name != nullptr ? app::ImageTypeFromFileName(file_name) : 0;
+  return file_name != nullptr ? imaging::ImageTypeFromFileName(file_name) : 0;
 }
 
 QString CQvViewApp::NextTitle(const char* format) {
@@ -419,12 +419,12 @@ bool CQvViewApp::OpenDownloadedFile(const DownloadedFile& file) {
   // query have dots that say nothing about the file.
   const QString path = QUrl(file.url).path();
   const QString last = path.section(QLatin1Char('/'), -1);
-  const QString extension = app::GetFileExtension(last).toLower();
+  const QString extension = imaging::GetFileExtension(last).toLower();
   if (extension.isEmpty()) {
     ui::AfxMessageBox(QStringLiteral("The address %1 names no file type.").arg(file.url));
     return false;
   }
-  const auto format = static_cast<DWORD>(app::FormatFromExtension(extension));
+  const auto format = static_cast<DWORD>(imaging::FormatFromExtension(extension));
   const auto* bytes = reinterpret_cast<const BYTE*>(file.data.constData());
   const auto size = static_cast<DWORD>(file.data.size());
   auto image = std::make_unique<CxImage>();

@@ -15,7 +15,7 @@
 #include "app/app_settings.h"
 #include "app/program_windows.h"
 #include "app/single_instance.h"
-#include "app/start_page.h"
+#include "imaging/start_page.h"
 #include "ui/framework/application.h"
 #include "ui/framework/view.h"
 
@@ -34,8 +34,9 @@ class View;
 
 class CQvViewApp : public ui::Application {
  public:
-  // The classes of the image document template. The program's image document
-  // and view live outside this library; main.cpp (and the tests) hand them in.
+  // The classes of the image document template: main() hands in the image
+  // document and view over the command tables it filled
+  // (app::ImageDocumentClasses); tests hand in their own.
   struct DocumentClasses {
     std::function<std::unique_ptr<ui::Document>()> make_document;
     std::function<std::unique_ptr<ui::ChildFrame>()> make_frame;

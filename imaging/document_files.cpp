@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "app/image_file_types.h"
 #include "imagekit/ximage.h"
+#include "imaging/image_file_types.h"
 #include "imaging/qvview_doc.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/wait_cursor.h"
@@ -32,11 +32,11 @@ QString FileFailure(const char* what, const QString& path, const char* reason) {
 }  // namespace
 
 QString CQvViewDoc::GetFileExtension(const QString& path) {
-  return app::GetFileExtension(path);
+  return imaging::GetFileExtension(path);
 }
 
 int CQvViewDoc::FormatFromExtension(const QString& extension) {
-  return app::FormatFromExtension(extension);
+  return imaging::FormatFromExtension(extension);
 }
 
 bool CQvViewDoc::OnOpenDocument(const QString& path) {
@@ -143,7 +143,7 @@ QString CQvViewDoc::ProposedSaveName(bool replace) const {
   const int type = static_cast<int>(image_->GetType());
   const QString file = QFileInfo(name).fileName();
   if (type != 0 && FormatFromExtension(GetFileExtension(file).toLower()) == 0) {
-    const QString first = app::GetTypeExtensions(type).section(QLatin1Char(';'), 0, 0);
+    const QString first = imaging::GetTypeExtensions(type).section(QLatin1Char(';'), 0, 0);
     if (first.startsWith(QLatin1String("*.")))
       name += first.mid(1);
   }
@@ -155,7 +155,7 @@ bool CQvViewDoc::DoSave(const QString& path, bool replace) {
     return false;
   QString name = path;
   const bool modified = IsModified();
-  if (name.isEmpty() || !app::CanSaveType(static_cast<int>(image_->GetType()))) {
+  if (name.isEmpty() || !imaging::CanSaveType(static_cast<int>(image_->GetType()))) {
     name = ProposedSaveName(replace);
     int type = static_cast<int>(image_->GetType());
     if (!host_.AskImageFileName(name, replace ? kStrSaveAs : kStrSaveCopyAs,

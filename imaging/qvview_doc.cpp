@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <new>
 
-#include "app/image_file_types.h"
 #include "imagekit/ximage.h"
 #include "imaging/document_commands.h"
 #include "imaging/escape_key_watch.h"
+#include "imaging/image_file_types.h"
 #include "imaging/page_hand_over.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/command_map.h"
@@ -78,7 +78,8 @@ void CQvViewDoc::UpdateStatusBar() {
     return;
   frame->SetPaneText(kSizePane,
                      QString::asprintf("(%dx%dx%d)", summary.width, summary.height, summary.bpp));
-  frame->SetPaneText(kFormatPane, app::GetTypeDescription(static_cast<int>(summary.type)).left(3));
+  frame->SetPaneText(kFormatPane,
+                     imaging::GetTypeDescription(static_cast<int>(summary.type)).left(3));
   frame->SetPaneText(kTimePane, QString::asprintf("Time (s): %.3f", ElapsedSeconds()));
 }
 

@@ -24,10 +24,10 @@
 #include <span>
 #include <vector>
 
-#include "app/image_document.h"
 #include "imagekit/ximajpg.h"
 #include "imaging/command_rules.h"
 #include "imaging/document_tables.h"
+#include "imaging/image_document.h"
 #include "imaging/image_histogram.h"
 #include "imaging/image_worker.h"
 #include "imaging/imaging_host.h"

@@ -10,11 +10,11 @@
 #include <QTreeView>
 #include <cmath>
 
-#include "app/start_page.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imagekit/ximage.h"
 #include "imaging/imaging_host.h"
 #include "imaging/qvview_doc.h"
+#include "imaging/start_page.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/child_frame.h"
 #include "ui/framework/command_bars.h"

@@ -20,8 +20,8 @@
 #include <QRect>
 #include <cstdint>
 
-#include "app/ruler_host.h"
 #include "imaging/picture_cache.h"
+#include "imaging/ruler_host.h"
 #include "imaging/selection_polygon.h"
 #include "imaging/view_geometry.h"
 #include "ui/framework/rect_tracker.h"

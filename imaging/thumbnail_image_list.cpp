@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QPainter>
 
-#include "app/image_file_types.h"
 #include "imagekit/qt/ximage_qt.h"
+#include "imaging/image_file_types.h"
 #include "imaging/thumbnail_maker.h"
 #include "imaging/video_frames.h"
 #include "ui/resources/artwork.h"
@@ -83,7 +83,7 @@ bool RenderThumbnail(ThumbnailImageList* list, int slot, int box_width, int box_
                      const char* path) {
   if (list == nullptr || path == nullptr)
     return false;
-  const Thumbnail thumbnail = MakeThumbnail(path, app::ImageTypeFromFileName(path), box_width,
+  const Thumbnail thumbnail = MakeThumbnail(path, imaging::ImageTypeFromFileName(path), box_width,
                                             box_height, DefaultVideoReaders());
   switch (thumbnail.status) {
     case Thumbnail::Status::kNotDrawn:

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "app/image_file_types.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imaging/folder_messages.h"
 #include "imaging/folder_tree.h"
+#include "imaging/image_file_types.h"
 #include "imaging/imaging_host.h"
 #include "imaging/shell_file_op.h"
 #include "imaging/thumbnail_list_window.h"
@@ -17,9 +17,9 @@
 #include "ui/framework/command_bars.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/frame_window.h"
-#include "ui/framework/view.h"
 #include "ui/framework/message_map.h"
 #include "ui/framework/resource_tables.h"
+#include "ui/framework/view.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window_messages.h"
 #include "ui/resources/string_table.h"
@@ -32,7 +32,7 @@ constexpr QChar kSeparator = QLatin1Char('/');
 const char kTrashFailed[] = "Could not move to the trash:";
 
 int FileType(const QString& path) {
-  return app::ImageTypeFromFileName(QFile::encodeName(path).toStdString());
+  return imaging::ImageTypeFromFileName(QFile::encodeName(path).toStdString());
 }
 
 QString FileName(const QString& path) {

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/start_page.h"
+#include "imaging/start_page.h"
 #include "imaging/thumbnail_cache.h"
 #include "imaging/thumbnail_image_list.h"
 #include "imaging/thumbnail_maker.h"

@@ -8,11 +8,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "app/start_page.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imaging/command_ids.h"
 #include "imaging/document_commands.h"
 #include "imaging/qvview_doc.h"
+#include "imaging/start_page.h"
 #include "imaging/zoom_steps.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/command_target.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/camera_start.h"
-#include "app/image_document.h"
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
-#include "imaging/document_classes.h"
+#include "imaging/image_document.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/doc_template.h"
 #include "ui/framework/document.h"
@@ -95,7 +95,7 @@ class AppTest : public ::testing::Test {
   virtual void ConfigureWindows(ProgramWindows&) {}
   // The program's image document classes over this test's command tables.
   virtual CQvViewApp::DocumentClasses DocumentClasses() {
-    return imaging::ImageDocumentClasses(app->DocumentHost(), tables);
+    return app::ImageDocumentClasses(app->DocumentHost(), tables);
   }
 
   // Closes the main frame as the user would, then ends the application.

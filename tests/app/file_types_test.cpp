@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/image_file_types.h"
 #include "app/qvview_app.h"
 #include "app_fixture.h"
+#include "imaging/image_file_types.h"
 
 namespace app::test {
 namespace {
+
+using namespace imaging;
 
 TEST(FileTypes, OpenListsSixteenFiltersAndSaveFifteenWithoutMetafiles) {
   const auto open = FileDialogFilters(true);

@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include "app/camera_windows.h"
+#include "app/image_document_classes.h"
+#include "app/image_windows.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "app/url_download_dlg.h"
@@ -24,8 +26,6 @@
 #include "camera_ui/ds_camera_frame.h"
 #include "camera_ui/select_ds_camera_dlg.h"
 #include "imaging/dialogs/image_dialogs.h"
-#include "imaging/document_classes.h"
-#include "imaging/image_windows.h"
 #include "imaging/register_commands.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/layout_check.h"
@@ -73,10 +73,10 @@ class Program {
     auto tables = std::make_shared<imaging::DocumentTables>();
     imaging::RegisterDocumentCommands(*tables);
     imaging::AddImageDialogs(*tables);
-    app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
+    app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost(), tables));
     InstallCameraWindows(app, *usb_calls_, *video_calls_);
     InstallUrlDownload(app.Windows());
-    imaging::ProvideImageWindows(app.Windows());
+    app::ProvideImageWindows(app.Windows());
   }
 
   CQvViewApp app;

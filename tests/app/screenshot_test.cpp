@@ -24,12 +24,12 @@
 #include <QToolBar>
 
 #include "app/child_frame.h"
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "app/window_capture_dlg.h"
 #include "app/x11_desktop_windows.h"
 #include "imagekit/ximage.h"
-#include "imaging/document_classes.h"
 #include "imaging/qvview_doc.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"
@@ -49,7 +49,7 @@ using ui::test::InFrame;
 
 // Starts Orvex as main() does, without a camera or the splash.
 bool StartOrvex(CQvViewApp& app, const QStringList& arguments = {}) {
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost()));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   return app.InitInstance(QStringList{QStringLiteral("/nosplash")} + arguments);
 }

@@ -7,15 +7,15 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
-#include "app/start_page.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/camera_preview_wnd.h"
 #include "camera_ui/capture_area.h"
-#include "imaging/document_classes.h"
+#include "imaging/start_page.h"
 #include "media/video_compressors.h"
 #include "tests/camera_ui/test_clock.h"
 #include "tests/media/avi_probe.h"
@@ -35,7 +35,7 @@ TEST(CameraCaptureApp, SnapTimeLapseAndRecordWithTheSimulatedCamera) {
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   const std::unique_ptr<camera_ui::CameraCalls> calls = camera_ui::MakeQvVCameraCalls();
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost()));
   app.Windows().open_usb_camera = [&](int id, bool long_exposure) -> ui::FrameWindow* {
     CameraFrameEnvironment environment;
     environment.main_window = app.MainFrame()->GetSafeHwnd();

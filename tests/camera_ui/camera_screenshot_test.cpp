@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "camera_ui/camera_calls.h"
@@ -28,7 +29,6 @@
 #include "camera_ui/preview_surface.h"
 #include "camera_ui/solid_progress_bar.h"
 #include "camera_ui/time_field_edit.h"
-#include "imaging/document_classes.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"
 #include "ui/controls/image_slider_ctrl.h"
@@ -152,7 +152,7 @@ TEST(CameraScreenshot, TheCameraWindowShowsItsBarsAndTheLivePatches) {
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   const std::unique_ptr<camera_ui::CameraCalls> calls = camera_ui::MakeQvVCameraCalls();
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost()));
   app.Windows().open_usb_camera = [&](int id, bool long_exposure) -> ui::FrameWindow* {
     CameraFrameEnvironment environment;
     environment.main_window = app.MainFrame()->GetSafeHwnd();

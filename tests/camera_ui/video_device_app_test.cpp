@@ -8,14 +8,14 @@
 #include <QApplication>
 
 #include "app/camera_windows.h"
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
-#include "app/start_page.h"
 #include "camera_ui/camera_calls.h"
 #include "camera_ui/ds_camera_calls.h"
 #include "camera_ui/ds_camera_frame.h"
 #include "camera_ui/select_ds_camera_dlg.h"
-#include "imaging/document_classes.h"
+#include "imaging/start_page.h"
 #include "sim/simulated_v4l2.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/controls/handle_combo_box.h"
@@ -32,7 +32,7 @@ TEST(VideoDeviceApp, TheChosenWebcamOpensAndPullingItOutClosesItsWindow) {
   const std::unique_ptr<camera_ui::CameraCalls> usb_calls = camera_ui::MakeQvVCameraCalls();
   const std::unique_ptr<camera_ui::DSCameraCalls> video_calls = camera_ui::MakeQvDirectXCalls();
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost()));
   auto start_page = std::make_unique<StandInStartPageList>();
   StandInStartPageList& list = *start_page;
   app.SetStartPageList(std::move(start_page));

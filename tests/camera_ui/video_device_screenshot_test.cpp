@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "app/camera_windows.h"
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "camera_ui/camera_calls.h"
@@ -21,7 +22,6 @@
 #include "camera_ui/preview_surface.h"
 #include "camera_ui/select_ds_camera_dlg.h"
 #include "camera_ui/solid_progress_bar.h"
-#include "imaging/document_classes.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"
 #include "ui/controls/handle_combo_box.h"
@@ -47,7 +47,7 @@ TEST(VideoDeviceScreenshot, TheWebcamWindowShowsItsBarsAndTheMovingPicture) {
   const std::unique_ptr<camera_ui::CameraCalls> usb_calls = camera_ui::MakeQvVCameraCalls();
   const std::unique_ptr<camera_ui::DSCameraCalls> video_calls = camera_ui::MakeQvDirectXCalls();
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost()));
   InstallCameraWindows(app, *usb_calls, *video_calls);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
   ASSERT_TRUE(ui::test::PumpUntil([&] { return app.MainFrame()->CameraWindow() != nullptr; }));

@@ -20,10 +20,10 @@
 #include <QTest>
 #include <memory>
 
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
-#include "imaging/document_classes.h"
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
 #include "imaging/register_commands.h"
@@ -126,7 +126,7 @@ TEST(CommandsScreenshot, ANewUserCropsMirrorsUndoesAndZooms) {
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost(), tables));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), source}));
   CMainFrame* frame = app.MainFrame();

@@ -154,8 +154,7 @@ class DocumentCommandsTest : public DocumentTest {
   }
 
   CQvViewApp::DocumentClasses DocumentClasses() override {
-    CQvViewApp::DocumentClasses classes =
-        imaging::ImageDocumentClasses(app->DocumentHost(), tables);
+    CQvViewApp::DocumentClasses classes = app::ImageDocumentClasses(app->DocumentHost(), tables);
     classes.make_document = [this,
                              make = classes.make_document]() -> std::unique_ptr<ui::Document> {
       if (refuse_documents)

@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "app/start_page.h"
 #include "imaging/imaging_host.h"
+#include "imaging/start_page.h"
 
 namespace imaging::test {
 

@@ -11,10 +11,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "app/image_windows.h"
 #include "document_fixture.h"
 #include "imaging/command_ids.h"
 #include "imaging/histogram_dlg.h"
-#include "imaging/image_windows.h"
 #include "imaging/magnifier_dlg.h"
 #include "imaging/qvview_view.h"
 #include "platform/clock.h"
@@ -62,7 +62,7 @@ int TopOf(const QImage& image, int x, QRgb colour) {
 
 class HistogramWindowTest : public DocumentTest {
  protected:
-  void ConfigureWindows(ProgramWindows& windows) override { ProvideImageWindows(windows); }
+  void ConfigureWindows(ProgramWindows& windows) override { app::ProvideImageWindows(windows); }
 
   // Starts, opens the picture and shows the window at the client size.
   void Show(const CxImage& picture, QSize client = QSize(360, 170)) {

@@ -15,10 +15,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
-#include "imaging/document_classes.h"
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
 #include "measure/qv_measure.h"
@@ -82,7 +82,7 @@ TEST(MeasureScreenshot, ANewUserMeasuresAndSavesThePictureWithItsMeasurements) {
   ui::ScriptedDialogService* dialogs = scripted.get();
   ui::ScopedDialogService scope(std::move(scripted));
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost()));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash"), source}));
   CMainFrame* frame = app.MainFrame();

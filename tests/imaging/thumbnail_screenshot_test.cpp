@@ -10,10 +10,10 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
-#include "imaging/document_classes.h"
 #include "imaging/folder_tree.h"
 #include "imaging/thumbnail_list.h"
 #include "imaging/thumbnail_list_window.h"
@@ -71,7 +71,7 @@ TEST(ThumbnailScreenshot, TheStartPageShowsTheSaveFolderAndTheTreeStandsAtIt) {
 
   ui::ScopedDialogService dialogs(std::make_unique<ui::ScriptedDialogService>());
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost()));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost()));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
   auto list_object =
       std::make_unique<imaging::CThumbnailListCtrl>(app.DefaultSavePath(), app.DocumentHost());

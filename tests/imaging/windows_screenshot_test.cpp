@@ -17,11 +17,11 @@
 #include <QTest>
 #include <memory>
 
+#include "app/image_document_classes.h"
+#include "app/image_windows.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
-#include "imaging/document_classes.h"
 #include "imaging/histogram_dlg.h"
-#include "imaging/image_windows.h"
 #include "imaging/magnifier_dlg.h"
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
@@ -83,9 +83,9 @@ TEST(WindowsScreenshot, TheHistogramAndTheMagnifierOfASamplePicture) {
   auto tables = std::make_shared<imaging::DocumentTables>();
   imaging::RegisterDocumentCommands(*tables);
   CQvViewApp app;
-  app.SetDocumentClasses(imaging::ImageDocumentClasses(app.DocumentHost(), tables));
+  app.SetDocumentClasses(app::ImageDocumentClasses(app.DocumentHost(), tables));
   app.SetCameraLibrary(std::make_unique<NoCamera>());
-  imaging::ProvideImageWindows(app.Windows());
+  app::ProvideImageWindows(app.Windows());
   ASSERT_TRUE(app.InitInstance({QStringLiteral("/nosplash")}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_TRUE(ui::test::PumpUntil([&] { return frame->isVisible(); }));

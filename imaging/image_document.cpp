@@ -1,4 +1,4 @@
-#include "app/image_document.h"
+#include "imaging/image_document.h"
 
 #include "ui/framework/document.h"
 

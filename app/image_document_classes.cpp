@@ -1,16 +1,16 @@
-#include "imaging/document_classes.h"
+#include "app/image_document_classes.h"
 
 #include "app/child_frame.h"
 #include "imaging/qvview_doc.h"
 #include "imaging/qvview_view.h"
 
-namespace imaging {
+namespace app {
 
-CQvViewApp::DocumentClasses ImageDocumentClasses(ImagingHost& host,
-                                                 std::shared_ptr<const DocumentTables> tables) {
+CQvViewApp::DocumentClasses ImageDocumentClasses(
+    imaging::ImagingHost& host, std::shared_ptr<const imaging::DocumentTables> tables) {
   return {[&host, tables] { return std::make_unique<CQvViewDoc>(host, tables); },
           [] { return std::make_unique<CChildFrame>(); },
           [&host] { return std::make_unique<CQvViewView>(host); }};
 }
 
-}  // namespace imaging
+}  // namespace app

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace imaging {
 
 struct ImageFileType {
   int format;  // the kit's format id; -1 for "Supported files"
@@ -50,4 +50,4 @@ QString GetFileExtension(const QString& path);
 // the kit detect the format when reading.
 int FormatFromExtension(const QString& extension);
 
-}  // namespace app
+}  // namespace imaging

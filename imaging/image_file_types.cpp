@@ -1,10 +1,10 @@
-#include "app/image_file_types.h"
+#include "imaging/image_file_types.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-namespace app {
+namespace imaging {
 namespace {
 
 constexpr std::array<ImageFileType, 16> kTable{{
@@ -169,4 +169,4 @@ int FormatFromExtension(const QString& extension) {
   return 0;
 }
 
-}  // namespace app
+}  // namespace imaging
