@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/camera_windows.h"
 #include "app/image_document_classes.h"
 #include "app/image_windows.h"
 #include "app/main_frame.h"
@@ -27,6 +26,7 @@
 #include "camera_ui/select_ds_camera_dlg.h"
 #include "imaging/dialogs/image_dialogs.h"
 #include "imaging/register_commands.h"
+#include "program/camera_windows.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/layout_check.h"
 #include "ui/controls/handle_combo_box.h"

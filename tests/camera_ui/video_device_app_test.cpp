@@ -7,7 +7,6 @@
 
 #include <QApplication>
 
-#include "app/camera_windows.h"
 #include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
@@ -16,6 +15,7 @@
 #include "camera_ui/ds_camera_frame.h"
 #include "camera_ui/select_ds_camera_dlg.h"
 #include "imaging/start_page.h"
+#include "program/camera_windows.h"
 #include "sim/simulated_v4l2.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/controls/handle_combo_box.h"

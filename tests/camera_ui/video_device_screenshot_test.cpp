@@ -11,7 +11,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "app/camera_windows.h"
 #include "app/image_document_classes.h"
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
@@ -22,6 +21,7 @@
 #include "camera_ui/preview_surface.h"
 #include "camera_ui/select_ds_camera_dlg.h"
 #include "camera_ui/solid_progress_bar.h"
+#include "program/camera_windows.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"
 #include "ui/controls/handle_combo_box.h"

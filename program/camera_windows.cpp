@@ -1,4 +1,4 @@
-#include "app/camera_windows.h"
+#include "program/camera_windows.h"
 
 #include "app/main_frame.h"
 #include "app/program_windows.h"

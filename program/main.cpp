@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/camera_windows.h"
 #include "app/image_document_classes.h"
 #include "app/image_windows.h"
 #include "app/qvview_app.h"
@@ -24,6 +23,7 @@
 #include "imaging/folder_tree.h"
 #include "imaging/register_commands.h"
 #include "imaging/thumbnail_list.h"
+#include "program/camera_windows.h"
 #include "ui/framework/dialog_service.h"
 
 namespace {
