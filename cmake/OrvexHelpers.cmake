@@ -36,10 +36,18 @@ function(orvex_add_test)
     list(APPEND labels gui)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+  set(environment "")
   if(T_WRAPPER)
     # A preloading wrapper comes before the AddressSanitizer runtime.
-    set_tests_properties(${T_NAME} PROPERTIES
-      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+    list(APPEND environment "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+  endif()
+  if("address" IN_LIST ORVEX_SANITIZE)
+    # Leaks of the system's font library are not the program's.
+    list(APPEND environment
+      "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/cmake/fontconfig_leaks.supp")
+  endif()
+  if(environment)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT_MODIFICATION "${environment}")
   endif()
 endfunction()
 
