@@ -24,6 +24,9 @@ function(orvex_add_test)
   cmake_parse_arguments(T "GUI;OWN_MAIN" "NAME;WRAPPER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_compile_options(${T_NAME} PRIVATE ${ORVEX_TEST_COMPILE_OPTIONS})
+  # One unit per test program (a batch of its files): the GoogleTest and Qt
+  # templates each file instantiates are compiled once, not once per file.
+  set_property(TARGET ${T_NAME} PROPERTY UNITY_BUILD ON)
   set_property(TARGET ${T_NAME} PROPERTY ORVEX_TEST ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)

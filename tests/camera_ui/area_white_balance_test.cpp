@@ -27,7 +27,7 @@ using test::TestClock;
 using test::WaitFor;
 
 // Answers with a rectangle of the surface (nothing: Cancel).
-class SurfaceRegion : public RegionSelector {
+class AnsweringRegion : public RegionSelector {
  public:
   std::optional<QRect> SelectRegion(QWidget*, const QRect& limit) override {
     if (!answer)
@@ -128,7 +128,7 @@ class AreaWhiteBalanceTest : public ::testing::Test {
   sim::SimulatedBus& bus = sim::SimulatedBus::Instance();
   std::unique_ptr<CameraCalls> calls = MakeQvVCameraCalls();
   CameraParam param;
-  SurfaceRegion region;
+  AnsweringRegion region;
   std::unique_ptr<CCameraPreviewWnd> preview;
 };
 

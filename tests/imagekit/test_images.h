@@ -57,6 +57,12 @@ inline CxImage Smooth(DWORD width, DWORD height) {
   return image;
 }
 
+// Everything the picture stores (header, palette, rows), for comparing two
+// pictures bit for bit.
+inline std::vector<BYTE> Bytes(const CxImage& image) {
+  return {image.GetDIB(), image.GetDIB() + image.GetSize()};
+}
+
 // Largest per-channel difference of the visible colours (and alpha when both
 // have it); -1 when the sizes differ.
 inline int MaxDifference(const CxImage& a, const CxImage& b) {

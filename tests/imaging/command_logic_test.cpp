@@ -17,9 +17,7 @@ namespace {
 
 namespace id = command;
 
-std::vector<BYTE> Bytes(const CxImage& image) {
-  return {image.GetDIB(), image.GetDIB() + image.GetSize()};
-}
+using imagekit_test::Bytes;
 
 TEST(CommandRules, EachRuleByTheFactsItReads) {
   DocumentFacts image;

@@ -19,9 +19,7 @@ namespace {
 
 namespace id = command;
 
-std::vector<BYTE> Bytes(const CxImage& image) {
-  return {image.GetDIB(), image.GetDIB() + image.GetSize()};
-}
+using imagekit_test::Bytes;
 
 bool RunCommand(const DocumentTables& tables, UINT command, CxImage& image,
                 OperationParams p = {}) {

@@ -15,11 +15,8 @@
 namespace imaging::test {
 namespace {
 
+using imagekit_test::Bytes;
 using imagekit_test::Pattern;
-
-std::vector<BYTE> Bytes(const CxImage& image) {
-  return {image.GetDIB(), image.GetDIB() + image.GetSize()};
-}
 
 ui::CImageSliderCtrl* Slider(const CommandDialog& dialog, int id) {
   auto* slider = dialog.ItemAs<ui::CImageSliderCtrl>(id);
