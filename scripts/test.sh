@@ -6,8 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sanitize=0
-[ -n "${CI:-}" ] && sanitize=1
+ci=0
+[ -n "${CI:-}" ] && ci=1
+sanitize=$ci
 for arg in "$@"; do
   [ "$arg" = "--sanitize" ] && sanitize=1
 done
@@ -23,8 +24,12 @@ lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 echo "== build"
-# The configuration run.sh and install.sh use too (build.sh's own).
-ORVEX_BUILD_DIR=build bash scripts/build.sh
+# The configuration run.sh and install.sh use too (build.sh's own). CI only
+# needs to know that the benchmarks still build; elsewhere they are built to
+# be run.
+bench_optimised=ON
+[ "$ci" = 1 ] && bench_optimised=OFF
+ORVEX_BUILD_DIR=build bash scripts/build.sh -DORVEX_BENCH_OPTIMISED=$bench_optimised
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
