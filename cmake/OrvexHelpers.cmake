@@ -56,9 +56,10 @@ endfunction()
 
 # Precompiled headers. Parsing the Qt and GoogleTest headers is most of what a
 # Qt or test translation unit costs to compile. Every library or program that
-# uses Qt, directly or through what it links, and has enough sources to repay
-# the header's own compile gets its own; every test program shares one of two
-# made once (with or without Qt). Called once, after every
+# uses Qt, directly or through what it links, shares one made once with the
+# options they have in common; every test program shares one of two made once
+# (with or without Qt). A target with an optimisation level of its own makes
+# its own when it has enough sources to repay it. Called once, after every
 # folder has added its targets, so new targets need nothing.
 set(ORVEX_STD_PCH_HEADERS
   <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view>
@@ -208,11 +209,39 @@ function(orvex_precompile_headers)
       target_precompile_headers(${target} REUSE_FROM ${host})
       continue()
     endif()
+    if(NOT uses_qt)
+      continue()
+    endif()
+    # A precompiled header is refused by a unit compiled at another
+    # optimisation level.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    list(FILTER options INCLUDE REGEX "^-O")
+    if(NOT options)
+      _orvex_qt_pch_host()
+      target_precompile_headers(${target} REUSE_FROM orvex_qt_pch)
+      continue()
+    endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     list(LENGTH sources count)
-    if(uses_qt AND count GREATER_EQUAL ORVEX_QT_PCH_MIN_SOURCES)
+    if(count GREATER_EQUAL ORVEX_QT_PCH_MIN_SOURCES)
       target_precompile_headers(${target} PRIVATE ${ORVEX_STD_PCH_HEADERS} ${ORVEX_QT_PCH_HEADERS})
     endif()
   endforeach()
+endfunction()
+
+# A library never linked, whose precompiled header the Qt libraries and
+# programs reuse: compiled with the options they all have (Qt's
+# position-independent code is the last word on every one of them).
+function(_orvex_qt_pch_host)
+  if(TARGET orvex_qt_pch)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/orvex_qt_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The host of the shared precompiled header.\n")
+  add_library(orvex_qt_pch STATIC EXCLUDE_FROM_ALL ${source})
+  # Core alone, as for the test programs' header.
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  target_link_libraries(orvex_qt_pch PRIVATE Qt6::Core)
+  target_precompile_headers(orvex_qt_pch PRIVATE ${ORVEX_STD_PCH_HEADERS} ${ORVEX_QT_PCH_HEADERS})
 endfunction()
