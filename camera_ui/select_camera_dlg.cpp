@@ -44,7 +44,14 @@ CSelectCameraDlg::CSelectCameraDlg(QWidget* parent)
   ui::SetDlgCtrlID(*ok_, ui::IDOK);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &CSelectCameraDlg::accept);
+  // OK takes the chosen camera: without one it has nothing to take.
+  ok_->setEnabled(false);
+  connect(combo_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { ok_->setEnabled(index >= 0); });
+  // The list is as wide as its longest name.
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addWidget(combo_);
   layout->addWidget(ok_, 0, Qt::AlignRight);
 }
@@ -69,6 +76,9 @@ void CSelectCameraDlg::OnInitDialog() {
     combo_->addItem(ui::res::LoadString(kStrKrxChs));
   }
   combo_->setCurrentIndex(combo_->count() > 0 ? 0 : -1);
+  ok_->setEnabled(combo_->currentIndex() >= 0);
+  // The names came after the dialog was laid out: it grows to show them.
+  adjustSize();
 }
 
 void CSelectCameraDlg::accept() {

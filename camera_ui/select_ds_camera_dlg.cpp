@@ -21,11 +21,16 @@ CSelectDSCameraDlg::CSelectDSCameraDlg(camera_ui::DSCameraCalls& calls, QWidget*
   ui::SetDlgCtrlID(*ok_, ui::IDOK);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &CSelectDSCameraDlg::accept);
+  // OK opens the chosen device: without one it has nothing to do.
+  ok_->setEnabled(false);
+  connect(combo_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { ok_->setEnabled(index >= 0); });
   // Room for a device name of usual length before the dialog is laid out (it
-  // is filled only once shown); longer names widen the list, not the dialog.
+  // is filled only once shown); a longer name widens the list to show it.
   combo_->setMinimumContentsLength(24);
-  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addWidget(combo_);
   layout->addWidget(ok_, 0, Qt::AlignRight);
 }
@@ -39,6 +44,11 @@ void CSelectDSCameraDlg::showEvent(QShowEvent* event) {
 void CSelectDSCameraDlg::OnInitDialog() {
   SendMessage(combo_->GetSafeHwnd(), CB_RESETCONTENT, 0, 0);
   calls_.Registerpixel(combo_->GetSafeHwnd());
+  // The first device is the likely one; the user can still pick another.
+  SendMessage(combo_->GetSafeHwnd(), CB_SETCURSEL, 0, 0);
+  ok_->setEnabled(combo_->currentIndex() >= 0);
+  // The names came after the dialog was laid out: it grows to show them.
+  adjustSize();
 }
 
 void CSelectDSCameraDlg::accept() {

@@ -1,6 +1,7 @@
 // "Select DSCamera" (template 273): the video devices by name, in the order
-// of their index, filled by the video-device library; nothing is selected at
-// first. OK gives the selected index, or -1 when none was chosen.
+// of their index, filled by the video-device library, the first one chosen;
+// the dialog is as wide as the names. OK gives the selected index and is
+// disabled while none is chosen (no device listed).
 #pragma once
 
 #include <QDialog>

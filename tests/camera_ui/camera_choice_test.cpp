@@ -3,7 +3,9 @@
 // DSCamera"), answered as a user would through the dialog service.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "camera_ui/select_camera_dlg.h"
 #include "camera_ui/select_ds_camera_dlg.h"
@@ -21,6 +23,15 @@ QStringList Items(const QComboBox& combo) {
   for (int i = 0; i < combo.count(); ++i)
     items << combo.itemText(i);
   return items;
+}
+
+// Whether the list shows its longest entry whole and the dialog holds the list.
+bool ShowsWholeNames(const QDialog& dialog, const QComboBox& combo) {
+  int longest = 0;
+  for (int i = 0; i < combo.count(); ++i)
+    longest = std::max(longest, combo.fontMetrics().horizontalAdvance(combo.itemText(i)));
+  return combo.width() > longest && combo.width() >= combo.sizeHint().width() &&
+         combo.geometry().right() < dialog.width();
 }
 
 TEST(SelectCameraDlg, OffersTheVariantsOfTypesThatShareAnIdentity) {
@@ -71,6 +82,28 @@ TEST(SelectCameraDlg, OffersTheVariantsOfTypesThatShareAnIdentity) {
   }
 }
 
+// The variants' names show whole; OK goes with a choice only (a type with
+// no variants lists nothing).
+TEST(SelectCameraDlg, ShowsTheNamesWholeAndOkOnlyWithAChoice) {
+  for (int type : {3, 8, 30}) {
+    SCOPED_TRACE(type);
+    ui::ScopedDialogService scoped(std::make_unique<ui::ScriptedDialogService>());
+    auto& dialogs = static_cast<ui::ScriptedDialogService&>(ui::Dialogs());
+    CSelectCameraDlg dialog;
+    dialog.SetCameraType(type);
+    bool whole_names = false;
+    bool ok_enabled = false;
+    dialogs.AnswerModal([&](QDialog&) {
+      whole_names = ShowsWholeNames(dialog, dialog.Combo());
+      ok_enabled = dialog.OkButton().isEnabled();
+      return ui::IDCANCEL;
+    });
+    ui::Dialogs().DoModal(dialog);
+    EXPECT_TRUE(whole_names);
+    EXPECT_EQ(ok_enabled, dialog.NeedsChoice());
+  }
+}
+
 TEST(SelectCameraDlg, EscapeKeepsTheTypeAndTheOkButtonAccepts) {
   ui::ScopedDialogService scoped(std::make_unique<ui::ScriptedDialogService>());
   auto& dialogs = static_cast<ui::ScriptedDialogService&>(ui::Dialogs());
@@ -93,37 +126,84 @@ TEST(SelectCameraDlg, EscapeKeepsTheTypeAndTheOkButtonAccepts) {
   EXPECT_EQ(dialog.GetCameraType(), 12);
 }
 
-TEST(SelectDSCameraDlg, ListsTheDevicesInOrderWithNothingSelected) {
+TEST(SelectDSCameraDlg, ListsTheDevicesInOrderWithTheFirstChosenAndWideEnough) {
   ui::ScopedDialogService scoped(std::make_unique<ui::ScriptedDialogService>());
   auto& dialogs = static_cast<ui::ScriptedDialogService&>(ui::Dialogs());
   FakeDSCameraCalls calls;
-  calls.devices = {"Lab Webcam", "HD Camera", "Microscope Eyepiece"};
+  calls.devices = {"Lab Webcam", "HD Camera",
+                   "Quorvel Microscope Eyepiece Camera, full HD (USB 2.0 port 3)"};
   QStringList shown;
   int selected = -2;
+  bool ok_enabled = false;
+  bool whole_names = false;
   QString title;
   dialogs.AnswerModal([&](QDialog& dialog) {
     auto& choice = static_cast<CSelectDSCameraDlg&>(dialog);
     shown = Items(choice.Combo());
     selected = choice.Combo().currentIndex();
+    ok_enabled = choice.OkButton().isEnabled();
+    whole_names = ShowsWholeNames(dialog, choice.Combo());
     title = dialog.windowTitle();
     choice.Combo().setCurrentIndex(2);
     return ui::IDOK;
   });
   EXPECT_EQ(SelectVideoDevice(calls, nullptr), 2);
-  EXPECT_EQ(shown, (QStringList{"Lab Webcam", "HD Camera", "Microscope Eyepiece"}));
-  EXPECT_EQ(selected, -1);
+  EXPECT_EQ(shown, (QStringList{"Lab Webcam", "HD Camera",
+                                "Quorvel Microscope Eyepiece Camera, full HD (USB 2.0 port 3)"}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_TRUE(ok_enabled);
+  EXPECT_TRUE(whole_names);
   EXPECT_EQ(title, "Select DSCamera");
   EXPECT_EQ(calls.Calls(), std::vector<std::string>{"Registerpixel"});
+
+  // OK as the user presses it takes the first device, chosen from the start.
+  dialogs.AnswerModal([](QDialog& dialog) {
+    static_cast<CSelectDSCameraDlg&>(dialog).OkButton().click();
+    return dialog.result() == QDialog::Accepted ? ui::IDOK : ui::IDCANCEL;
+  });
+  EXPECT_EQ(SelectVideoDevice(calls, nullptr), 0);
+}
+
+TEST(SelectDSCameraDlg, OkIsDisabledWhileNoDeviceIsChosen) {
+  ui::ScopedDialogService scoped(std::make_unique<ui::ScriptedDialogService>());
+  auto& dialogs = static_cast<ui::ScriptedDialogService&>(ui::Dialogs());
+  FakeDSCameraCalls calls;
+  calls.devices.clear();
+  bool ok_enabled = true;
+  dialogs.AnswerModal([&](QDialog& dialog) {
+    auto& choice = static_cast<CSelectDSCameraDlg&>(dialog);
+    ok_enabled = choice.OkButton().isEnabled();
+    return ui::IDCANCEL;
+  });
+  EXPECT_EQ(SelectVideoDevice(calls, nullptr), std::nullopt);
+  EXPECT_FALSE(ok_enabled);
+
+  // A list whose choice is taken away disables OK again.
+  calls.devices = {"Lab Webcam"};
+  std::vector<bool> states;
+  dialogs.AnswerModal([&](QDialog& dialog) {
+    auto& choice = static_cast<CSelectDSCameraDlg&>(dialog);
+    states.push_back(choice.OkButton().isEnabled());
+    SendMessage(choice.Combo().GetSafeHwnd(), CB_SETCURSEL, 7, 0);
+    states.push_back(choice.OkButton().isEnabled());
+    choice.Combo().setCurrentIndex(0);
+    states.push_back(choice.OkButton().isEnabled());
+    return ui::IDCANCEL;
+  });
+  EXPECT_EQ(SelectVideoDevice(calls, nullptr), std::nullopt);
+  EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
 }
 
 TEST(SelectDSCameraDlg, NoChoiceOrEscapeOpensNothing) {
   ui::ScopedDialogService scoped(std::make_unique<ui::ScriptedDialogService>());
   auto& dialogs = static_cast<ui::ScriptedDialogService&>(ui::Dialogs());
   FakeDSCameraCalls calls;
-  // OK with nothing selected: the dialog itself gives -1, which opens nothing.
+  // OK with nothing selected (its button is disabled then; accept() is
+  // called anyway): the dialog itself gives -1, which opens nothing.
   int index = 0;
   dialogs.AnswerModal([&](QDialog& dialog) {
     auto& choice = static_cast<CSelectDSCameraDlg&>(dialog);
+    choice.Combo().setCurrentIndex(-1);
     choice.accept();
     index = choice.GetIndex();
     return ui::IDOK;

@@ -156,7 +156,7 @@ TEST_F(SimulatedVideoDeviceTest, TheDeviceDialogListsTheWebcamsInOrder) {
   });
   EXPECT_EQ(SelectVideoDevice(calls, nullptr), 1);
   EXPECT_EQ(shown, (QStringList{"Orvex Lab Webcam", "Orvex HD Camera"}));
-  EXPECT_EQ(selected, -1);
+  EXPECT_EQ(selected, 0) << "the first comes chosen";
 }
 
 TEST_F(SimulatedVideoDeviceTest, PaintsTheWebcamsFramesInOrder) {
