@@ -10,5 +10,8 @@ namespace video_device {
 
 int RunResolutionDialog(DsCamera& camera);
 int RunPropertyDialog(DsCamera& camera);
+// Ends the dialog that runs now, as cancelled, without putting anything back
+// on the camera: the camera is going (its window closes, the device left).
+void EndCameraDialogs();
 
 }  // namespace video_device

@@ -52,7 +52,11 @@ ORVEX_EXPORT int DSCameraStop() {
 }
 
 ORVEX_EXPORT int DSCameraUnInit() {
-  return Guarded([] { return Camera().UnInit(); });
+  return Guarded([] {
+    // A dialog on the camera ends with it.
+    video_device::EndCameraDialogs();
+    return Camera().UnInit();
+  });
 }
 
 ORVEX_EXPORT int DSCameraGetImageSize(int* width, int* height) {

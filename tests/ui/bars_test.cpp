@@ -137,6 +137,106 @@ TEST_F(Bars, SplitButtonsCarryTheirDropDownMenus) {
   EXPECT_EQ(cut->menu(), nullptr);
 }
 
+// A drop-down item whose number the program's menus give to another command
+// shows its own table's text, not that command's; it still runs its number
+// through the frame's route and is updated when its menu opens. An item that
+// is its command shares the command's action.
+TEST_F(Bars, AnItemShowsItsOwnTablesTextWhereItsNumberNamesAnotherCommand) {
+  ASSERT_NE(bars().AddToolBar(res::IDR_SHARED_NUMBERS_BAR, QStringLiteral("Shared")), nullptr);
+  auto* button = qobject_cast<QToolButton*>(
+      bars().ToolBarWidget(res::IDR_SHARED_NUMBERS_BAR, res::ID_FILE_OPEN));
+  ASSERT_NE(button, nullptr);
+  QMenu* menu = button->menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  QAction* other = menu->actions()[0];
+  QAction* paste = menu->actions()[1];
+  EXPECT_EQ(other->text(), QStringLiteral("Same Number, Other Command"));
+  EXPECT_EQ(other->data().toUInt(), static_cast<uint>(kFromMainFrame));
+  EXPECT_NE(other, bars().FindAction(kFromMainFrame));
+  EXPECT_EQ(paste, bars().FindAction(res::ID_EDIT_PASTE));
+  EXPECT_EQ(paste->text(), QStringLiteral("&Paste\tCtrl+V"));
+
+  // The main menu's own item for the number keeps the menus' text.
+  EXPECT_EQ(bars().Action(kFromMainFrame)->text(), QStringLiteral("Main Frame Command"));
+
+  emit menu->aboutToShow();
+  EXPECT_TRUE(other->isEnabled());
+  Log().clear();
+  other->trigger();
+  EXPECT_EQ(Log(), std::vector<std::string>{"main frame 40004"});
+}
+
+// Controls the frame hides stay hidden when the bar is rebuilt (a button
+// added or removed); adding a hidden command's button shows the one the bar
+// has; which controls are hidden is kept with the bars' state.
+TEST_F(Bars, HiddenControlsSurviveCustomisationAndTheNextRunAndAddShowsThem) {
+  bars().SetControlVisible(res::ID_EDIT_UNDO, false);
+  ASSERT_TRUE(bars().AddButton(res::IDR_MAINFRAME, 32774));
+  EXPECT_FALSE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+  ASSERT_TRUE(bars().RemoveButton(res::IDR_MAINFRAME, 32774));
+  EXPECT_FALSE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+
+  const auto before = bars().ToolBarCommands(res::IDR_MAINFRAME);
+  ASSERT_TRUE(bars().AddButton(res::IDR_MAINFRAME, res::ID_EDIT_UNDO));
+  EXPECT_TRUE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+  EXPECT_EQ(bars().ToolBarCommands(res::IDR_MAINFRAME), before) << "shown, not added again";
+
+  // Kept: hidden again at the next run, shown again where the user showed it.
+  bars().SetControlVisible(res::ID_FILE_OPEN, false);
+  app.frame->SaveBarState(QStringLiteral("CommandBars"));
+  bars().SetControlVisible(res::ID_FILE_OPEN, true);
+  bars().SetControlVisible(res::ID_EDIT_UNDO, false);
+  app.frame->LoadBarState(QStringLiteral("CommandBars"));
+  EXPECT_FALSE(bars().IsControlVisible(res::ID_FILE_OPEN));
+  EXPECT_TRUE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+
+  // A state saved before hidden controls were kept leaves the frame's own.
+  app.GetProfile().RemoveProfileEntry(QStringLiteral("CommandBars"),
+                                      QStringLiteral("HiddenControls"));
+  bars().SetControlVisible(res::ID_EDIT_UNDO, false);
+  app.frame->LoadBarState(QStringLiteral("CommandBars"));
+  EXPECT_FALSE(bars().IsControlVisible(res::ID_EDIT_UNDO));
+  EXPECT_FALSE(bars().IsControlVisible(res::ID_FILE_OPEN));
+}
+
+// Frames that handle "Customize..." offer it on their bars' context menu,
+// after the bars to show or hide; others do not.
+TEST_F(Bars, TheBarsContextMenuOffersCustomizeWhereTheFrameHandlesIt) {
+  const auto customize_items = [](FrameWindow& frame) {
+    std::unique_ptr<QMenu> menu(frame.createPopupMenu());
+    int found = 0;
+    for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+      if (action->data().toUInt() == ID_VIEW_CUSTOMIZE) {
+        ++found;
+        EXPECT_TRUE(action->isEnabled());
+      }
+    }
+    return found;
+  };
+  EXPECT_EQ(customize_items(*app.frame), 0);
+
+  class CustomizingFrame : public FrameWindow {
+   public:
+    bool OnCmdMsg(UINT id, CommandUpdate* update) override {
+      if (id != ID_VIEW_CUSTOMIZE)
+        return FrameWindow::OnCmdMsg(id, update);
+      if (update == nullptr)
+        ++customized;
+      return true;
+    }
+    int customized = 0;
+  };
+  CustomizingFrame frame;
+  frame.Bars().AddToolBar(res::IDR_CAMERA_BAR, QStringLiteral("Camera"));
+  EXPECT_EQ(customize_items(frame), 1);
+  std::unique_ptr<QMenu> menu(frame.createPopupMenu());
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Camera"));
+  menu->actions().back()->trigger();
+  EXPECT_EQ(frame.customized, 1);
+}
+
 TEST_F(Bars, ButtonsAddedAndRemovedSurviveTheNextRunAndResetRestoresThem) {
   const auto original = bars().ToolBarCommands(res::IDR_MAINFRAME);
   ASSERT_TRUE(bars().AddButton(res::IDR_MAINFRAME, 32774));

@@ -59,6 +59,10 @@ const std::map<UINT, std::vector<MenuItem>>& Menus() {
       // that the frame expands.
       {IDR_CALIBRATE_LIST, {Popup("List", {Item(32994, "List")})}},
       {1230, {Popup("Snap", {Item(32999, "Config...")})}},
+      {IDR_FIRST_NAMING, {Popup("First", {Item(40004, "Main Frame Command")})}},
+      {IDR_OTHER_NAMING,
+       {Popup("Other", {Item(40004, "Same Number, Other Command"),
+                        Item(ID_EDIT_PASTE, "&Paste\tCtrl+V")})}},
   };
   return menus;
 }
@@ -86,6 +90,7 @@ const std::map<UINT, std::vector<ToolBarButton>>& ToolBars() {
         {ID_APP_ABOUT}}},
       {IDR_CAMERA_BAR, {{1230, 1230}, {}, {32983}}},
       {IDR_MEASURE_BAR, {{32969}, {}, {32961}, {IDR_CALIBRATE_LIST, IDR_CALIBRATE_LIST}}},
+      {IDR_SHARED_NUMBERS_BAR, {{ID_FILE_OPEN, IDR_OTHER_NAMING}}},
   };
   return bars;
 }

@@ -2,13 +2,20 @@
 // cleanly. The sanitizer stage runs this test under AddressSanitizer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBar>
+#include <optional>
 #include <thread>
 
 #include "gui_test_util.h"
 #include "test_app.h"
 #include "ui/framework/command_bars.h"
+#include "ui/framework/modal_loop.h"
 #include "ui/framework/scripted_dialog_service.h"
 #include "ui/framework/window_messages.h"
 
@@ -73,6 +80,152 @@ TEST(WindowLifecycle, AFrameDestroyedWithDocumentsStillOpenTakesThemAlong) {
   // documents with their last views.
   app.frame.reset();
   EXPECT_TRUE(app.Template().Documents().empty());
+  Pump();
+}
+
+}  // namespace
+}  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+// A window that deletes itself when it closes and runs a dialog from a
+// command, as the camera windows do; what its command does after the dialog
+// returns uses the window's own members.
+class DialogFrame : public FrameWindow {
+ public:
+  static constexpr UINT kRunDialog = 40101;
+  static constexpr UINT kDeleteItself = 40102;
+  enum class Shown { kModalDialog, kMessageBox, kFileDialog, kPopupMenu, kLoopOfItsOwn };
+
+  DialogFrame(Shown shown, std::optional<int>& answer) : shown_(shown), answer_(answer) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    static constexpr UINT kIndicators[] = {res::ID_SEPARATOR};
+    CreateStatusBar(kIndicators);
+  }
+
+  bool OnCmdMsg(UINT id, CommandUpdate* update) override {
+    if (id == kDeleteItself) {
+      if (update == nullptr) {
+        delete this;  // as a command that ends its window at once
+        return true;
+      }
+      return true;
+    }
+    if (id != kRunDialog)
+      return FrameWindow::OnCmdMsg(id, update);
+    if (update == nullptr)
+      RunDialog();
+    return true;
+  }
+
+ private:
+  void RunDialog() {
+    const int answer = Show();
+    // After the loop: the window's members are still there.
+    SetPaneText(0, QStringLiteral("answered %1").arg(answer));
+    answer_ = answer;
+  }
+
+  int Show() {
+    switch (shown_) {
+      case Shown::kModalDialog: {
+        // On the stack and a child of the window, as the region selection is.
+        QDialog dialog(this);
+        return Dialogs().DoModal(dialog);
+      }
+      case Shown::kMessageBox:
+        return Dialogs().MessageBox(this, QStringLiteral("Go on?"), QStringLiteral("Test"),
+                                    MB_OKCANCEL);
+      case Shown::kFileDialog: {
+        FileDialogRequest request;
+        request.file_must_exist = false;
+        return Dialogs().FileDialog(this, request) ? IDOK : IDCANCEL;
+      }
+      case Shown::kPopupMenu: {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Item"))->setData(kRunDialog);
+        return Dialogs().TrackPopupMenu(menu, QPoint(10, 10)) != 0 ? IDOK : IDCANCEL;
+      }
+      case Shown::kLoopOfItsOwn: {
+        // A library's dialog: no parent, run by the library itself.
+        QDialog dialog;
+        ModalLoop loop(this, [&dialog] { dialog.done(QDialog::Rejected); });
+        const int result = dialog.exec();
+        return result == QDialog::Accepted && !loop.EndedByOwner() ? IDOK : IDCANCEL;
+      }
+    }
+    return 0;
+  }
+
+  Shown shown_;
+  std::optional<int>& answer_;
+};
+
+// Acts on the modal window (dialog or menu) that the next loop shows.
+void WhenShown(std::function<void(QWidget&)> act) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* shown = QApplication::activeModalWidget();
+    if (shown == nullptr)
+      shown = QApplication::activePopupWidget();
+    if (shown == nullptr)
+      return;
+    timer->stop();
+    timer->deleteLater();
+    act(*shown);
+  });
+  timer->start(5);
+}
+
+// The window closes (WM_CLOSE, as when its camera is pulled out) while its
+// dialog runs, and the user presses a button after: the dialog has gone with
+// the window, its caller hears Cancel and goes on inside a window that is
+// deleted only once the caller has returned. The real dialogs run here, so
+// the sanitizer stage sees every use of the window after the close.
+TEST(WindowLifecycle, AWindowClosedUnderItsOwnDialogGoesOnceTheDialogHasReturned) {
+  using Shown = DialogFrame::Shown;
+  ScopedDialogService real_dialogs(nullptr);
+  for (Shown shown : {Shown::kModalDialog, Shown::kMessageBox, Shown::kFileDialog,
+                      Shown::kPopupMenu, Shown::kLoopOfItsOwn}) {
+    for (bool ok : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "dialog " << static_cast<int>(shown) << " ok " << ok);
+      std::optional<int> answer;
+      QPointer<DialogFrame> frame = new DialogFrame(shown, answer);
+      frame->show();
+      bool shown_after_close = true;
+      WhenShown([&](QWidget& dialog) {
+        QPointer<QWidget> open = &dialog;
+        SendMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        ASSERT_FALSE(frame.isNull());
+        shown_after_close = open && open->isVisible();
+        // What OK or Cancel would do, had the dialog stayed.
+        if (auto* still = qobject_cast<QDialog*>(open.data()); still && still->isVisible())
+          ok ? still->accept() : still->reject();
+      });
+      frame->Bars().Action(DialogFrame::kRunDialog)->setEnabled(true);
+      frame->Bars().Action(DialogFrame::kRunDialog)->trigger();
+      EXPECT_FALSE(shown_after_close);
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_EQ(*answer, IDCANCEL);
+      EXPECT_TRUE(PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame.isNull();
+      }));
+    }
+  }
+}
+
+// A command that deletes its window at once: the refresh the bars queue after
+// every command is not queued on the deleted window.
+TEST(WindowLifecycle, ACommandThatDeletesItsWindowLeavesNothingQueuedOnIt) {
+  std::optional<int> answer;
+  QPointer<DialogFrame> frame = new DialogFrame(DialogFrame::Shown::kModalDialog, answer);
+  frame->show();
+  QAction* command = frame->Bars().Action(DialogFrame::kDeleteItself);
+  command->setEnabled(true);
+  command->trigger();
+  EXPECT_TRUE(frame.isNull());
   Pump();
 }
 

@@ -185,4 +185,34 @@ TEST_F(QvDirectXLibrary, PropertyDialogEditsAndCancelRestores) {
   EXPECT_EQ(v4l2_.ControlValue(0, V4L2_CID_BRIGHTNESS), 128);
 }
 
+// The camera closed while one of the dialogs is open (its window closes):
+// the dialog ends as cancelled, puts nothing back on the camera, and lets go
+// of the device with it.
+TEST_F(QvDirectXLibrary, UnInitEndsTheOpenDialog) {
+  for (const bool property : {true, false}) {
+    SCOPED_TRACE(property ? "property" : "resolution");
+    ASSERT_EQ(DSCameraInit(0, nullptr), 1);
+    ASSERT_EQ(DSCameraPlay(), 1);
+    bool hidden_by_uninit = false;
+    OnModalDialog([&](QDialog& dialog) {
+      if (auto* edit = dialog.findChild<QSpinBox*>())
+        edit->setValue(33);
+      if (auto* list = dialog.findChild<QListWidget*>())
+        list->setCurrentRow(0);
+      EXPECT_EQ(DSCameraStop(), 1);
+      EXPECT_EQ(DSCameraUnInit(), 1);
+      hidden_by_uninit = !dialog.isVisible();
+      if (dialog.isVisible())
+        dialog.reject();  // so that a dialog left open does not wait forever
+    });
+    EXPECT_EQ(property ? DSProperty() : DSResolution(), 0);
+    EXPECT_TRUE(hidden_by_uninit);
+    EXPECT_EQ(v4l2_.OpenDescriptors(), 0);
+    EXPECT_EQ(v4l2_.Mappings(), 0);
+    // Cancel would have written the opening value back; the edit stays.
+    if (property)
+      EXPECT_EQ(v4l2_.ControlValue(0, V4L2_CID_BRIGHTNESS), 33);
+  }
+}
+
 }  // namespace

@@ -21,6 +21,10 @@ namespace {
 constexpr const char* kGeneratedProperty = "orvexGeneratedItem";
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
+// The saved state: a bar holds at most a few hundred buttons.
+constexpr std::size_t kMaxSavedButtons = 256;
+const QString kHiddenKey = QStringLiteral("HiddenControls");
+const QString kNoEntry = QStringLiteral("\x01none");
 
 // The text a command shows: its item in the menus, else its tooltip.
 QString CommandText(UINT id) {
@@ -117,13 +121,20 @@ QAction* CommandBars::RoutedAction(UINT id, const QString& text, QObject& owner)
     action->setIcon(icon);
   // Until the first update pass nothing is known about the command.
   action->setEnabled(false);
-  QObject::connect(action, &QAction::triggered, context_.get(), [this, id] {
-    router_.ExecuteCommand(id);
-    // The command may have changed what is enabled; refresh once control is
-    // back in the event loop (the command may also have closed the frame).
-    QTimer::singleShot(0, context_.get(), [this] { UpdateAll(); });
-  });
+  QObject::connect(action, &QAction::triggered, context_.get(), [this, id] { RunCommand(id); });
   return action;
+}
+
+void CommandBars::RunCommand(UINT id) {
+  // The command may close the frame and delete these bars with it; the
+  // context object goes first when they go.
+  const QPointer<QObject> alive = context_.get();
+  router_.ExecuteCommand(id);
+  if (alive.isNull())
+    return;
+  // The command may have changed what is enabled; refresh once control is
+  // back in the event loop (a timer of the context dies with the bars).
+  QTimer::singleShot(0, alive.data(), [this] { UpdateAll(); });
 }
 
 std::vector<UINT> CommandBars::CommandIds() const {
@@ -243,12 +254,18 @@ void CommandBars::FillToolBar(UINT toolbar_id, QToolBar& bar,
     // ToolBarControls), the separators follow.
     QObject::connect(placed, &QAction::visibleChanged, &bar,
                      [&bar] { ShowSeparatorsBetweenGroups(bar); });
+    if (hidden_.contains(button.id))
+      placed->setVisible(false);
     controls.push_back(Control{button.id, placed, widget});
   }
   ShowSeparatorsBetweenGroups(bar);
 }
 
 void CommandBars::SetControlVisible(UINT command_id, bool visible) {
+  if (visible)
+    hidden_.erase(command_id);
+  else
+    hidden_.insert(command_id);
   for (auto& [bar, controls] : controls_) {
     for (auto& control : controls) {
       if (control.command == command_id)
@@ -279,6 +296,13 @@ bool CommandBars::AddButton(UINT toolbar_id, UINT command_id) {
   if (bar == nullptr || command_id == 0)
     return false;
   auto buttons = layouts_[toolbar_id];
+  if (hidden_.contains(command_id)) {
+    // A button the frame keeps hidden is wanted after all: it shows, where
+    // the bar has it, rather than coming twice.
+    SetControlVisible(command_id, true);
+    if (std::ranges::find(buttons, command_id, &ToolBarButton::id) != buttons.end())
+      return true;
+  }
   buttons.push_back(ToolBarButton{command_id, 0});
   FillToolBar(toolbar_id, *bar, buttons);
   return true;
@@ -368,6 +392,10 @@ void CommandBars::SaveState(Profile& profile, const QString& section) const {
     profile.WriteProfileString(section, QStringLiteral("Bar%1").arg(id),
                                ids.join(QLatin1Char(',')));
   }
+  QStringList hidden;
+  for (UINT id : hidden_)
+    hidden << QString::number(id);
+  profile.WriteProfileString(section, kHiddenKey, hidden.join(QLatin1Char(',')));
   profile.WriteProfileInt(section, QStringLiteral("LargeIcons"), large_icons_ ? 1 : 0);
   profile.WriteProfileInt(section, QStringLiteral("ShowTooltips"), show_tooltips_ ? 1 : 0);
 }
@@ -375,7 +403,6 @@ void CommandBars::SaveState(Profile& profile, const QString& section) const {
 void CommandBars::LoadState(const Profile& profile, const QString& section) {
   // The profile is outside input: only plain command numbers are taken, and a
   // bar holds at most a few hundred of them.
-  constexpr int kMaxButtons = 256;
   for (const auto& [id, bar] : toolbars_) {
     if (!bar)
       continue;
@@ -388,7 +415,7 @@ void CommandBars::LoadState(const Profile& profile, const QString& section) {
     for (const QString& part : saved.split(QLatin1Char(','))) {
       bool ok = false;
       const uint command = part.trimmed().toUInt(&ok);
-      if (!ok || command > 0xFFFF || buttons.size() >= kMaxButtons) {
+      if (!ok || command > 0xFFFF || buttons.size() >= kMaxSavedButtons) {
         valid = false;
         break;
       }
@@ -404,8 +431,28 @@ void CommandBars::LoadState(const Profile& profile, const QString& section) {
     if (valid)
       FillToolBar(id, *bar, buttons);
   }
+  LoadHiddenControls(profile, section);
   SetLargeIcons(profile.GetProfileInt(section, QStringLiteral("LargeIcons"), 0) != 0);
   SetShowTooltips(profile.GetProfileInt(section, QStringLiteral("ShowTooltips"), 1) != 0);
+}
+
+void CommandBars::LoadHiddenControls(const Profile& profile, const QString& section) {
+  // Absent (a profile from before), the frame's own choice stands.
+  const QString saved = profile.GetProfileString(section, kHiddenKey, kNoEntry);
+  if (saved == kNoEntry)
+    return;
+  std::set<UINT> hidden;
+  for (const QString& part : saved.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const uint command = part.trimmed().toUInt(&ok);
+    if (ok && command > 0 && command <= 0xFFFF && hidden.size() < kMaxSavedButtons)
+      hidden.insert(command);
+  }
+  // Only the controls the frame or the saved state hid change.
+  std::set<UINT> touched = hidden_;
+  touched.insert(hidden.begin(), hidden.end());
+  for (UINT id : touched)
+    SetControlVisible(id, !hidden.contains(id));
 }
 
 QToolBar* CommandBars::ToolBar(UINT toolbar_id) const {
@@ -509,10 +556,7 @@ void CommandBars::Expand(QMenu& menu) {
       action->setData(item.id);
       action->setProperty(kGeneratedProperty, true);
       const UINT id = item.id;
-      QObject::connect(action, &QAction::triggered, context_.get(), [this, id] {
-        router_.ExecuteCommand(id);
-        QTimer::singleShot(0, context_.get(), [this] { UpdateAll(); });
-      });
+      QObject::connect(action, &QAction::triggered, context_.get(), [this, id] { RunCommand(id); });
       menu.insertAction(before, action);
     }
   }

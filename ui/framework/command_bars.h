@@ -1,6 +1,7 @@
 // A frame's command bars: its menu bar, toolbars and accelerators, built from
 // the resource tables, with one QAction per command id shared by every menu
-// item and button of that command in the frame. Triggering an action routes
+// item and button of that command in the frame (a menu item that names the
+// number otherwise gets an action of its own). Triggering an action routes
 // the command through the frame; the update pass asks the route for each
 // action's state.
 #pragma once
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -81,8 +83,8 @@ class CommandBars {
   // Changes a command's prompt: "status-bar text\ntooltip".
   void SetPrompt(UINT command_id, const QString& prompt);
 
-  // Customisation: toolbars take further commands' buttons, lose buttons, or
-  // go back to their resource's buttons.
+  // Customisation: toolbars take further commands' buttons (one the frame
+  // hid shows again), lose buttons, or go back to their resource's buttons.
   bool AddButton(UINT toolbar_id, UINT command_id);
   bool RemoveButton(UINT toolbar_id, UINT command_id);
   // Moves a command's button that many places left (negative) or right,
@@ -99,7 +101,8 @@ class CommandBars {
   void SetShowTooltips(bool show);
   bool ShowTooltips() const { return show_tooltips_; }
 
-  // The toolbars' buttons and the options, kept in a profile section.
+  // The toolbars' buttons, the commands whose controls are hidden, and the
+  // options, kept in a profile section.
   void SaveState(Profile& profile, const QString& section) const;
   void LoadState(const Profile& profile, const QString& section);
 
@@ -121,7 +124,10 @@ class CommandBars {
   QMenu* BuildMenu(const MenuItem& popup, QWidget* parent);
   void FillToolBar(UINT toolbar_id, QToolBar& bar, const std::vector<ToolBarButton>& buttons);
   void UpdateAction(QAction& action);
+  // Runs a command chosen in a menu or on a bar, then refreshes the states.
+  void RunCommand(UINT id);
   void Expand(QMenu& menu);
+  void LoadHiddenControls(const Profile& profile, const QString& section);
   void AddMenuItems(QMenu& menu, const std::vector<MenuItem>& items);
 
   QMainWindow& frame_;
@@ -139,6 +145,7 @@ class CommandBars {
   UINT current_menu_ = 0;
   ControlFactory control_factory_;
   std::map<UINT, Expander> expanders_;
+  std::set<UINT> hidden_;             // commands whose controls SetControlVisible hid
   std::unique_ptr<QObject> context_;  // receiver of every connection into this object
   std::unique_ptr<QObject> tooltip_filter_;
   bool large_icons_ = false;

@@ -167,8 +167,10 @@ void CustomizeDialog::FillCommands(int category) {
   } else {
     commands.emplace_back(0, Resources().String(kStrNewMenu));
   }
+  // A camera window's categories are the menu of its bar, which has the bar's
+  // number: its commands show the pictures they have on that bar.
   for (const auto& [id, text] : commands) {
-    auto* item = new QListWidgetItem(Resources().CommandIcon(id, 0), text, commands_);
+    auto* item = new QListWidgetItem(Resources().CommandIcon(id, category_menu_), text, commands_);
     item->setData(kRoleCommand, id);
   }
 }

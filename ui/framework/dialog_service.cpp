@@ -31,6 +31,19 @@ std::unique_ptr<DialogService> SetDialogService(std::unique_ptr<DialogService> s
   return service;
 }
 
+int DismissedAnswer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OK:
+      return IDOK;
+    case MB_YESNO:
+      return IDNO;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    default:
+      return IDCANCEL;
+  }
+}
+
 int AfxMessageBox(const QString& text, UINT type) {
   return Dialogs().MessageBox(QApplication::activeWindow(), text, Resources().String(IDR_MAINFRAME),
                               type);

@@ -1,6 +1,9 @@
 // Every message box, modal dialog, file dialog and pop-up menu of the program
 // goes through one service: the real Qt dialogs in the program, a script in
 // tests (ScriptedDialogService) that answers them and records what was shown.
+// Each is a modal loop shown for its parent (modal_loop.h): when the parent's
+// window closes meanwhile, the request ends and answers Cancel (nothing
+// chosen), whatever the user does after.
 #pragma once
 
 #include <QColor>
@@ -100,6 +103,10 @@ class DialogService {
   // Cancel.
   virtual std::optional<QFont> FontDialog(QWidget* parent, const QFont& initial) = 0;
 };
+
+// What a message box of `type` answers when it goes without a choice (its
+// window closed under it): Cancel, No for Yes/No, OK for OK alone.
+int DismissedAnswer(UINT type);
 
 // The service in use. The program starts with the Qt dialogs.
 DialogService& Dialogs();

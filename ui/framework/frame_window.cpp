@@ -1,6 +1,7 @@
 #include "ui/framework/frame_window.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/framework_ids.h"
+#include "ui/framework/modal_loop.h"
 #include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
 #include "ui/framework/window_messages.h"
@@ -27,7 +29,9 @@ constexpr int kPollIntervalMs = 250;
 }  // namespace
 
 FrameWindow::FrameWindow(QWidget* parent)
-    : QMainWindow(parent), bars_(std::make_unique<CommandBars>(*this, *this)) {
+    : QMainWindow(parent),
+      bars_(std::make_unique<CommandBars>(*this, *this)),
+      first_loop_(ModalLoop::NextSerial()) {
   bars_->SetControlFactory([this](UINT id, QToolBar& bar) { return OnCreateControl(id, bar); });
   idle_update_ = new QTimer(this);
   idle_update_->setSingleShot(true);
@@ -281,15 +285,44 @@ QWidget* FrameWindow::OnCreateControl(UINT, QToolBar&) {
   return nullptr;
 }
 
+void FrameWindow::EndOwnedDialogs() {
+  EndModalLoopsOf(*this);
+  for (QDialog* dialog : findChildren<QDialog*>()) {
+    if (dialog->isVisible())
+      dialog->done(QDialog::Rejected);
+  }
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event) {
   if (!OnClose()) {
     event->ignore();
     return;
   }
+  EndOwnedDialogs();
   event->accept();
   // No message reaches a closed frame.
   ReleaseHandle();
   QMainWindow::closeEvent(event);
+  if (testAttribute(Qt::WA_DeleteOnClose)) {
+    // Qt would delete the frame from whichever event loop runs next, which
+    // may be a dialog's inside one of the frame's own handlers.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    DeleteAfterModalLoops(*this, first_loop_);
+  }
+}
+
+QMenu* FrameWindow::createPopupMenu() {
+  QMenu* menu = QMainWindow::createPopupMenu();
+  if (!QueryCommand(ID_VIEW_CUSTOMIZE).enabled().value_or(false))
+    return menu;
+  if (menu == nullptr)
+    menu = new QMenu(this);
+  else
+    menu->addSeparator();
+  QAction* customize = bars_->Action(ID_VIEW_CUSTOMIZE);
+  customize->setEnabled(true);
+  menu->addAction(customize);
+  return menu;
 }
 
 void FrameWindow::OnViewToolbar() {

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QTimer;
 class QToolBar;
 
@@ -85,6 +87,10 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   UINT TrackPopupMenu(const std::vector<MenuItem>& items, QPoint screen_pos,
                       CommandTarget* owner = nullptr);
 
+  // The bars' context menu: the bars and panes to show or hide, then
+  // "Customize..." when the frame handles it.
+  QMenu* createPopupMenu() override;
+
   bool OnCmdMsg(UINT id, CommandUpdate* update) override;
   // The active view's route, the frame's own handlers, then the application's.
   bool RouteCommand(UINT id, CommandUpdate* update) override;
@@ -92,8 +98,14 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
 
  protected:
   // The frame is asked to close (window close, WM_CLOSE, Exit). True lets it
-  // close; the base agrees.
+  // close; the base agrees. Once it agreed, the frame ends the dialogs it
+  // still owns.
   virtual bool OnClose() { return true; }
+  // Ends every dialog the frame owns: the modal loops shown for it or its
+  // dialogs (their callers hear Cancel) and its modeless dialogs (closed as
+  // rejected). A frame whose dialogs must not outlive something it releases
+  // while closing calls this first in OnClose.
+  void EndOwnedDialogs();
   // The frame's own control for a toolbar command, or null for a button.
   virtual QWidget* OnCreateControl(UINT id, QToolBar& bar);
 
@@ -111,6 +123,8 @@ class FrameWindow : public QMainWindow, public MessageWindow, public CommandTarg
   std::map<UINT, QPointer<QDockWidget>> panes_by_id_;
   QTimer* idle_update_ = nullptr;
   QTimer* poll_update_ = nullptr;
+  // The first modal loop that may run inside this frame's code.
+  const std::uint64_t first_loop_;
 };
 
 }  // namespace ui

@@ -41,6 +41,9 @@ constexpr UINT ID_APP_ABOUT = 57664;
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_VIEW_TOOLBAR = 59392;
 constexpr UINT ID_VIEW_STATUS_BAR = 59393;
+// The customisation of a frame's command bars (CustomizeDialog); a frame that
+// handles it offers it on its bars' context menu.
+constexpr UINT ID_VIEW_CUSTOMIZE = 35001;
 
 // Status bar panes.
 constexpr UINT ID_SEPARATOR = 0;

@@ -1,6 +1,7 @@
 #include "ui/framework/qt_dialog_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -12,6 +13,8 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "ui/framework/modal_loop.h"
 
 namespace ui {
 namespace {
@@ -57,6 +60,14 @@ int AnswerOf(int button) {
   }
 }
 
+// Runs a dialog's loop, registered for its owner; false when it was not
+// accepted or its owner's window closed meanwhile.
+bool Accepted(QDialog& dialog, QWidget* owner) {
+  ModalLoop loop(owner, [&dialog] { dialog.done(QDialog::Rejected); });
+  const int result = dialog.exec();
+  return result == QDialog::Accepted && !loop.EndedByOwner();
+}
+
 // A filter as the file dialog lists it: "name (patterns)". A name that ends
 // with its patterns already ("AVI Files (*.avi)") is taken as it stands
 // rather than shown with them twice.
@@ -97,12 +108,15 @@ int QtDialogService::MessageBox(QWidget* parent, const QString& text, const QStr
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
       label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   }
-  return AnswerOf(box.exec());
+  ModalLoop loop(parent, [&box] { box.done(QDialog::Rejected); });
+  const int button = box.exec();
+  return loop.EndedByOwner() ? DismissedAnswer(type) : AnswerOf(button);
 }
 
 int QtDialogService::DoModal(QDialog& dialog) {
+  ModalLoop loop(dialog.parentWidget(), [&dialog] { dialog.done(QDialog::Rejected); });
   const int result = dialog.exec();
-  return result == QDialog::Rejected ? IDCANCEL : result;
+  return result == QDialog::Rejected || loop.EndedByOwner() ? IDCANCEL : result;
 }
 
 std::optional<FileDialogResult> QtDialogService::FileDialog(QWidget* parent,
@@ -121,7 +135,7 @@ std::optional<FileDialogResult> QtDialogService::FileDialog(QWidget* parent,
     dialog.selectNameFilter(filters.at(request.filter_index));
   }
   dialog.setDefaultSuffix(request.default_suffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  if (!Accepted(dialog, parent) || dialog.selectedFiles().isEmpty())
     return std::nullopt;
   return FileDialogResult{dialog.selectedFiles().constFirst(),
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
@@ -129,25 +143,31 @@ std::optional<FileDialogResult> QtDialogService::FileDialog(QWidget* parent,
 
 std::optional<QString> QtDialogService::FolderDialog(QWidget* parent, const QString& title,
                                                      const QString& start) {
-  const QString folder = QFileDialog::getExistingDirectory(parent, title, start);
-  if (folder.isEmpty())
+  QFileDialog dialog(parent, title, start);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!Accepted(dialog, parent) || dialog.selectedFiles().isEmpty())
     return std::nullopt;
-  return folder;
+  return dialog.selectedFiles().constFirst();
 }
 
 UINT QtDialogService::TrackPopupMenu(QMenu& menu, QPoint screen_pos) {
+  // A menu is shown for the window it belongs to, or else the one in front.
+  QWidget* owner =
+      menu.parentWidget() != nullptr ? menu.parentWidget() : QApplication::activeWindow();
+  ModalLoop loop(owner, [&menu] { menu.close(); });
   QAction* chosen = menu.exec(screen_pos);
-  return chosen ? chosen->data().toUInt() : 0;
+  return chosen != nullptr && !loop.EndedByOwner() ? chosen->data().toUInt() : 0;
 }
 
 bool QtDialogService::PrintDialog(QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
-  return dialog.exec() == QDialog::Accepted;
+  return Accepted(dialog, parent);
 }
 
 bool QtDialogService::PageSetupDialog(QWidget* parent, QPrinter& printer) {
   QPageSetupDialog dialog(&printer, parent);
-  return dialog.exec() == QDialog::Accepted;
+  return Accepted(dialog, parent);
 }
 
 std::optional<QColor> QtDialogService::ColorDialog(QWidget* parent, const QColor& initial,
@@ -160,7 +180,8 @@ std::optional<QColor> QtDialogService::ColorDialog(QWidget* parent, const QColor
       QColorDialog::setCustomColor(i, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
     }
   }
-  const QColor chosen = QColorDialog::getColor(initial, parent);
+  QColorDialog dialog(initial, parent);
+  const QColor chosen = Accepted(dialog, parent) ? dialog.selectedColor() : QColor();
   if (custom != nullptr) {
     for (int i = 0; i < static_cast<int>(custom->size()); ++i) {
       const QColor c = QColorDialog::customColor(i);
@@ -174,11 +195,10 @@ std::optional<QColor> QtDialogService::ColorDialog(QWidget* parent, const QColor
 }
 
 std::optional<QFont> QtDialogService::FontDialog(QWidget* parent, const QFont& initial) {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
-  if (!ok)
+  QFontDialog dialog(initial, parent);
+  if (!Accepted(dialog, parent))
     return std::nullopt;
-  return chosen;
+  return dialog.selectedFont();
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/framework/scripted_dialog_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 
@@ -55,11 +56,22 @@ QStringList ScriptedDialogService::MessageTexts() const {
 bool ScriptedDialogService::AllAnswersUsed() const {
   return message_answers_.empty() && modal_answers_.empty() && file_answers_.empty() &&
          folder_answers_.empty() && menu_answers_.empty() && print_answers_.empty() &&
-         color_answers_.empty() && font_answers_.empty();
+         color_answers_.empty() && font_answers_.empty() && while_shown_.empty();
 }
 
-int ScriptedDialogService::MessageBox(QWidget*, const QString& text, const QString& caption,
+std::unique_ptr<ModalLoop> ScriptedDialogService::Show(QWidget* owner, std::function<void()> end) {
+  auto loop = std::make_unique<ModalLoop>(owner, std::move(end));
+  if (!while_shown_.empty()) {
+    const std::function<void()> step = std::move(while_shown_.front());
+    while_shown_.pop_front();
+    step();
+  }
+  return loop;
+}
+
+int ScriptedDialogService::MessageBox(QWidget* parent, const QString& text, const QString& caption,
                                       UINT type) {
+  const std::unique_ptr<ModalLoop> loop = Show(parent);
   Shown s{Kind::kMessageBox, text, caption, type, {}, !message_answers_.empty(), 0};
   if (s.answered) {
     const std::function<int()> script = std::move(message_answers_.front());
@@ -67,6 +79,10 @@ int ScriptedDialogService::MessageBox(QWidget*, const QString& text, const QStri
     s.answer = script();
   } else {
     s.answer = DefaultButton(type);
+  }
+  if (loop->EndedByOwner()) {
+    s.ended_by_owner = true;
+    s.answer = DismissedAnswer(type);
   }
   shown_.push_back(s);
   return s.answer;
@@ -77,12 +93,18 @@ int ScriptedDialogService::DoModal(QDialog& dialog) {
   // Shown as the real loop would show it, so the dialog's own start-up runs.
   dialog.setResult(QDialog::Rejected);
   dialog.show();
+  const std::unique_ptr<ModalLoop> loop =
+      Show(dialog.parentWidget(), [&dialog] { dialog.done(QDialog::Rejected); });
   int code = IDCANCEL;
   if (s.answered) {
     code = modal_answers_.front()(dialog);
     modal_answers_.pop_front();
   }
-  if (code == IDOK) {
+  if (loop->EndedByOwner()) {
+    // The dialog has gone: nothing the script pressed after counts.
+    s.ended_by_owner = true;
+    code = IDCANCEL;
+  } else if (code == IDOK) {
     // accept() runs the dialog's checks; a dialog that refuses stays open and
     // counts as cancelled here.
     dialog.accept();
@@ -100,8 +122,9 @@ int ScriptedDialogService::DoModal(QDialog& dialog) {
 }
 
 std::optional<FileDialogResult> ScriptedDialogService::FileDialog(
-    QWidget*, const FileDialogRequest& request) {
+    QWidget* parent, const FileDialogRequest& request) {
   file_requests_.push_back(request);
+  const std::unique_ptr<ModalLoop> loop = Show(parent);
   Shown s{Kind::kFile, request.title, {}, 0, {}, !file_answers_.empty(), 0};
   for (const auto& filter : request.filters)
     s.items << filter.first;
@@ -112,25 +135,34 @@ std::optional<FileDialogResult> ScriptedDialogService::FileDialog(
     if (result && result->filter_index < 0)
       result->filter_index = request.filter_index;
   }
+  s.ended_by_owner = loop->EndedByOwner();
+  if (s.ended_by_owner)
+    result.reset();
   s.answer = result ? IDOK : IDCANCEL;
   shown_.push_back(s);
   return result;
 }
 
-std::optional<QString> ScriptedDialogService::FolderDialog(QWidget*, const QString& title,
+std::optional<QString> ScriptedDialogService::FolderDialog(QWidget* parent, const QString& title,
                                                            const QString&) {
+  const std::unique_ptr<ModalLoop> loop = Show(parent);
   Shown s{Kind::kFolder, title, {}, 0, {}, !folder_answers_.empty(), 0};
   std::optional<QString> result;
   if (s.answered) {
     result = folder_answers_.front();
     folder_answers_.pop_front();
   }
+  s.ended_by_owner = loop->EndedByOwner();
+  if (s.ended_by_owner)
+    result.reset();
   s.answer = result ? IDOK : IDCANCEL;
   shown_.push_back(s);
   return result;
 }
 
 UINT ScriptedDialogService::TrackPopupMenu(QMenu& menu, QPoint) {
+  const std::unique_ptr<ModalLoop> loop =
+      Show(menu.parentWidget() != nullptr ? menu.parentWidget() : QApplication::activeWindow());
   Shown s{Kind::kPopupMenu, menu.title(), {}, 0, {}, !menu_answers_.empty(), 0};
   CollectTexts(menu, {}, s.items);
   UINT command = 0;
@@ -153,33 +185,40 @@ UINT ScriptedDialogService::TrackPopupMenu(QMenu& menu, QPoint) {
     if (!found)
       command = 0;
   }
+  s.ended_by_owner = loop->EndedByOwner();
+  if (s.ended_by_owner)
+    command = 0;
   s.answer = static_cast<int>(command);
   shown_.push_back(s);
   return command;
 }
 
-bool ScriptedDialogService::AnswerPrinting(Kind kind) {
+bool ScriptedDialogService::AnswerPrinting(Kind kind, QWidget* parent) {
+  const std::unique_ptr<ModalLoop> loop = Show(parent);
   Shown s{kind, {}, {}, 0, {}, !print_answers_.empty(), IDCANCEL};
   bool ok = false;
   if (s.answered) {
     ok = print_answers_.front();
     print_answers_.pop_front();
   }
+  s.ended_by_owner = loop->EndedByOwner();
+  ok = ok && !s.ended_by_owner;
   s.answer = ok ? IDOK : IDCANCEL;
   shown_.push_back(s);
   return ok;
 }
 
-bool ScriptedDialogService::PrintDialog(QWidget*, QPrinter&) {
-  return AnswerPrinting(Kind::kPrint);
+bool ScriptedDialogService::PrintDialog(QWidget* parent, QPrinter&) {
+  return AnswerPrinting(Kind::kPrint, parent);
 }
 
-bool ScriptedDialogService::PageSetupDialog(QWidget*, QPrinter&) {
-  return AnswerPrinting(Kind::kPageSetup);
+bool ScriptedDialogService::PageSetupDialog(QWidget* parent, QPrinter&) {
+  return AnswerPrinting(Kind::kPageSetup, parent);
 }
 
-std::optional<QColor> ScriptedDialogService::ColorDialog(QWidget*, const QColor& initial,
+std::optional<QColor> ScriptedDialogService::ColorDialog(QWidget* parent, const QColor& initial,
                                                          CustomColors* custom) {
+  const std::unique_ptr<ModalLoop> loop = Show(parent);
   Shown s{Kind::kColor, initial.name(), {}, 0, {}, !color_answers_.empty(), IDCANCEL};
   if (custom != nullptr) {
     for (COLORREF c : *custom)
@@ -193,18 +232,25 @@ std::optional<QColor> ScriptedDialogService::ColorDialog(QWidget*, const QColor&
     if (custom != nullptr && answer.custom)
       *custom = *answer.custom;
   }
+  s.ended_by_owner = loop->EndedByOwner();
+  if (s.ended_by_owner)
+    result.reset();
   s.answer = result ? IDOK : IDCANCEL;
   shown_.push_back(s);
   return result;
 }
 
-std::optional<QFont> ScriptedDialogService::FontDialog(QWidget*, const QFont& initial) {
+std::optional<QFont> ScriptedDialogService::FontDialog(QWidget* parent, const QFont& initial) {
+  const std::unique_ptr<ModalLoop> loop = Show(parent);
   Shown s{Kind::kFont, initial.toString(), {}, 0, {}, !font_answers_.empty(), IDCANCEL};
   std::optional<QFont> result;
   if (s.answered) {
     result = font_answers_.front();
     font_answers_.pop_front();
   }
+  s.ended_by_owner = loop->EndedByOwner();
+  if (s.ended_by_owner)
+    result.reset();
   s.answer = result ? IDOK : IDCANCEL;
   shown_.push_back(s);
   return result;

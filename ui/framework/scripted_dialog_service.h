@@ -2,6 +2,10 @@
 // and every box, dialog and menu shown is recorded. A request with no queued
 // answer gets the default button of a message box, Cancel from a dialog or a
 // file dialog, and no choice from a pop-up menu, and is marked unanswered.
+// Each request is a modal loop as the real one is (modal_loop.h): a step
+// queued with WhileNextShown runs while it is shown, and when its owner's
+// window closes meanwhile the queued answer is dropped for what the real
+// dialog would answer then.
 #pragma once
 
 #include <deque>
@@ -9,6 +13,7 @@
 #include <memory>
 
 #include "ui/framework/dialog_service.h"
+#include "ui/framework/modal_loop.h"
 
 namespace ui {
 
@@ -36,7 +41,8 @@ class ScriptedDialogService : public DialogService {
     QStringList items;  // pop-up menu item texts; file dialog filters; a colour dialog's
                         // custom colours (#rrggbb, none without them)
     bool answered = true;
-    int answer = 0;  // the button, dialog code or command id given back
+    int answer = 0;               // the button, dialog code or command id given back
+    bool ended_by_owner = false;  // its window closed while it was shown
   };
 
   // A scripted dialog step: may fill in the dialog's fields, returns IDOK to
@@ -67,6 +73,9 @@ class ScriptedDialogService : public DialogService {
   }
   // The font chosen in the next font dialog; nothing answers Cancel.
   void AnswerFont(std::optional<QFont> font) { font_answers_.push_back(std::move(font)); }
+  // Runs while the next request of any kind is shown, before its answer is
+  // taken (a modal dialog's script runs after it): what happens meanwhile.
+  void WhileNextShown(std::function<void()> step) { while_shown_.push_back(std::move(step)); }
 
   const std::vector<Shown>& shown() const { return shown_; }
   // The texts of the message boxes shown, in order.
@@ -94,7 +103,10 @@ class ScriptedDialogService : public DialogService {
     std::optional<CustomColors> custom;
   };
 
-  bool AnswerPrinting(Kind kind);
+  bool AnswerPrinting(Kind kind, QWidget* parent);
+  // Registers the request as a modal loop shown for `owner` and runs the
+  // step queued for it; the loop says afterwards whether the owner closed.
+  std::unique_ptr<ModalLoop> Show(QWidget* owner, std::function<void()> end = {});
 
   std::deque<std::function<int()>> message_answers_;
   std::deque<DialogScript> modal_answers_;
@@ -104,6 +116,7 @@ class ScriptedDialogService : public DialogService {
   std::deque<bool> print_answers_;
   std::deque<ColorAnswer> color_answers_;
   std::deque<std::optional<QFont>> font_answers_;
+  std::deque<std::function<void()>> while_shown_;
   std::vector<Shown> shown_;
   std::vector<FileDialogRequest> file_requests_;
 };

@@ -27,9 +27,6 @@ constexpr UINT IDI_DIALOG_CANCEL = 154;
 constexpr UINT IDI_DIALOG_OK = 155;
 constexpr UINT IDI_DIALOG_MORE = 156;  // a dialog's third button ("Exif" ...)
 
-// Customisation of the command bars.
-constexpr UINT ID_VIEW_CUSTOMIZE = 35001;
-
 // Strings of the program's own beside the resources' numbers.
 constexpr UINT kStrCameraNotOpened = 61704;    // a camera window whose camera did not open
 constexpr UINT kStrFlatfixNotStarted = 61730;  // the background-correction tool is missing

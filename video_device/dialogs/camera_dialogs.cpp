@@ -2,6 +2,7 @@
 #include "video_device/camera_dialogs.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "video_device/dialogs/property_dialog.h"
 #include "video_device/dialogs/resolution_dialog.h"
@@ -14,6 +15,21 @@ bool CanShowDialogs(DsCamera& camera) {
   return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && camera.Ready();
 }
 
+// The dialog running now; the library has one camera, so at most one.
+QPointer<QDialog>& Running() {
+  static QPointer<QDialog> dialog;
+  return dialog;
+}
+
+// Runs the dialog modally; true when the user confirmed it and nothing ended
+// it meanwhile.
+bool Confirmed(QDialog& dialog) {
+  Running() = &dialog;
+  const int result = dialog.exec();
+  Running() = nullptr;
+  return result == QDialog::Accepted;
+}
+
 }  // namespace
 
 int RunResolutionDialog(DsCamera& camera) {
@@ -21,7 +37,7 @@ int RunResolutionDialog(DsCamera& camera) {
     return 0;
   ResolutionChoice choice(camera);
   ResolutionDialog dialog(choice);
-  return dialog.exec() == QDialog::Accepted && dialog.Switched() ? 1 : 0;
+  return Confirmed(dialog) && dialog.Switched() ? 1 : 0;
 }
 
 int RunPropertyDialog(DsCamera& camera) {
@@ -29,7 +45,14 @@ int RunPropertyDialog(DsCamera& camera) {
     return 0;
   CameraProperties properties(camera);
   PropertyDialog dialog(properties);
-  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+  return Confirmed(dialog) ? 1 : 0;
+}
+
+void EndCameraDialogs() {
+  // done() rather than reject(): Cancel would write the opening values back
+  // to a camera that is going.
+  if (QDialog* dialog = Running().data())
+    dialog->done(QDialog::Rejected);
 }
 
 }  // namespace video_device
