@@ -281,10 +281,10 @@ LRESULT CMainFrame::WindowProc(const platform::Message& message) {
 }
 
 LRESULT CMainFrame::OnOpenCamera(WPARAM at_launch, LPARAM) {
-  if (camera_window_) {
-    camera_window_->showNormal();
-    camera_window_->raise();
-    camera_window_->activateWindow();
+  if (ui::FrameWindow* open = CameraWindow()) {
+    open->showNormal();
+    open->raise();
+    open->activateWindow();
     return 0;
   }
   cameras_->ReflashCamera();
@@ -389,8 +389,8 @@ void CMainFrame::OnCapture() {
   if (!windows.choose_window_to_capture)
     return;
   // The camera window stays in front while the user picks.
-  if (camera_window_)
-    camera_window_->raise();
+  if (ui::FrameWindow* open = CameraWindow())
+    open->raise();
   const std::optional<quintptr> chosen = windows.choose_window_to_capture(this);
   if (!chosen)
     return;
@@ -521,7 +521,7 @@ void CMainFrame::OnUpdateHistogram(ui::CommandUpdate& update) {
 }
 
 void CMainFrame::OnLongExposure() {
-  if (!camera_window_)
+  if (CameraWindow() == nullptr)
     long_exposure_ = !long_exposure_;
 }
 

@@ -64,7 +64,12 @@ class CMainFrame : public ui::MdiFrameWindow {
   // The first view created asks once; it becomes the start page.
   bool TakeStartPage();
 
-  ui::FrameWindow* CameraWindow() const { return camera_window_; }
+  // The open camera window; a closed one counts as none (it may stay a
+  // little while, until the dialogs that were open in it have returned).
+  ui::FrameWindow* CameraWindow() const {
+    return camera_window_ && camera_window_->GetSafeHwnd() != nullptr ? camera_window_.data()
+                                                                      : nullptr;
+  }
   // The camera window clears itself when it closes.
   void ClearCameraWindow() { camera_window_ = nullptr; }
   bool LongExposure() const { return long_exposure_; }

@@ -150,6 +150,9 @@ void BalanceCommands::OnWizardWhiteBalance() {
     ui::Dialogs().DoModal(wizard);
     preview.Pipeline().RedirectDisplay(nullptr);
   }
+  // The window closed meanwhile (the camera pulled out): nothing to read.
+  if (frame_.Param().nState != kCameraRunning)
+    return;
   ReadGains();
   SaveTeam();
 }

@@ -43,8 +43,10 @@ constexpr UINT kStrExposure = 1245;
 constexpr UINT kStrStartRecord = 1246;
 constexpr UINT kStrStopRecord = 1247;
 
-// Buttons hidden and shown once the frame is built.
+// Buttons hidden once the frame is built, until the user shows them.
 constexpr UINT kHiddenButtons[] = {32979, 32927, 32984, 32985, 32986, 6003, 32938, 32940, 284};
+// Where the profile keeps the customised bars.
+const QString kBarsSection = QStringLiteral("CameraBars");
 
 }  // namespace
 
@@ -138,10 +140,15 @@ void CCameraFrame::PostCreate() {
   param_.nBrightnessMean = 0;
   if (environment_.profile != nullptr)
     ReadCameraSettings(*environment_.profile, param_);
-  SendMessage(GetSafeHwnd(), WM_CAMERA_INIT, 0, 0);
+  // The bars as the user left them before the camera starts: the window
+  // fits the picture below them.
   for (UINT id : kHiddenButtons)
     Bars().SetControlVisible(id, false);
+  LoadCameraBars(*this, environment_.profile, kBarsSection);
+  // A new frame shows the whole picture, whatever the bars were left with.
   Bars().SetControlVisible(ID_VIDEO_CUT, true);
+  Bars().SetControlVisible(ID_VIDEO_RESTORE, false);
+  SendMessage(GetSafeHwnd(), WM_CAMERA_INIT, 0, 0);
 }
 
 // ---- messages
@@ -388,6 +395,8 @@ void CCameraFrame::UpdateToolbarPrompts() {
 // ---- closing
 
 bool CCameraFrame::OnClose() {
+  // Before anything is let go: the dialogs work on the camera.
+  EndOwnedDialogs();
   for (const auto& extension : extensions_)
     extension->OnFrameClosing();
   const HWND self = GetSafeHwnd();
@@ -398,6 +407,7 @@ bool CCameraFrame::OnClose() {
   busy_ = kIdle;
   if (environment_.profile != nullptr)
     WriteCameraSettings(*environment_.profile, param_);
+  SaveCameraBars(*this, environment_.profile, kBarsSection);
   return true;
 }
 
@@ -421,6 +431,7 @@ bool CCameraFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
           .On(ID_CROSS_HIDE, &CCameraFrame::OnCrossHide)
           .OnUpdateRange(ID_CROSS_SHOW, ID_CROSS_HIDE, &CCameraFrame::OnUpdateCross)
           .On(ID_CROSS_COLOR, &CCameraFrame::OnCrossColor)
+          .On(ui::res::ID_VIEW_CUSTOMIZE, &CCameraFrame::OnCustomize)
           .OnUpdate(ID_CAMERA_SNAP, &CCameraFrame::OnUpdateAreaCommand)
           .OnUpdate(ID_CAMERA_RECORD, &CCameraFrame::OnUpdateAreaCommand)
           .OnUpdate(ID_AUTO_WHITE_BALANCE, &CCameraFrame::OnUpdateAreaCommand)
@@ -545,4 +556,8 @@ void CCameraFrame::OnCrossColor() {
   cross_hair_colour_ = ui::ToColorRef(*chosen);
   preview_->SetCrossHair(cross_hair_, cross_hair_colour_);
   update();
+}
+
+void CCameraFrame::OnCustomize() {
+  CustomizeCameraBars(*this, kToolBar, environment_.profile, kBarsSection);
 }

@@ -159,6 +159,7 @@ class CCameraFrame : public ui::FrameWindow {
   void OnCrossShow();
   void OnCrossHide();
   void OnCrossColor();
+  void OnCustomize();
   void OnUpdateWhileRunning(ui::CommandUpdate& update);
   void OnUpdateAreaCommand(ui::CommandUpdate& update);
   void OnUpdateVideoCut(ui::CommandUpdate& update);

@@ -7,7 +7,11 @@
 
 #include "camera_ui/frame_geometry.h"
 #include "camera_ui/solid_progress_bar.h"
+#include "ui/framework/command_bars.h"
+#include "ui/framework/customize_dialog.h"
+#include "ui/framework/dialog_service.h"
 #include "ui/framework/frame_window.h"
+#include "ui/framework/profile.h"
 #include "ui/framework/view.h"
 #include "ui/resources/resource_ids.h"
 
@@ -47,6 +51,24 @@ void FitCameraFrameToImage(ui::FrameWindow& frame, const QToolBar* bar,
   frame.move(screen_rect.x() + rect.x, screen_rect.y() + rect.y);
   frame.resize(rect.width, rect.height - caption);
   frame.show();
+}
+
+void CustomizeCameraBars(ui::FrameWindow& frame, unsigned category_menu, ui::Profile* profile,
+                         const QString& section) {
+  ui::CustomizeDialog dialog(frame.Bars(), category_menu, &frame);
+  ui::Dialogs().DoModal(dialog);
+  // Kept at once, as the main window keeps its own.
+  SaveCameraBars(frame, profile, section);
+}
+
+void LoadCameraBars(ui::FrameWindow& frame, const ui::Profile* profile, const QString& section) {
+  if (profile != nullptr)
+    frame.Bars().LoadState(*profile, section);
+}
+
+void SaveCameraBars(ui::FrameWindow& frame, ui::Profile* profile, const QString& section) {
+  if (profile != nullptr)
+    frame.Bars().SaveState(*profile, section);
 }
 
 }  // namespace camera_ui

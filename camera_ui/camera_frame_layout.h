@@ -1,9 +1,11 @@
 // What the two camera frames (USB and video device) build and place alike:
-// the status bar with the brightness meter, and the frame's size and place
-// for an image, the image shrunk to what the screen leaves.
+// the status bar with the brightness meter, the frame's size and place for an
+// image (the image shrunk to what the screen leaves), and their bars,
+// customised as the main window's are and kept in the profile.
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <optional>
 
 class CSolidProgressBar;
@@ -11,7 +13,8 @@ class QToolBar;
 
 namespace ui {
 class FrameWindow;
-}
+class Profile;
+}  // namespace ui
 
 namespace camera_ui {
 
@@ -25,5 +28,15 @@ CSolidProgressBar* CreateCameraStatusBar(ui::FrameWindow& frame);
 // Sizes and centres the frame for an image of `image` (640 x 480 when
 // nothing is known) below its caption and `bar`, and shows it.
 void FitCameraFrameToImage(ui::FrameWindow& frame, const QToolBar* bar, std::optional<QSize> image);
+
+// Runs the Customize dialog on the frame's bars, with the commands of menu
+// `category_menu` (the camera bar's own) to choose from, and keeps the
+// result in `section` of the profile at once. Without a profile nothing is
+// kept.
+void CustomizeCameraBars(ui::FrameWindow& frame, unsigned category_menu, ui::Profile* profile,
+                         const QString& section);
+// Puts back what the profile keeps of the frame's bars, if anything.
+void LoadCameraBars(ui::FrameWindow& frame, const ui::Profile* profile, const QString& section);
+void SaveCameraBars(ui::FrameWindow& frame, ui::Profile* profile, const QString& section);
 
 }  // namespace camera_ui

@@ -14,6 +14,7 @@
 #include "ui/framework/command_bars.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/message_map.h"
+#include "ui/framework/modal_loop.h"
 #include "ui/framework/window_messages.h"
 #include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
@@ -28,6 +29,8 @@ constexpr UINT kStrStartRecord = 1246;
 constexpr UINT kStrStopRecord = 1247;
 // The byte the library takes for "no device chosen".
 constexpr int kDeviceIndexMask = 0xFF;
+// Where the profile keeps the customised bars.
+const QString kBarsSection = QStringLiteral("VideoDeviceBars");
 
 }  // namespace
 
@@ -133,10 +136,14 @@ bool CDSCameraFrame::OnCreate() {
 void CDSCameraFrame::PostCreate() {
   busy_ = kIdle;
   param_.nState = kCameraClosed;
-  SendMessage(GetSafeHwnd(), WM_CAMERA_INIT, 0, 0);
+  // The bars as the user left them before the camera starts: the window
+  // fits the picture below them.
   Bars().SetControlVisible(ID_CAMERA_TOOLBAR, false);
+  LoadCameraBars(*this, environment_.profile, kBarsSection);
+  // A new frame shows the whole picture, whatever the bars were left with.
   Bars().SetControlVisible(ID_VIDEO_CUT, true);
   Bars().SetControlVisible(ID_VIDEO_RESTORE, false);
+  SendMessage(GetSafeHwnd(), WM_CAMERA_INIT, 0, 0);
 }
 
 // ---- messages
@@ -312,6 +319,8 @@ void CDSCameraFrame::FitWindowToImage() {
 // ---- closing
 
 bool CDSCameraFrame::OnClose() {
+  // Before anything is let go: the dialogs work on the camera.
+  EndOwnedDialogs();
   closing_ = true;
   if (recording_ && StopRecord()) {
     recording_ = false;
@@ -323,6 +332,7 @@ bool CDSCameraFrame::OnClose() {
   SendMessage(self, WM_SAVE_CONFIG_DLG_CLOSED, 0, 0);
   SendMessage(self, WM_CAMERA_UNINIT, 0, 0);
   busy_ = kIdle;
+  SaveCameraBars(*this, environment_.profile, kBarsSection);
   return true;
 }
 
@@ -343,6 +353,7 @@ bool CDSCameraFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
                               .On(ID_DS_BIN, &CDSCameraFrame::OnBin)
                               .OnUpdate(ID_DS_BIN, &CDSCameraFrame::OnUpdateWhileRunning)
                               .On(ID_DS_FILTER, &CDSCameraFrame::OnFilter)
+                              .On(ui::res::ID_VIEW_CUSTOMIZE, &CDSCameraFrame::OnCustomize)
                               .OnUpdate(ID_DS_FILTER, &CDSCameraFrame::OnUpdateWhileRunning);
   if (map.Dispatch(*this, id, update))
     return true;
@@ -397,13 +408,24 @@ void CDSCameraFrame::OnVideoRestore() {
   busy_ = kIdle;
 }
 
+int CDSCameraFrame::RunDeviceDialog(int (DSCameraCalls::*dialog)()) {
+  // The library's dialog runs a modal loop of its own, in which the window
+  // may close (the camera pulled out): the window then outlives this call,
+  // and the library ends its dialog when the camera is closed.
+  ui::ModalLoop loop(this, {});
+  return (calls_.*dialog)();
+}
+
 void CDSCameraFrame::OnBin() {
   if (!CameraIdle())
     return;
   DSPreviewGrabber& grabber = preview_->Grabber();
   grabber.StopThread();
   grabber.FreeBuffers();
-  calls_.Resolution();
+  RunDeviceDialog(&DSCameraCalls::Resolution);
+  // Closed meanwhile: the camera is gone, nothing to grab from.
+  if (param_.nState != kCameraRunning)
+    return;
   if (!grabber.AllocateForCurrentSize(DSPreviewGrabber::kResizeSlack)) {
     // Nothing to grab into: the preview stays stopped and says why.
     SetPaneText(0, QStringLiteral("The camera gave no picture size: the preview is stopped."));
@@ -415,8 +437,12 @@ void CDSCameraFrame::OnBin() {
   FitWindowToImage();
 }
 
+void CDSCameraFrame::OnCustomize() {
+  CustomizeCameraBars(*this, kToolBar, environment_.profile, kBarsSection);
+}
+
 void CDSCameraFrame::OnFilter() {
   if (!CameraIdle())
     return;
-  calls_.Property();
+  RunDeviceDialog(&DSCameraCalls::Property);
 }

@@ -124,6 +124,7 @@ class CDSCameraFrame : public ui::FrameWindow {
   void OnVideoRestore();
   void OnBin();
   void OnFilter();
+  void OnCustomize();
   void FitWindowToImage();
 
   // --- snapshots and recording
@@ -152,6 +153,8 @@ class CDSCameraFrame : public ui::FrameWindow {
   void OnUpdateWhileRunning(ui::CommandUpdate& update);
   void OnUpdateRecord(ui::CommandUpdate& update);
   void OnUpdateVideoCut(ui::CommandUpdate& update);
+  // Runs one of the library's dialogs ("Bin", "Filter") and gives its result.
+  int RunDeviceDialog(int (camera_ui::DSCameraCalls::*dialog)());
 
   camera_ui::DSCameraCalls& calls_;
   DSCameraFrameEnvironment environment_;

@@ -40,7 +40,14 @@ CameraModel ModelFromEnvironment() {
 // in; after an unplug or a new model it is dead.
 class SimulatedBus::Connection final : public drivers::UsbConnection {
  public:
-  Connection(SimulatedBus& bus, std::uint64_t generation) : bus_(bus), generation_(generation) {}
+  // Made with the bus's mutex held.
+  Connection(SimulatedBus& bus, std::uint64_t generation) : bus_(bus), generation_(generation) {
+    ++bus_.open_connections_;
+  }
+  ~Connection() override {
+    std::lock_guard lock(bus_.mutex_);
+    --bus_.open_connections_;
+  }
 
   bool OpenPipe() override {
     std::lock_guard lock(bus_.mutex_);
@@ -208,6 +215,11 @@ void SimulatedBus::Replug() {
   plugged_ = true;
   ++plug_generation_;
   changed_.notify_all();
+}
+
+int SimulatedBus::OpenConnections() const {
+  std::lock_guard lock(mutex_);
+  return open_connections_;
 }
 
 std::vector<LoggedRequest> SimulatedBus::RequestLog() const {

@@ -104,6 +104,8 @@ class SimulatedBus final : public drivers::UsbTransport {
   void Replug();
 
   // --- observation
+  // Devices the host has open now (a driver lets go by closing them).
+  int OpenConnections() const;
   std::vector<LoggedRequest> RequestLog() const;
   void ClearRequestLog();
   // Bulk reads started so far, and how many are waiting right now.
@@ -153,6 +155,7 @@ class SimulatedBus final : public drivers::UsbTransport {
   std::vector<LoggedRequest> log_;
   int bulk_reads_ = 0;
   int pending_reads_ = 0;
+  int open_connections_ = 0;
 };
 
 }  // namespace sim

@@ -7,9 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -25,6 +33,9 @@
 #include "platform/ini_file.h"
 #include "tests/ui/gui_test_util.h"
 #include "tools/flatfix/flatfix_window.h"
+#include "ui/framework/command_bars.h"
+#include "ui/framework/customize_dialog.h"
+#include "ui/framework/framework_ids.h"
 #include "ui/framework/profile.h"
 #include "ui/framework/resource_tables.h"
 #include "ui/framework/scripted_dialog_service.h"
@@ -76,20 +87,25 @@ std::array<double, 3> Means(const std::vector<std::uint8_t>& rgb, int width, int
   return {sums[0] / n, sums[1] / n, sums[2] / n};
 }
 
+// The frame's launcher starts this in place of the tool, which then measures
+// at once instead of waiting for its button.
+QString MeasuringTool() {
+  const QString tool = QDir::current().filePath(QStringLiteral("flatfix-measure.sh"));
+  QFile script(tool);
+  if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return {};
+  script.write("#!/bin/sh\nexec '" FLATFIX_PROGRAM "' --measure \"$@\"\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return tool;
+}
+
 TEST(FlatfixEndToEnd, TheCameraComesBackCorrectedToTheChannelMeans) {
   ui::ScopedScriptedDialogs dialogs;
   camera_ui::CameraMessageEndpoint endpoint;
   ASSERT_TRUE(endpoint.Listen());
-  // The frame's launcher starts this in place of the tool, which then
-  // measures at once instead of waiting for its button.
-  const QString tool = QDir::current().filePath(QStringLiteral("flatfix-measure.sh"));
-  {
-    QFile script(tool);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write("#!/bin/sh\nexec '" FLATFIX_PROGRAM "' --measure \"$@\"\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
+  const QString tool = MeasuringTool();
+  ASSERT_FALSE(tool.isEmpty());
 
   ASSERT_EQ(QvVCamera_ReflashCamera(), 1);
   const std::unique_ptr<camera_ui::CameraCalls> calls = camera_ui::MakeQvVCameraCalls();
@@ -163,6 +179,107 @@ TEST(FlatfixEndToEnd, TheCameraComesBackCorrectedToTheChannelMeans) {
     }
   }
   EXPECT_GT(spread, 0.3) << "the scene was far from flat";
+  frame->close();
+  Pump();
+}
+
+// "BK Correction" is hidden on the camera bar until the user shows it: the
+// bar's context menu offers the Customize dialog, where the command is added
+// to the bar; its button then starts the tool, which measures and hands the
+// camera back corrected. The next camera window keeps the button.
+TEST(FlatfixEndToEnd, TheHiddenButtonIsShownThroughCustomizeAndMeasures) {
+  using camera_ui::BalanceCommands;
+  ui::ScopedScriptedDialogs dialogs;
+  camera_ui::CameraMessageEndpoint endpoint;
+  ASSERT_TRUE(endpoint.Listen());
+  const QString tool = MeasuringTool();
+  ASSERT_FALSE(tool.isEmpty());
+  ASSERT_EQ(QvVCamera_ReflashCamera(), 1);
+  const std::unique_ptr<camera_ui::CameraCalls> calls = camera_ui::MakeQvVCameraCalls();
+  ui::Profile profile;
+  profile.RemoveProfileEntry(QStringLiteral("CameraBars"));
+  const auto open = [&] {
+    CameraFrameEnvironment environment;
+    environment.profile = &profile;
+    environment.parts.extensions.push_back([&](CCameraFrame& f) {
+      camera_ui::BalanceOptions options;
+      options.tool_program = tool;
+      return camera_ui::MakeBalanceCommands(f, options);
+    });
+    return QPointer<CCameraFrame>(CCameraFrame::Open(30, false, *calls, std::move(environment)));
+  };
+  QPointer<CCameraFrame> frame = open();
+  ASSERT_NE(frame, nullptr);
+  Pump();
+  ASSERT_EQ(frame->Param().nState, camera_ui::kCameraRunning);
+  const UINT bar = CCameraFrame::kToolBar;
+  ASSERT_FALSE(frame->Bars().IsControlVisible(BalanceCommands::ID_BACK_CORRECTION));
+
+  // The bar's context menu, as a right click on it opens it.
+  QToolBar* camera_bar = frame->CameraBar();
+  QContextMenuEvent right_click(QContextMenuEvent::Mouse, camera_bar->geometry().center(),
+                                frame->mapToGlobal(camera_bar->geometry().center()));
+  QApplication::sendEvent(frame, &right_click);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* customize = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->data().toUInt() == ui::ID_VIEW_CUSTOMIZE)
+      customize = action;
+  }
+  ASSERT_NE(customize, nullptr);
+  EXPECT_EQ(customize->text(), QStringLiteral("Customize..."));
+  dialogs->AnswerModal([&](QDialog& shown) {
+    auto& dialog = static_cast<ui::CustomizeDialog&>(shown);
+    // The camera's commands, then the bar to put the button on.
+    dialog.categories().setCurrentRow(0);
+    const auto found =
+        dialog.commands().findItems(QStringLiteral("BK Correction"), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1);
+    if (found.size() == 1)
+      dialog.commands().setCurrentItem(found.front());
+    dialog.target_bar().setCurrentIndex(dialog.target_bar().findData(bar));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("&Add"))
+        button->click();
+    }
+    return ui::IDOK;
+  });
+  customize->trigger();
+  menu->close();
+  EXPECT_TRUE(dialogs->AllAnswersUsed());
+  ASSERT_TRUE(frame->Bars().IsControlVisible(BalanceCommands::ID_BACK_CORRECTION));
+  // Shown where the bar had it, not added a second time.
+  const std::vector<UINT> buttons = frame->Bars().ToolBarCommands(bar);
+  EXPECT_EQ(std::count(buttons.begin(), buttons.end(), BalanceCommands::ID_BACK_CORRECTION), 1);
+
+  auto* button = qobject_cast<QToolButton*>(
+      frame->Bars().ToolBarWidget(bar, BalanceCommands::ID_BACK_CORRECTION));
+  ASSERT_NE(button, nullptr);
+  // On the bar, or in its overflow when the window is narrow.
+  frame->UpdateCommandUI();
+  ASSERT_TRUE(button->isEnabled());
+  button->click();
+  EXPECT_EQ(frame->Param().nState, camera_ui::kCameraClosed);
+  ASSERT_TRUE(
+      PumpUntil([&] { return frame->Param().nState == camera_ui::kCameraRunning; }, 120000));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        auto* commands = static_cast<BalanceCommands*>(frame->Extensions().front().get());
+        return commands->ToolProcess() == nullptr;
+      },
+      120000));
+  EXPECT_TRUE(dialogs->MessageTexts().isEmpty());
+  EXPECT_GT(frame->Param().nBackCorrCount, 0) << "the tool measured";
+  EXPECT_EQ(frame->Param().BackCorrection.nValue, 1);
+
+  // The choice is kept for the next window.
+  frame->close();
+  Pump();
+  frame = open();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->Bars().IsControlVisible(BalanceCommands::ID_BACK_CORRECTION));
+  EXPECT_FALSE(frame->Bars().IsControlVisible(CCameraFrame::ID_VIDEO_RESTORE));
   frame->close();
   Pump();
 }

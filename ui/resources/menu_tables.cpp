@@ -237,6 +237,19 @@ const std::unordered_map<UINT, std::vector<MenuItem>>& Menus() {
       // The drop-down of the "Calibrate Table" button: its one item expands
       // into the active document's calibrations.
       {IDR_CALIBRATE_LIST, {Popup("List", {Item(32994, "List")})}},
+      // The commands the camera windows' bars can show, by the buttons'
+      // names, for their Customize dialog.
+      {IDR_CAMERA_BAR,
+       {Popup("Camera",
+              {Item(32979, "Toolbar"), Item(6003, "Preview"), Item(1231, "Resolution"),
+               Item(1230, "Snap"), Item(1234, "Record"), Item(1261, "Auto WB"),
+               Item(32927, "Area WB"), Item(32940, "B.Balance"), Item(32928, "Exposure"),
+               Item(32983, "Cut"), Item(32984, "Restore"), Item(32986, "Image Size"),
+               Item(32938, "BK Correction"), Item(32930, "Property"), Item(284, "Cross")})}},
+      {IDR_DSCAMERA_BAR,
+       {Popup("Camera",
+              {Item(32979, "Toolbar"), Item(1230, "Snap"), Item(1234, "Record"), Item(32983, "Cut"),
+               Item(32984, "Restore"), Item(33003, "Bin"), Item(33004, "Filter")})}},
       // Drop-down menus of the camera windows' split buttons.
       {284, {Popup("Cross", {Item(33008, "Show"), Item(33009, "Hide")})}},
       {1230, {Popup("Snap", {Item(32999, "Config...")})}},
