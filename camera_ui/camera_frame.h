@@ -94,7 +94,8 @@ class CCameraFrame : public ui::FrameWindow {
   int BusyState() const { return busy_; }
   void SetBusyState(int state) { busy_ = state; }
   bool IsRecording() const { return recording_; }
-  void SetRecording(bool recording) { recording_ = recording; }
+  // A recording that stops takes its frame count off the status bar.
+  void SetRecording(bool recording);
   bool IsFullScreen() const { return full_screen_; }
   HWND MainWindow() const { return environment_.main_window; }
   QString DefaultSavePath() const;

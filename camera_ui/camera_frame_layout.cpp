@@ -11,9 +11,12 @@
 #include "ui/framework/customize_dialog.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/frame_window.h"
+#include "ui/framework/framework_ids.h"
 #include "ui/framework/profile.h"
+#include "ui/framework/resource_tables.h"
 #include "ui/framework/view.h"
 #include "ui/resources/resource_ids.h"
+#include "ui/resources/string_table.h"
 
 namespace camera_ui {
 namespace {
@@ -23,6 +26,7 @@ constexpr int kStatusPaneWidth = 120;
 constexpr int kMeterPaneWidth = 1000;
 constexpr int kMeterTop = 255;
 constexpr QSize kFallbackImage(640, 480);
+constexpr UINT kStrFrameCount = 1242;
 
 }  // namespace
 
@@ -51,6 +55,15 @@ void FitCameraFrameToImage(ui::FrameWindow& frame, const QToolBar* bar,
   frame.move(screen_rect.x() + rect.x, screen_rect.y() + rect.y);
   frame.resize(rect.width, rect.height - caption);
   frame.show();
+}
+
+bool IsFrameCountText(const QString& text) {
+  return text.startsWith(ui::res::LoadString(kStrFrameCount));
+}
+
+void ClearFrameCount(ui::FrameWindow& frame) {
+  if (IsFrameCountText(frame.GetPaneText(0)))
+    frame.SetPaneText(0, ui::Resources().String(ui::kStrIdleMessage));
 }
 
 void CustomizeCameraBars(ui::FrameWindow& frame, unsigned category_menu, ui::Profile* profile,

@@ -29,6 +29,13 @@ CSolidProgressBar* CreateCameraStatusBar(ui::FrameWindow& frame);
 // nothing is known) below its caption and `bar`, and shows it.
 void FitCameraFrameToImage(ui::FrameWindow& frame, const QToolBar* bar, std::optional<QSize> image);
 
+// While a recording runs, the status bar's first pane shows its frame count
+// ("Frame Count: N"), which the display thread posts for every frame.
+bool IsFrameCountText(const QString& text);
+// A recording has stopped: its count leaves the pane (counts still on their
+// way are dropped by the frame, which no longer records).
+void ClearFrameCount(ui::FrameWindow& frame);
+
 // Runs the Customize dialog on the frame's bars, with the commands of menu
 // `category_menu` (the camera bar's own) to choose from, and keeps the
 // result in `section` of the profile at once. Without a profile nothing is

@@ -141,11 +141,11 @@ void CDSCameraFrame::OnCameraRecord() {
       path = AskVideoPath();
     }
     if (path && StartRecord(*path)) {
-      recording_ = true;
+      SetRecording(true);
       busy_ = kBusyRecording;
     }
   } else if (StopRecord()) {
-    recording_ = false;
+    SetRecording(false);
     busy_ = kIdle;
   }
   UpdateToolbarPrompts();
@@ -185,7 +185,7 @@ LRESULT CDSCameraFrame::OnRecordWriteFailed(const platform::Message& message) {
   const std::string path = recorder_.Path();
   const int frames = recorder_.File().GetFrameCount();
   if (recording_ && StopRecord()) {
-    recording_ = false;
+    SetRecording(false);
     busy_ = kIdle;
     UpdateToolbarPrompts();
     RequestCommandUpdate();

@@ -230,7 +230,7 @@ LRESULT CDSCameraFrame::OnCameraUnInit(WPARAM, LPARAM) {
     return 0;
   camera_running_ = false;
   if (recorder_.StopNow()) {
-    recording_ = false;
+    SetRecording(false);
     if (busy_ == kBusyRecording)
       busy_ = kIdle;
   }
@@ -294,9 +294,20 @@ LRESULT CDSCameraFrame::OnFrameBrightness(WPARAM brightness, LPARAM) {
 }
 
 LRESULT CDSCameraFrame::OnStatusText(WPARAM, LPARAM text) {
-  if (text != 0)
-    SetPaneText(0, QString::fromUtf8(reinterpret_cast<const char*>(text)));
+  if (text == 0)
+    return 0;
+  const QString shown = QString::fromUtf8(reinterpret_cast<const char*>(text));
+  // A count posted before the recording stopped comes too late to show.
+  if (!recording_ && IsFrameCountText(shown))
+    return 0;
+  SetPaneText(0, shown);
   return 0;
+}
+
+void CDSCameraFrame::SetRecording(bool recording) {
+  recording_ = recording;
+  if (!recording)
+    ClearFrameCount(*this);
 }
 
 void CDSCameraFrame::UpdateToolbarPrompts() {
@@ -323,7 +334,7 @@ bool CDSCameraFrame::OnClose() {
   EndOwnedDialogs();
   closing_ = true;
   if (recording_ && StopRecord()) {
-    recording_ = false;
+    SetRecording(false);
     UpdateToolbarPrompts();
   }
   // A time lapse ends here; its thread is joined when the frame goes.

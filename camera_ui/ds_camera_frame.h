@@ -153,6 +153,8 @@ class CDSCameraFrame : public ui::FrameWindow {
   void OnUpdateWhileRunning(ui::CommandUpdate& update);
   void OnUpdateRecord(ui::CommandUpdate& update);
   void OnUpdateVideoCut(ui::CommandUpdate& update);
+  // A recording that stops takes its frame count off the status bar.
+  void SetRecording(bool recording);
   // Runs one of the library's dialogs ("Bin", "Filter") and gives its result.
   int RunDeviceDialog(int (camera_ui::DSCameraCalls::*dialog)());
 

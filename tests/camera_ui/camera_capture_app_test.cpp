@@ -1,7 +1,8 @@
 // Orvex with the simulated colour camera, as "--simulate-camera=xav" runs it:
 // "Camera Snap" writes a picture into the save folder and the start page
 // lists it, a time lapse writes its series, and "Camera Record" writes an
-// AVI that plays, holding as many frames as the status bar counted.
+// AVI that plays, holding at least the frames the status bar counted, whose
+// count leaves the status bar when the recording stops.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -88,16 +89,15 @@ TEST(CameraCaptureApp, SnapTimeLapseAndRecordWithTheSimulatedCamera) {
   };
   ASSERT_TRUE(PumpUntil([&] { return frames_counted() >= 5; }, 60000))
       << camera->GetPaneText(0).toStdString();
+  const int counted = frames_counted();
   ASSERT_TRUE(camera->ExecuteCommand(camera_ui::CaptureArea::ID_CAMERA_RECORD));
   const QString video = QString::fromStdString((folder / "Vq.avi").string());
   ASSERT_TRUE(PumpUntil([&] { return start_page->Files().contains(video); }, 60000));
   const media::test::AviProbe probe = media::test::ProbeAvi(video.toStdString());
-  EXPECT_GE(probe.frames_decoded, 5);
-  // The close thread may announce the file between the display thread's last
-  // write and its count's post, so that count can still be on its way.
-  const QString counted = QStringLiteral("Frame Count:  %1").arg(probe.frames_decoded);
-  EXPECT_TRUE(PumpUntil([&] { return camera->GetPaneText(0) == counted; }))
-      << camera->GetPaneText(0).toStdString() << ", file holds " << probe.frames_decoded;
+  EXPECT_GE(probe.frames_decoded, counted);
+  // The count leaves the status bar with the recording, and the counts the
+  // display thread posted before the stop do not bring it back.
+  EXPECT_EQ(camera->GetPaneText(0), QStringLiteral("Ready"));
 
   QStringList pictures;
   for (const char* name : {"Vq.bmp", "Vq_1.bmp", "Vq-1.bmp", "Vq-2.bmp"})

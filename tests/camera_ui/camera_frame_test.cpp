@@ -458,6 +458,8 @@ TEST_F(CameraFrameTest, BrightnessMovesTheMeterAndTheTitleShowsTheSnapshotFolder
   SendMessage(frame->GetSafeHwnd(), WM_FRAME_BRIGHTNESS, 3, 0);
   EXPECT_EQ(frame->Meter().Peak(), 0xA7);
 
+  // A recording's count shows while it records.
+  frame->SetRecording(true);
   const std::string text = "Frame Count:  12";
   SendMessage(frame->GetSafeHwnd(), WM_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   EXPECT_EQ(frame->GetPaneText(0), QStringLiteral("Frame Count:  12"));

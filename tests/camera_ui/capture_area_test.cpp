@@ -404,6 +404,37 @@ TEST_F(CaptureAreaTest, RecordWritesTheFramesItCounts) {
   EXPECT_EQ(probe.rate.num * 2, probe.rate.den * 25);
 }
 
+// The frame count shows while the recording runs and leaves the status bar
+// when it stops, by hand or at its time limit; a count the display thread
+// posted before the stop and that arrives after it does not bring it back.
+TEST_F(CaptureAreaTest, TheFrameCountLeavesTheStatusBarWhenTheRecordingStops) {
+  for (const bool at_time_limit : {false, true}) {
+    SCOPED_TRACE(at_time_limit ? "time limit" : "by hand");
+    Open(30);
+    Feed(2);
+    frame->Param().Video.bTimeLimit = at_time_limit ? 1 : 0;
+    frame->Param().Video.TimeLimit = 10;
+    ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_RECORD));
+    Feed(3);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetPaneText(0) == "Frame Count:  3"; }));
+    if (at_time_limit)
+      Fire(CaptureArea::TIMER_RECORD_LIMIT);
+    else
+      ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_RECORD));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->IsRecording(); }));
+    EXPECT_EQ(frame->GetPaneText(0), QStringLiteral("Ready"));
+    platform::PostMessageText(frame->GetSafeHwnd(), WM_STATUS_TEXT, 0, "Frame Count:  4");
+    Pump();
+    EXPECT_EQ(frame->GetPaneText(0), QStringLiteral("Ready"));
+    // Other texts still show.
+    platform::PostMessageText(frame->GetSafeHwnd(), WM_STATUS_TEXT, 0, "Something else");
+    Pump();
+    EXPECT_EQ(frame->GetPaneText(0), QStringLiteral("Something else"));
+    frame->close();
+    Pump();
+  }
+}
+
 // A 10 s limit: timer 2 at 10600 ms, which stops the recording when it
 // fires; a stop by hand kills it.
 TEST_F(CaptureAreaTest, TimeLimitStopsTheRecordingAndEveryStopKillsItsTimer) {

@@ -515,6 +515,25 @@ TEST_F(DSCameraFrameTest, ARecordingHoldsTheFramesItCountedAndIsReported) {
   EXPECT_EQ(probe.height, 48);
 }
 
+// The frame count shows while the recording runs and leaves the status bar
+// when it stops; a count the grab thread posted before the stop and that
+// arrives after it does not bring it back.
+TEST_F(DSCameraFrameTest, TheFrameCountLeavesTheStatusBarWhenTheRecordingStops) {
+  Open();
+  Feed(2);
+  frame->Param().Video.bConfig = 1;
+  EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_CAMERA_RECORD));
+  Feed(3);
+  ASSERT_TRUE(PumpUntil([&] { return frame->GetPaneText(0) == "Frame Count:  3"; }));
+  EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_CAMERA_RECORD));
+  EXPECT_FALSE(frame->IsRecording());
+  EXPECT_EQ(frame->GetPaneText(0), QStringLiteral("Ready"));
+  platform::PostMessageText(frame->GetSafeHwnd(), WM_STATUS_TEXT, 0, "Frame Count:  4");
+  Pump();
+  EXPECT_EQ(frame->GetPaneText(0), QStringLiteral("Ready"));
+  PumpMain();
+}
+
 TEST_F(DSCameraFrameTest, ClosingWhileRecordingFinishesAndReportsTheFile) {
   Open();
   Feed(2);
