@@ -96,7 +96,17 @@ class DialogFrame : public FrameWindow {
  public:
   static constexpr UINT kRunDialog = 40101;
   static constexpr UINT kDeleteItself = 40102;
-  enum class Shown { kModalDialog, kMessageBox, kFileDialog, kPopupMenu, kLoopOfItsOwn };
+  // The message that runs the dialog, as the camera windows ask for a
+  // snapshot's file from a posted message.
+  static constexpr UINT kMsgRunDialog = WM_USER + 101;
+  enum class Shown {
+    kModalDialog,
+    kMessageBox,
+    kFileDialog,
+    kPopupMenu,
+    kLoopOfItsOwn,
+    kLoopItCannotEnd
+  };
 
   DialogFrame(Shown shown, std::optional<int>& answer) : shown_(shown), answer_(answer) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -117,6 +127,13 @@ class DialogFrame : public FrameWindow {
     if (update == nullptr)
       RunDialog();
     return true;
+  }
+
+  LRESULT WindowProc(const platform::Message& message) override {
+    if (message.msg != kMsgRunDialog)
+      return FrameWindow::WindowProc(message);
+    RunDialog();
+    return 0;
   }
 
  private:
@@ -151,6 +168,14 @@ class DialogFrame : public FrameWindow {
         // A library's dialog: no parent, run by the library itself.
         QDialog dialog;
         ModalLoop loop(this, [&dialog] { dialog.done(QDialog::Rejected); });
+        const int result = dialog.exec();
+        return result == QDialog::Accepted && !loop.EndedByOwner() ? IDOK : IDCANCEL;
+      }
+      case Shown::kLoopItCannotEnd: {
+        // A library's dialog that ends only when the library is told to,
+        // some turns of its loop after the window closed.
+        QDialog dialog;
+        ModalLoop loop(this, {});
         const int result = dialog.exec();
         return result == QDialog::Accepted && !loop.EndedByOwner() ? IDOK : IDCANCEL;
       }
@@ -206,6 +231,57 @@ TEST(WindowLifecycle, AWindowClosedUnderItsOwnDialogGoesOnceTheDialogHasReturned
       frame->Bars().Action(DialogFrame::kRunDialog)->setEnabled(true);
       frame->Bars().Action(DialogFrame::kRunDialog)->trigger();
       EXPECT_FALSE(shown_after_close);
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_EQ(*answer, IDCANCEL);
+      EXPECT_TRUE(PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame.isNull();
+      }));
+    }
+  }
+}
+
+// The window closes while a dialog runs that it cannot end (a library's, which
+// goes when the library lets go of its device), and the dialog's loop runs on
+// for a while: the window is not deleted under it, nor what delivers the
+// message that opened the dialog, and its caller hears Cancel whatever the
+// user presses.
+TEST(WindowLifecycle, AWindowClosedUnderADialogItCannotEndLivesUntilTheDialogReturns) {
+  ScopedDialogService real_dialogs(nullptr);
+  for (const bool by_message : {false, true}) {
+    for (const bool ok : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (ok ? "OK" : "Cancel")
+                                      << (by_message ? ", from a message" : ", from a command"));
+      std::optional<int> answer;
+      QPointer<DialogFrame> frame = new DialogFrame(DialogFrame::Shown::kLoopItCannotEnd, answer);
+      frame->show();
+      int turns = 0;
+      bool alive_throughout = true;
+      // Some turns of the dialog's loop, then the user's button.
+      std::function<void(QDialog&)> next_turn = [&](QDialog& dialog) {
+        alive_throughout = alive_throughout && !frame.isNull();
+        if (++turns < 4) {
+          QTimer::singleShot(0, &dialog, [&] { next_turn(dialog); });
+          return;
+        }
+        ok ? dialog.accept() : dialog.reject();
+      };
+      WhenShown([&](QWidget& shown) {
+        auto* dialog = qobject_cast<QDialog*>(&shown);
+        ASSERT_NE(dialog, nullptr);
+        SendMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(dialog->isVisible());
+        QTimer::singleShot(0, dialog, [&next_turn, dialog] { next_turn(*dialog); });
+      });
+      if (by_message) {
+        ASSERT_TRUE(PostMessage(frame->GetSafeHwnd(), DialogFrame::kMsgRunDialog, 0, 0));
+        ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+      } else {
+        frame->Bars().Action(DialogFrame::kRunDialog)->setEnabled(true);
+        frame->Bars().Action(DialogFrame::kRunDialog)->trigger();
+      }
+      EXPECT_EQ(turns, 4);
+      EXPECT_TRUE(alive_throughout);
       ASSERT_TRUE(answer.has_value());
       EXPECT_EQ(*answer, IDCANCEL);
       EXPECT_TRUE(PumpUntil([&] {

@@ -123,8 +123,7 @@ class QtMessageSink : public platform::MessageSink {
     if (receiver && receiver->delivering > 0) {
       // A handler of the receiver's own event closed the window: the receiver
       // goes once that event is done. Its queued events find no window.
-      receiver->sink_ = nullptr;
-      receiver.release()->deleteLater();
+      receiver.release()->Orphan();
     }
     // Otherwise deleting the receiver here discards its queued events, which
     // answers their senders.
@@ -144,8 +143,8 @@ class QtMessageSink : public platform::MessageSink {
       // nothing of the sink is touched after the call.
       ++delivering;
       const LRESULT result = sink_->Deliver(me->target(), me->message());
-      --delivering;
       me->Answer(result);
+      Delivered();
       return true;
     }
 
@@ -157,13 +156,29 @@ class QtMessageSink : public platform::MessageSink {
       const UINT id = it->second;
       ++delivering;
       sink_->Deliver(hwnd, platform::Message{WM_TIMER, id, 0, nullptr});
-      --delivering;
+      Delivered();
+    }
+
+    // The window detached while a handler of this receiver ran: the receiver
+    // deletes itself once the outermost one has returned. Not before: a
+    // dialog's loop inside the handler delivers deferred deletions.
+    void Orphan() {
+      sink_ = nullptr;
+      orphaned_ = true;
     }
 
     int delivering = 0;          // handlers of this receiver's events on the stack
     std::map<int, UINT> timers;  // Qt's timer id -> the window's timer id
 
     QtMessageSink* sink_;
+
+   private:
+    void Delivered() {
+      if (--delivering == 0 && orphaned_)
+        deleteLater();
+    }
+
+    bool orphaned_ = false;
   };
 
   LRESULT Deliver(HWND target, const platform::Message& message) {
