@@ -3,6 +3,8 @@
 // the dialog ends with the window, OK or Cancel pressed at once or after the
 // close does no harm, the window goes once the code waiting on the dialog has
 // returned, and the camera's device is closed.
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -11,6 +13,7 @@
 #include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_property_dlg.h"
 #include "camera_ui/capture_area.h"
+#include "camera_ui/exposure_popup_base.h"
 #include "camera_ui/save_config_dlg.h"
 #include "sim/simulated_bus.h"
 #include "tests/camera_ui/test_clock.h"
@@ -20,6 +23,8 @@
 namespace camera_ui::test {
 namespace {
 
+// What a case works on. The answers it queues may run after it returned (a
+// snapshot asks for its file from a posted message): they keep a copy.
 struct Step {
   UnplugHarness& harness;
   CCameraFrame& frame;
@@ -30,7 +35,7 @@ struct Step {
 // A dialog run through the dialog service: while it is shown the camera goes
 // and the user answers.
 void ServiceDialog(const Step& s, UINT command) {
-  s.harness.Dialogs().AnswerModal([&s](QDialog&) {
+  s.harness.Dialogs().AnswerModal([s](QDialog&) {
     s.harness.PullOut(s.moment);
     return s.moment.ok ? ui::IDOK : ui::IDCANCEL;
   });
@@ -39,7 +44,7 @@ void ServiceDialog(const Step& s, UINT command) {
 
 // A file dialog asking where a snapshot or a video goes.
 void FileDialog(const Step& s, UINT command, const QString& name) {
-  s.harness.Dialogs().WhileNextShown([&s] { s.harness.PullOut(s.moment); });
+  s.harness.Dialogs().WhileNextShown([s] { s.harness.PullOut(s.moment); });
   if (s.moment.ok)
     s.harness.Dialogs().AnswerFile(s.folder + QLatin1Char('/') + name);
   else
@@ -64,6 +69,25 @@ void PropertyPage(const Step& s, int page) {
       dialog->Tabs().setCurrentIndex(page);
     return dialog;
   });
+}
+
+// The exposure pop-up, which has no OK or Cancel: the user ticks its
+// auto-exposure box, which goes to the camera, or leaves it with Escape.
+void ExposurePopup(const Step& s) {
+  UnplugHarness::Click(s.frame, CCameraFrame::ID_CAMERA_EXPOSURE);
+  const QPointer<CExposurePopupBase> popup = s.frame.findChild<CExposurePopupBase*>();
+  ASSERT_FALSE(popup.isNull());
+  s.harness.PullOut(s.moment);
+  const bool open = popup && popup->isVisible();
+  EXPECT_EQ(open, !s.moment.after_close);
+  if (!open)
+    return;
+  if (s.moment.ok) {
+    popup->AeCheck().click();
+  } else {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(popup, &escape);
+  }
 }
 
 struct DialogCase {
@@ -96,12 +120,13 @@ const DialogCase kCases[] = {
     {"region selection", [](const Step& s) { ServiceDialog(s, CCameraFrame::ID_VIDEO_CUT); }},
     {"cross-hair colour",
      [](const Step& s) {
-       s.harness.Dialogs().WhileNextShown([&s] { s.harness.PullOut(s.moment); });
+       s.harness.Dialogs().WhileNextShown([s] { s.harness.PullOut(s.moment); });
        s.harness.Dialogs().AnswerColor(s.moment.ok ? std::optional<QColor>(Qt::green)
                                                    : std::nullopt);
        UnplugHarness::Click(s.frame, CCameraFrame::ID_CROSS_COLOR);
      }},
     {"customize", [](const Step& s) { ServiceDialog(s, ui::ID_VIEW_CUSTOMIZE); }},
+    {"exposure pop-up", ExposurePopup},
 };
 
 TEST(CameraUnplug, EveryDialogEndsWithTheWindowAndTheCameraIsClosed) {

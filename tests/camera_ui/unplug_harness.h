@@ -196,6 +196,9 @@ class UnplugHarness {
     device_.pull_out();
     if (moment.after_close) {
       EXPECT_TRUE(WindowClosed());
+      // The dialog's loop runs on until the user presses: it delivers what
+      // the closed window left queued, its deletion too.
+      ui::test::Pump();
     }
   }
 

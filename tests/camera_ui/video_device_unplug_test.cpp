@@ -18,6 +18,8 @@
 namespace camera_ui::test {
 namespace {
 
+// What a case works on. The answers it queues may run after it returned (a
+// snapshot asks for its file from a posted message): they keep a copy.
 struct Step {
   UnplugHarness& harness;
   CDSCameraFrame& frame;
@@ -28,7 +30,7 @@ struct Step {
 // A dialog run through the dialog service: while it is shown the camera goes
 // and the user answers.
 void ServiceDialog(const Step& s, UINT command) {
-  s.harness.Dialogs().AnswerModal([&s](QDialog&) {
+  s.harness.Dialogs().AnswerModal([s](QDialog&) {
     s.harness.PullOut(s.moment);
     return s.moment.ok ? ui::IDOK : ui::IDCANCEL;
   });
@@ -37,7 +39,7 @@ void ServiceDialog(const Step& s, UINT command) {
 
 // A file dialog asking where a snapshot or a video goes.
 void FileDialog(const Step& s, UINT command, const QString& name) {
-  s.harness.Dialogs().WhileNextShown([&s] { s.harness.PullOut(s.moment); });
+  s.harness.Dialogs().WhileNextShown([s] { s.harness.PullOut(s.moment); });
   if (s.moment.ok)
     s.harness.Dialogs().AnswerFile(s.folder + QLatin1Char('/') + name);
   else
@@ -52,7 +54,7 @@ void LibraryDialog(const Step& s, UINT command) {
     bool pressed = false;
   };
   auto seen = std::make_shared<Seen>();
-  WhenModalShown([&s, seen](QDialog& dialog) {
+  WhenModalShown([s, seen](QDialog& dialog) {
     seen->shown = true;
     const QPointer<QDialog> open = &dialog;
     s.harness.PullOut(s.moment);

@@ -61,8 +61,8 @@ const std::map<UINT, std::vector<MenuItem>>& Menus() {
       {1230, {Popup("Snap", {Item(32999, "Config...")})}},
       {IDR_FIRST_NAMING, {Popup("First", {Item(40004, "Main Frame Command")})}},
       {IDR_OTHER_NAMING,
-       {Popup("Other", {Item(40004, "Same Number, Other Command"),
-                        Item(ID_EDIT_PASTE, "&Paste\tCtrl+V")})}},
+       {Popup("Other",
+              {Item(40004, "Same Number, Other Command"), Item(ID_EDIT_PASTE, "&Paste\tCtrl+V")})}},
   };
   return menus;
 }

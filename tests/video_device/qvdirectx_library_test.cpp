@@ -210,8 +210,9 @@ TEST_F(QvDirectXLibrary, UnInitEndsTheOpenDialog) {
     EXPECT_EQ(v4l2_.OpenDescriptors(), 0);
     EXPECT_EQ(v4l2_.Mappings(), 0);
     // Cancel would have written the opening value back; the edit stays.
-    if (property)
+    if (property) {
       EXPECT_EQ(v4l2_.ControlValue(0, V4L2_CID_BRIGHTNESS), 33);
+    }
   }
 }
 
