@@ -3,7 +3,7 @@
 // one CQvViewApp, which owns it and hands it to every document and view.
 #pragma once
 
-#include "imaging/imaging_host.h"
+#include "imaging/widgets/imaging_host.h"
 
 class CMainFrame;
 class CQvViewApp;

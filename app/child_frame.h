@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/ruler_bar.h"
-#include "imaging/ruler_host.h"
+#include "imaging/widgets/ruler_host.h"
 #include "ui/framework/child_frame.h"
 
 class CChildFrame : public ui::ChildFrame, public RulerHost {

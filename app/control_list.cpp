@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imaging/image_document.h"
+#include "imaging/widgets/image_document.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/application.h"
 #include "ui/framework/child_frame.h"

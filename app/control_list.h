@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/qvview_doc.h"
+#include "imaging/widgets/qvview_doc.h"
 #include "platform/wintypes.h"
 #include "ui/framework/command_bars.h"
 

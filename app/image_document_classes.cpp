@@ -1,8 +1,8 @@
 #include "app/image_document_classes.h"
 
 #include "app/child_frame.h"
-#include "imaging/qvview_doc.h"
-#include "imaging/qvview_view.h"
+#include "imaging/widgets/qvview_doc.h"
+#include "imaging/widgets/qvview_view.h"
 
 namespace app {
 

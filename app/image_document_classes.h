@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/qvview_app.h"
-#include "imaging/document_tables.h"
-#include "imaging/imaging_host.h"
+#include "imaging/core/document_tables.h"
+#include "imaging/widgets/imaging_host.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "app/image_windows.h"
 
-#include "imaging/histogram_dlg.h"
-#include "imaging/magnifier_dlg.h"
+#include "imaging/widgets/histogram_dlg.h"
+#include "imaging/widgets/magnifier_dlg.h"
 
 namespace app {
 

@@ -27,7 +27,7 @@
 #include "app/splash_screen_wnd.h"
 #include "imagekit/qt/ximage_qt.h"
 #include "imagekit/ximage.h"
-#include "imaging/image_document.h"
+#include "imaging/widgets/image_document.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/customize_dialog.h"

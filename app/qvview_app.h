@@ -15,7 +15,7 @@
 #include "app/app_settings.h"
 #include "app/program_windows.h"
 #include "app/single_instance.h"
-#include "imaging/start_page.h"
+#include "imaging/widgets/start_page.h"
 #include "ui/framework/application.h"
 #include "ui/framework/view.h"
 

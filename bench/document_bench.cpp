@@ -23,8 +23,8 @@
 
 #include "folder_bench_main.h"
 #include "imagekit/ximage.h"
-#include "imaging/qvview_doc.h"
-#include "imaging/qvview_view.h"
+#include "imaging/widgets/qvview_doc.h"
+#include "imaging/widgets/qvview_view.h"
 #include "platform/random15.h"
 #include "tests/imaging/fake_imaging_host.h"
 

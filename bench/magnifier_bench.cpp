@@ -15,9 +15,9 @@
 
 #include "bench_ratio.h"
 #include "imagekit/ximage.h"
-#include "imaging/magnifier_dlg.h"
-#include "imaging/qvview_doc.h"
-#include "imaging/qvview_view.h"
+#include "imaging/widgets/magnifier_dlg.h"
+#include "imaging/widgets/qvview_doc.h"
+#include "imaging/widgets/qvview_view.h"
 #include "tests/imaging/fake_imaging_host.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/scripted_dialog_service.h"

@@ -28,7 +28,7 @@
 #include "imaging/dialogs/rotate_dlg.h"
 #include "imaging/dialogs/skew_dlg.h"
 #include "imaging/dialogs/threshold_dlg.h"
-#include "imaging/worker_commands.h"
+#include "imaging/core/worker_commands.h"
 #include "ratio_table.h"
 #include "ui/framework/resource_tables.h"
 #include "ui/resources/program_resources.h"

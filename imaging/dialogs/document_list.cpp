@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QVariant>
 
-#include "imaging/qvview_doc.h"
+#include "imaging/widgets/qvview_doc.h"
 #include "ui/framework/application.h"
 #include "ui/framework/doc_template.h"
 #include "ui/framework/view.h"

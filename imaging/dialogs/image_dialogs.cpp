@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "imagekit/ximajpg.h"
-#include "imaging/command_ids.h"
+#include "imaging/core/command_ids.h"
 #include "imaging/dialogs/colorize_dlg.h"
 #include "imaging/dialogs/combine_dlg.h"
 #include "imaging/dialogs/decrease_bpp_dlg.h"
@@ -19,8 +19,8 @@
 #include "imaging/dialogs/rotate_dlg.h"
 #include "imaging/dialogs/skew_dlg.h"
 #include "imaging/dialogs/threshold_dlg.h"
-#include "imaging/qvview_doc.h"
-#include "imaging/worker_commands.h"
+#include "imaging/widgets/qvview_doc.h"
+#include "imaging/core/worker_commands.h"
 #include "ui/framework/dialog_service.h"
 
 namespace imaging {

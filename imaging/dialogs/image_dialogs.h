@@ -5,7 +5,7 @@
 // OK; Cancel gives nothing back, so the command changes nothing.
 #pragma once
 
-#include "imaging/document_tables.h"
+#include "imaging/core/document_tables.h"
 
 namespace imaging {
 

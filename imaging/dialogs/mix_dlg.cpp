@@ -15,7 +15,7 @@
 #include "imaging/algorithms/dialog_values.h"
 #include "imaging/algorithms/preview_sampling.h"
 #include "imaging/dialogs/document_list.h"
-#include "imaging/qvview_doc.h"
+#include "imaging/widgets/qvview_doc.h"
 
 namespace {
 

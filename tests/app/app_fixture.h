@@ -16,7 +16,7 @@
 #include "app/main_frame.h"
 #include "app/qvview_app.h"
 #include "imagekit/ximage.h"
-#include "imaging/image_document.h"
+#include "imaging/widgets/image_document.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/doc_template.h"
 #include "ui/framework/document.h"

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "imaging/qvview_doc.h"
+#include "imaging/widgets/qvview_doc.h"
 #include "measure/qv_measure.h"
 #include "tests/app/app_fixture.h"
 #include "tests/measure/measure_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "app/qvview_app.h"
 #include "app_fixture.h"
-#include "imaging/image_file_types.h"
+#include "imaging/widgets/image_file_types.h"
 
 namespace app::test {
 namespace {

@@ -25,7 +25,7 @@
 #include "camera_ui/ds_camera_frame.h"
 #include "camera_ui/select_ds_camera_dlg.h"
 #include "imaging/dialogs/image_dialogs.h"
-#include "imaging/register_commands.h"
+#include "imaging/widgets/register_commands.h"
 #include "program/camera_windows.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/layout_check.h"

@@ -30,7 +30,7 @@
 #include "app/window_capture_dlg.h"
 #include "app/x11_desktop_windows.h"
 #include "imagekit/ximage.h"
-#include "imaging/qvview_doc.h"
+#include "imaging/widgets/qvview_doc.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"
 #include "ui/framework/scripted_dialog_service.h"

@@ -16,7 +16,7 @@
 #include "camera_ui/camera_messages.h"
 #include "camera_ui/camera_preview_wnd.h"
 #include "camera_ui/capture_area.h"
-#include "imaging/start_page.h"
+#include "imaging/widgets/start_page.h"
 #include "media/video_compressors.h"
 #include "tests/camera_ui/test_clock.h"
 #include "tests/media/avi_probe.h"

@@ -17,7 +17,7 @@
 #include "camera_ui/camera_frame.h"
 #include "camera_ui/camera_frame_extension.h"
 #include "camera_ui/ds_camera_frame.h"
-#include "imaging/start_page.h"
+#include "imaging/widgets/start_page.h"
 #include "program/camera_windows.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/fake_ds_camera_calls.h"

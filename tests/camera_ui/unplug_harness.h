@@ -29,7 +29,7 @@
 #include "camera_ui/camera_param.h"
 #include "camera_ui/device_departures.h"
 #include "camera_ui/ds_camera_calls.h"
-#include "imaging/start_page.h"
+#include "imaging/widgets/start_page.h"
 #include "platform/clock.h"
 #include "program/camera_windows.h"
 #include "sim/simulated_bus.h"

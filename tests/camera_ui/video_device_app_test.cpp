@@ -14,7 +14,7 @@
 #include "camera_ui/ds_camera_calls.h"
 #include "camera_ui/ds_camera_frame.h"
 #include "camera_ui/select_ds_camera_dlg.h"
-#include "imaging/start_page.h"
+#include "imaging/widgets/start_page.h"
 #include "program/camera_windows.h"
 #include "sim/simulated_v4l2.h"
 #include "tests/ui/gui_test_util.h"

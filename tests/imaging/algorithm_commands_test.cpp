@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "algorithms/algorithm_pictures.h"
-#include "imaging/algorithm_commands.h"
+#include "imaging/core/algorithm_commands.h"
 #include "imaging/algorithms/effect_random.h"
-#include "imaging/command_ids.h"
-#include "imaging/worker_commands.h"
+#include "imaging/core/command_ids.h"
+#include "imaging/core/worker_commands.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "imaging/command_ids.h"
-#include "imaging/command_rules.h"
-#include "imaging/direct_operations.h"
-#include "imaging/zoom_steps.h"
+#include "imaging/core/command_ids.h"
+#include "imaging/core/command_rules.h"
+#include "imaging/core/direct_operations.h"
+#include "imaging/core/zoom_steps.h"
 #include "tests/imagekit/test_images.h"
 
 namespace imaging {

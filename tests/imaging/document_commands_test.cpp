@@ -14,11 +14,11 @@
 #include <string>
 
 #include "document_fixture.h"
-#include "imaging/algorithm_commands.h"
-#include "imaging/command_ids.h"
-#include "imaging/direct_operations.h"
-#include "imaging/register_commands.h"
-#include "imaging/worker_commands.h"
+#include "imaging/core/algorithm_commands.h"
+#include "imaging/core/command_ids.h"
+#include "imaging/core/direct_operations.h"
+#include "imaging/widgets/register_commands.h"
+#include "imaging/core/worker_commands.h"
 #include "platform/clock.h"
 #include "tests/imagekit/test_images.h"
 #include "ui/framework/command_bars.h"

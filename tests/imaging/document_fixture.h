@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imagekit/ximage.h"
-#include "imaging/qvview_doc.h"
+#include "imaging/widgets/qvview_doc.h"
 #include "tests/app/app_fixture.h"
 #include "ui/resources/resource_ids.h"
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "imaging/imaging_host.h"
-#include "imaging/start_page.h"
+#include "imaging/widgets/imaging_host.h"
+#include "imaging/widgets/start_page.h"
 
 namespace imaging::test {
 

@@ -14,9 +14,9 @@
 #include <QSignalSpy>
 #include <vector>
 
-#include "imaging/folder_messages.h"
-#include "imaging/folder_tree.h"
-#include "imaging/thumbnail_list.h"
+#include "imaging/widgets/folder_messages.h"
+#include "imaging/widgets/folder_tree.h"
+#include "imaging/widgets/thumbnail_list.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/scripted_dialog_service.h"

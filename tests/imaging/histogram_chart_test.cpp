@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "imaging/histogram_chart.h"
+#include "imaging/core/histogram_chart.h"
 
 namespace imaging::histogram_chart {
 namespace {

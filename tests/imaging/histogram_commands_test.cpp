@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "algorithms/algorithm_pictures.h"
-#include "imaging/command_ids.h"
-#include "imaging/histogram_commands.h"
+#include "imaging/core/command_ids.h"
+#include "imaging/core/histogram_commands.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "imagekit/ximage.h"
-#include "imaging/document_tables.h"
-#include "imaging/image_histogram.h"
-#include "imaging/image_worker.h"
-#include "imaging/stopwatch.h"
-#include "imaging/undo_ring.h"
+#include "imaging/core/document_tables.h"
+#include "imaging/core/image_histogram.h"
+#include "imaging/core/image_worker.h"
+#include "imaging/core/stopwatch.h"
+#include "imaging/core/undo_ring.h"
 #include "platform/clock.h"
 
 namespace imaging {

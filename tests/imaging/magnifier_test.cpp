@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 #include <memory>
 
-#include "imaging/magnifier_dlg.h"
+#include "imaging/widgets/magnifier_dlg.h"
 #include "tests/ui/gui_test_util.h"
 
 namespace {

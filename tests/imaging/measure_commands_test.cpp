@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "document_fixture.h"
-#include "imaging/qvview_view.h"
+#include "imaging/widgets/qvview_view.h"
 #include "measure/qv_measure.h"
 #include "tests/measure/accuracy_cases.h"
 #include "tests/measure/measure_fixture.h"

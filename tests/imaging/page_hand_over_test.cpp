@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imagekit/xmemfile.h"
-#include "imaging/page_hand_over.h"
+#include "imaging/core/page_hand_over.h"
 
 namespace imaging {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "imaging/selection_polygon.h"
+#include "imaging/core/selection_polygon.h"
 
 namespace imaging {
 namespace {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "imagekit/ximage.h"
-#include "imaging/thumbnail_cache.h"
-#include "imaging/thumbnail_maker.h"
-#include "imaging/thumbnail_pool.h"
-#include "imaging/video_frames.h"
+#include "imaging/core/thumbnail_cache.h"
+#include "imaging/core/thumbnail_maker.h"
+#include "imaging/core/thumbnail_pool.h"
+#include "imaging/core/video_frames.h"
 #include "media/avi_file.h"
 #include "tests/imaging/thumbnail_gate.h"
 

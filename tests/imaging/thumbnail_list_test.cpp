@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "imagekit/ximage.h"
-#include "imaging/shell_file_op.h"
-#include "imaging/thumbnail_list.h"
-#include "imaging/thumbnail_list_window.h"
+#include "imaging/widgets/shell_file_op.h"
+#include "imaging/widgets/thumbnail_list.h"
+#include "imaging/widgets/thumbnail_list_window.h"
 #include "tests/imaging/thumbnail_gate.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/dialog_service.h"

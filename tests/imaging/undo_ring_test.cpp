@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imagekit/ximage.h"
-#include "imaging/undo_ring.h"
+#include "imaging/core/undo_ring.h"
 #include "tests/imagekit/test_images.h"
 
 namespace imaging {

@@ -2,7 +2,7 @@
 // positions across zoom changes, printed sizes.
 #include <gtest/gtest.h>
 
-#include "imaging/view_geometry.h"
+#include "imaging/core/view_geometry.h"
 
 namespace imaging {
 namespace {

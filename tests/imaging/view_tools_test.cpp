@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "document_fixture.h"
-#include "imaging/qvview_view.h"
+#include "imaging/widgets/qvview_view.h"
 #include "platform/clock.h"
 #include "tests/imagekit/test_images.h"
 

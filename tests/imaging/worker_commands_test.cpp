@@ -6,12 +6,12 @@
 #include <limits>
 #include <set>
 
-#include "imaging/algorithm_commands.h"
+#include "imaging/core/algorithm_commands.h"
 #include "imaging/algorithms/dialog_values.h"
-#include "imaging/command_ids.h"
-#include "imaging/histogram_commands.h"
-#include "imaging/kit_commands.h"
-#include "imaging/worker_commands.h"
+#include "imaging/core/command_ids.h"
+#include "imaging/core/histogram_commands.h"
+#include "imaging/core/kit_commands.h"
+#include "imaging/core/worker_commands.h"
 #include "tests/imagekit/test_images.h"
 
 namespace imaging {

@@ -10,8 +10,8 @@
 #include "camera_ui/back_correction.h"
 #include "platform/ini_file.h"
 #include "tests/camera_ui/fake_camera_calls.h"
-#include "tools/flatfix/background_measure.h"
-#include "tools/flatfix/flat_field.h"
+#include "tools/flatfix/core/background_measure.h"
+#include "tools/flatfix/core/flat_field.h"
 
 namespace flatfix {
 namespace {

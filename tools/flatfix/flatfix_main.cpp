@@ -12,7 +12,7 @@
 #include "camera_ui/camera_catalogue.h"
 #include "camera_ui/camera_message_endpoint.h"
 #include "camera_ui/camera_messages.h"
-#include "tools/flatfix/background_measure.h"
+#include "tools/flatfix/core/background_measure.h"
 #include "tools/flatfix/flatfix_window.h"
 #include "ui/framework/profile.h"
 

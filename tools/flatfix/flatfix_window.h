@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "tools/flatfix/background_measure.h"
+#include "tools/flatfix/core/background_measure.h"
 
 class QLabel;
 class QProgressBar;

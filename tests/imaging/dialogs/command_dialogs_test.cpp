@@ -3,12 +3,12 @@
 // leaves the picture, its settings and the documents exactly as they were.
 #include <gtest/gtest.h>
 
-#include "imaging/command_ids.h"
+#include "imaging/core/command_ids.h"
 #include "imaging/dialogs/image_dialogs.h"
 #include "imaging/dialogs/palette_dlg.h"
 #include "imaging/dialogs/palette_grid_view.h"
 #include "imaging/dialogs/place_text_dlg.h"
-#include "imaging/register_commands.h"
+#include "imaging/widgets/register_commands.h"
 #include "tests/imagekit/test_images.h"
 #include "tests/imaging/dialogs/dialog_test_util.h"
 #include "tests/imaging/document_fixture.h"
