@@ -11,6 +11,15 @@ endfunction()
 # measurable test time.
 set(ORVEX_TEST_COMPILE_OPTIONS -O0)
 
+# orvex_add_library(name [STATIC|SHARED|OBJECT] sources...): one of the
+# project's libraries. Its headers, like every header here, are included by
+# their path from the source root ("camera_ui/core/bayer.h"), so the path says
+# which library a header belongs to.
+function(orvex_add_library name)
+  add_library(${name} ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
 # orvex_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [OWN_MAIN]
 #                [WRAPPER program])
 # One GoogleTest executable, registered with CTest. Every test runs with its own

@@ -20,9 +20,9 @@
 #include "camera_ui/camera_message_endpoint.h"
 #include "camera_ui/ds_camera_calls.h"
 #include "imaging/dialogs/image_dialogs.h"
-#include "imaging/folder_tree.h"
-#include "imaging/register_commands.h"
-#include "imaging/thumbnail_list.h"
+#include "imaging/widgets/folder_tree.h"
+#include "imaging/widgets/register_commands.h"
+#include "imaging/widgets/thumbnail_list.h"
 #include "program/camera_windows.h"
 #include "ui/framework/dialog_service.h"
 
@@ -60,7 +60,7 @@ std::optional<int> AnswerOnTheTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("QUORVEL"));
   QCoreApplication::setApplicationName(QStringLiteral("Orvex"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("7.0"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
   if (const std::optional<int> status = AnswerOnTheTerminal(argc, argv))
     return *status;
 
