@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/preview_pipeline.h"
-#include "camera_ui/preview_surface.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/preview_pipeline.h"
+#include "camera_ui/widgets/preview_surface.h"
 #include "sim/simulated_bus.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "camera_ui/back_correction.h"
+#include "camera_ui/core/back_correction.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "tests/camera_ui/fake_camera_calls.h"

@@ -12,9 +12,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "camera_ui/bitmap_button.h"
-#include "camera_ui/region_select_dlg.h"
-#include "camera_ui/white_balance_wizard_dlg.h"
+#include "camera_ui/widgets/bitmap_button.h"
+#include "camera_ui/widgets/region_select_dlg.h"
+#include "camera_ui/widgets/white_balance_wizard_dlg.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/ui/gui_test_util.h"
 #include "tests/ui/screenshot_util.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "camera_ui/select_camera_dlg.h"
-#include "camera_ui/select_ds_camera_dlg.h"
+#include "camera_ui/widgets/select_camera_dlg.h"
+#include "camera_ui/widgets/select_ds_camera_dlg.h"
 #include "tests/camera_ui/fake_ds_camera_calls.h"
 #include "ui/controls/handle_combo_box.h"
 #include "ui/framework/scripted_dialog_service.h"

@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/camera_frame.h"
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/camera_preview_wnd.h"
-#include "camera_ui/preview_surface.h"
-#include "camera_ui/region_selector.h"
-#include "camera_ui/solid_progress_bar.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/widgets/camera_frame.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/camera_preview_wnd.h"
+#include "camera_ui/widgets/preview_surface.h"
+#include "camera_ui/widgets/region_selector.h"
+#include "camera_ui/widgets/solid_progress_bar.h"
 #include "platform/ini_file.h"
 #include "platform/message_queue.h"
 #include "platform/paths.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "camera_ui/camera_listener.h"
+#include "camera_ui/listener/camera_listener.h"
 #include "drivers/common/usb_transport.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"

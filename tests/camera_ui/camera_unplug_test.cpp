@@ -8,13 +8,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include "camera_ui/balance_commands.h"
-#include "camera_ui/camera_dialogs_area.h"
-#include "camera_ui/camera_frame.h"
-#include "camera_ui/camera_property_dlg.h"
-#include "camera_ui/capture_area.h"
-#include "camera_ui/exposure_popup_base.h"
-#include "camera_ui/save_config_dlg.h"
+#include "camera_ui/widgets/balance_commands.h"
+#include "camera_ui/widgets/camera_dialogs_area.h"
+#include "camera_ui/widgets/camera_frame.h"
+#include "camera_ui/widgets/camera_property_dlg.h"
+#include "camera_ui/widgets/capture_area.h"
+#include "camera_ui/widgets/exposure_popup_base.h"
+#include "camera_ui/widgets/save_config_dlg.h"
 #include "sim/simulated_bus.h"
 #include "tests/camera_ui/test_clock.h"
 #include "tests/camera_ui/unplug_harness.h"

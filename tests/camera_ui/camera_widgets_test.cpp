@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "camera_ui/camera_dialog_base.h"
-#include "camera_ui/camera_preview_wnd.h"
-#include "camera_ui/control_static.h"
-#include "camera_ui/preview_surface.h"
-#include "camera_ui/solid_progress_bar.h"
+#include "camera_ui/widgets/camera_dialog_base.h"
+#include "camera_ui/widgets/camera_preview_wnd.h"
+#include "camera_ui/widgets/control_static.h"
+#include "camera_ui/widgets/preview_surface.h"
+#include "camera_ui/widgets/solid_progress_bar.h"
 #include "platform/message_queue.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"

@@ -6,7 +6,7 @@
 // failed; only files that exist reach the main window, raw ones never; a
 // recording holds the frames it counted, stops at its time limit, and is
 // finished and reported when the frame closes.
-#include "camera_ui/capture_area.h"
+#include "camera_ui/widgets/capture_area.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@
 #include <map>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/camera_frame.h"
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/camera_preview_wnd.h"
-#include "camera_ui/progress_dlg.h"
+#include "camera_ui/widgets/camera_frame.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/camera_preview_wnd.h"
+#include "camera_ui/widgets/progress_dlg.h"
 #include "platform/ini_file.h"
 #include "platform/message_queue.h"
 #include "platform/paths.h"

@@ -1,7 +1,7 @@
 // Capture file names: by time stamp or base name and shot number, with the
 // extension of the file each model's writer actually makes, never over an
 // existing file.
-#include "camera_ui/capture_file_name.h"
+#include "camera_ui/capture/capture_file_name.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "camera_ui/camera_catalogue.h"
-#include "camera_ui/exposure_steps.h"
-#include "camera_ui/gain_tables.h"
-#include "camera_ui/slider_conversions.h"
+#include "camera_ui/core/camera_catalogue.h"
+#include "camera_ui/core/exposure_steps.h"
+#include "camera_ui/core/gain_tables.h"
+#include "camera_ui/core/slider_conversions.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "tests/camera_ui/fake_camera_calls.h"

@@ -16,13 +16,13 @@
 #include <filesystem>
 #include <map>
 
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/ds_camera_frame.h"
-#include "camera_ui/ds_camera_preview_wnd.h"
-#include "camera_ui/preview_surface.h"
-#include "camera_ui/region_selector.h"
-#include "camera_ui/save_config_dlg.h"
-#include "camera_ui/solid_progress_bar.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/ds_camera_frame.h"
+#include "camera_ui/widgets/ds_camera_preview_wnd.h"
+#include "camera_ui/widgets/preview_surface.h"
+#include "camera_ui/widgets/region_selector.h"
+#include "camera_ui/widgets/save_config_dlg.h"
+#include "camera_ui/widgets/solid_progress_bar.h"
 #include "platform/message_queue.h"
 #include "tests/camera_ui/fake_ds_camera_calls.h"
 #include "tests/camera_ui/test_clock.h"

@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/ds_preview_grabber.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/ds_preview_grabber.h"
 #include "platform/message_queue.h"
 #include "tests/camera_ui/fake_ds_camera_calls.h"
 #include "tests/camera_ui/shown_frames.h"

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/camera_catalogue.h"
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/exposure_control.h"
-#include "camera_ui/gain_tables.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/camera_catalogue.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/exposure_control.h"
+#include "camera_ui/core/gain_tables.h"
+#include "camera_ui/core/preview_pipeline.h"
 #include "platform/message_queue.h"
 #include "sim/simulated_bus.h"
 #include "sim/xomii_model.h"

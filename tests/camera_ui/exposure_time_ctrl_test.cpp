@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "camera_ui/exposure_time_ctrl.h"
-#include "camera_ui/time_field_edit.h"
-#include "camera_ui/time_field_slider.h"
-#include "camera_ui/time_field_spin.h"
+#include "camera_ui/widgets/exposure_time_ctrl.h"
+#include "camera_ui/widgets/time_field_edit.h"
+#include "camera_ui/widgets/time_field_slider.h"
+#include "camera_ui/widgets/time_field_spin.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/controls/shaded_owner_button.h"
 #include "ui/framework/message_window.h"

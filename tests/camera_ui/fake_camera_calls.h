@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_ui/camera_calls.h"
+#include "camera_ui/core/camera_calls.h"
 
 namespace camera_ui::test {
 

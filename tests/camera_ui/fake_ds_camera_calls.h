@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_ui/ds_camera_calls.h"
+#include "camera_ui/core/ds_camera_calls.h"
 #include "platform/wintypes.h"
 
 namespace camera_ui::test {

@@ -7,12 +7,12 @@
 #include <numeric>
 #include <vector>
 
-#include "camera_ui/bayer.h"
-#include "camera_ui/crop_region.h"
-#include "camera_ui/frame_geometry.h"
-#include "camera_ui/frame_hand_over.h"
-#include "camera_ui/latest_frame_slot.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/bayer.h"
+#include "camera_ui/core/crop_region.h"
+#include "camera_ui/core/frame_geometry.h"
+#include "camera_ui/core/frame_hand_over.h"
+#include "camera_ui/core/latest_frame_slot.h"
+#include "camera_ui/core/preview_pipeline.h"
 
 namespace camera_ui {
 namespace {

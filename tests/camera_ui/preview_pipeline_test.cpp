@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/preview_pipeline.h"
 #include "platform/message_queue.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"

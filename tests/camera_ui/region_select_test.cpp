@@ -13,9 +13,9 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "camera_ui/bitmap_button.h"
-#include "camera_ui/color_handle_tracker.h"
-#include "camera_ui/region_select_dlg.h"
+#include "camera_ui/widgets/bitmap_button.h"
+#include "camera_ui/widgets/color_handle_tracker.h"
+#include "camera_ui/widgets/region_select_dlg.h"
 #include "tests/ui/gui_test_util.h"
 #include "ui/framework/scripted_dialog_service.h"
 

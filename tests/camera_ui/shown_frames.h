@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_ui/display_sink.h"
+#include "camera_ui/core/display_sink.h"
 
 namespace camera_ui::test {
 

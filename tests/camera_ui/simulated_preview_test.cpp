@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/preview_pipeline.h"
 #include "platform/message_queue.h"
 #include "sim/simulated_bus.h"
 #include "sim/xav_model.h"

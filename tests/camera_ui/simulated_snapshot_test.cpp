@@ -3,7 +3,7 @@
 // correction (or its crop), its raw file is the driver's capture under a
 // ".raw" name that never overwrites the last one; the colour camera captures
 // at the capture resolution.
-#include "camera_ui/snapshot_saver.h"
+#include "camera_ui/capture/snapshot_saver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/preview_pipeline.h"
 #include "sim/simulated_bus.h"
 #include "tests/camera_ui/shown_frames.h"
 #include "tests/camera_ui/test_clock.h"

@@ -12,11 +12,11 @@
 #include <map>
 #include <mutex>
 
-#include "camera_ui/ds_camera_calls.h"
-#include "camera_ui/ds_camera_frame.h"
-#include "camera_ui/ds_camera_preview_wnd.h"
-#include "camera_ui/preview_surface.h"
-#include "camera_ui/select_ds_camera_dlg.h"
+#include "camera_ui/core/ds_camera_calls.h"
+#include "camera_ui/widgets/ds_camera_frame.h"
+#include "camera_ui/widgets/ds_camera_preview_wnd.h"
+#include "camera_ui/widgets/preview_surface.h"
+#include "camera_ui/widgets/select_ds_camera_dlg.h"
 #include "platform/report.h"
 #include "sim/simulated_v4l2.h"
 #include "tests/ui/gui_test_util.h"

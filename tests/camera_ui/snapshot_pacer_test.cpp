@@ -1,7 +1,7 @@
 // The snapshot thread on the clock seam: a time lapse's shots come at their
 // interval, each only after the previous one is finished; a stopped camera
 // ends the series; a stop wakes every wait, and no thread is left behind.
-#include "camera_ui/snapshot_pacer.h"
+#include "camera_ui/capture/snapshot_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Writing a snapshot with a fake camera library: what each model does, the
 // driver capture's modes set and set back around it, and how failures end:
 // nothing counts as written unless the file is there.
-#include "camera_ui/snapshot_saver.h"
+#include "camera_ui/capture/snapshot_saver.h"
 
 #include <gtest/gtest.h>
 
 
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/preview_pipeline.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/frame_feeder.h"
 #include "tests/camera_ui/shown_frames.h"

@@ -4,9 +4,9 @@
 // them, and where it settles.
 #include <gtest/gtest.h>
 
-#include "camera_ui/camera_catalogue.h"
-#include "camera_ui/exposure_steps.h"
-#include "camera_ui/software_auto_exposure.h"
+#include "camera_ui/core/camera_catalogue.h"
+#include "camera_ui/core/exposure_steps.h"
+#include "camera_ui/core/software_auto_exposure.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 
 namespace camera_ui {

@@ -5,9 +5,9 @@
 // the webcam's descriptors and mappings are all let go.
 #include <QTemporaryDir>
 
-#include "camera_ui/ds_camera_frame.h"
-#include "camera_ui/save_config_dlg.h"
-#include "camera_ui/select_ds_camera_dlg.h"
+#include "camera_ui/widgets/ds_camera_frame.h"
+#include "camera_ui/widgets/save_config_dlg.h"
+#include "camera_ui/widgets/select_ds_camera_dlg.h"
 #include "sim/simulated_bus.h"
 #include "sim/simulated_v4l2.h"
 #include "sim/v4l2_camera.h"

@@ -5,7 +5,7 @@
 // that cannot be made records nothing; a full disk ends the recording with
 // the frames stored kept; a close in the middle of the writes finishes the
 // file and reports it.
-#include "camera_ui/video_recorder.h"
+#include "camera_ui/capture/video_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "camera_ui/camera_messages.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/preview_pipeline.h"
 #include "platform/message_queue.h"
 #include "platform/report.h"
 #include "tests/camera_ui/fake_camera_calls.h"

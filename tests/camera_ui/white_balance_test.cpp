@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "camera_ui/bayer.h"
-#include "camera_ui/white_balance.h"
+#include "camera_ui/core/bayer.h"
+#include "camera_ui/core/white_balance.h"
 
 namespace camera_ui {
 namespace {

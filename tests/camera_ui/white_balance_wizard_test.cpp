@@ -10,12 +10,12 @@
 #include <QScreen>
 #include <QTest>
 
-#include "camera_ui/balance_commands.h"
-#include "camera_ui/bitmap_button.h"
-#include "camera_ui/camera_frame.h"
-#include "camera_ui/camera_preview_wnd.h"
-#include "camera_ui/preview_surface.h"
-#include "camera_ui/white_balance_wizard_dlg.h"
+#include "camera_ui/widgets/balance_commands.h"
+#include "camera_ui/widgets/bitmap_button.h"
+#include "camera_ui/widgets/camera_frame.h"
+#include "camera_ui/widgets/camera_preview_wnd.h"
+#include "camera_ui/widgets/preview_surface.h"
+#include "camera_ui/widgets/white_balance_wizard_dlg.h"
 #include "platform/paths.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/test_clock.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "camera_ui/back_correction.h"
+#include "camera_ui/core/back_correction.h"
 #include "platform/ini_file.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tools/flatfix/core/background_measure.h"

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/camera_catalogue.h"
-#include "camera_ui/camera_message_endpoint.h"
-#include "camera_ui/camera_messages.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/camera_catalogue.h"
+#include "camera_ui/endpoint/camera_message_endpoint.h"
+#include "camera_ui/core/camera_messages.h"
 #include "tools/flatfix/core/background_measure.h"
 #include "tools/flatfix/flatfix_window.h"
 #include "ui/framework/profile.h"

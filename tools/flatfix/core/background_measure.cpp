@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "camera_ui/back_correction.h"
-#include "camera_ui/camera_calls.h"
-#include "camera_ui/preview_pipeline.h"
+#include "camera_ui/core/back_correction.h"
+#include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/preview_pipeline.h"
 
 namespace flatfix {
 namespace {

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "camera_ui/back_corr_point.h"
+#include "camera_ui/core/back_corr_point.h"
 
 namespace flatfix {
 

@@ -1,0 +1,102 @@
+// Snapshots, time lapses and recording of the USB camera frame: "Camera Snap"
+// (1230) starts the snapshot thread, which asks for each shot
+// (WM_CAMERA_SNAP); a shot is named (or asked for), waits out a long
+// exposure with a progress dialog on the preview's timer 1, is written, and
+// reported (WM_FILE_SAVED) to the frame, which lets the next shot come and
+// tells the main window. "Camera Record" (1234) starts and stops the
+// recording, which the display thread feeds; timer 2 ends a time-limited
+// one, and the AVI close thread's WM_AVI_CLOSED finishes the file.
+//
+// Closing the frame ends both: the recording's file is finished at once and
+// reported, the snapshot thread stops, and it is joined before the frame goes.
+#pragma once
+
+#include <QPointer>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "camera_ui/widgets/camera_frame_extension.h"
+#include "camera_ui/widgets/capture_timers.h"
+#include "camera_ui/widgets/long_exposure_wait.h"
+#include "camera_ui/widgets/progress_dlg.h"
+#include "camera_ui/capture/snapshot_pacer.h"
+#include "camera_ui/capture/snapshot_saver.h"
+#include "camera_ui/capture/video_recorder.h"
+
+class CCameraFrame;
+
+namespace camera_ui {
+
+class CaptureArea final : public CameraFrameExtension {
+ public:
+  static constexpr UINT ID_CAMERA_SNAP = 1230;
+  static constexpr UINT ID_CAMERA_RECORD = 1234;
+  static constexpr UINT TIMER_SNAP_PROGRESS = 1;
+  static constexpr UINT TIMER_RECORD_LIMIT = 2;
+
+  // `timers` null: the preview window's own.
+  explicit CaptureArea(CCameraFrame& frame, std::unique_ptr<CaptureTimers> timers = nullptr);
+  ~CaptureArea() override;
+
+  bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
+  std::optional<LRESULT> OnMessage(const platform::Message& message) override;
+  void OnCameraStarted() override;
+  void OnCameraStopping() override;
+  void OnFrameClosing() override;
+
+  // --- snapshots
+  void OnCameraSnap();
+  // WM_CAMERA_SNAP: names (or asks for) shot `index` and takes it.
+  LRESULT OnCameraSnapShot(int index);
+  void TakeSnapshot(const std::string& path);
+  void OnSnapProgressTimer();
+  void SaveSnapshot();
+  LRESULT OnSnapThreadDone();
+  LRESULT OnFileSaved(const platform::Message& message);
+
+  // --- recording
+  void OnCameraRecord();
+  bool StartRecord(const std::string& path);
+  bool StopRecord();
+  void OnRecordLimitTimer();
+  LRESULT OnRecordWriteFailed(const platform::Message& message);
+
+  // --- for tests
+  SnapshotPacer& Pacer() { return pacer_; }
+  VideoRecorder& Recorder() { return recorder_; }
+  CProgressDlg* ProgressDialog() const { return progress_; }
+  const LongExposureWait& Wait() const { return wait_; }
+  const std::string& ShotPath() const { return shot_path_; }
+
+ private:
+  std::optional<LRESULT> OnPreviewMessage(const platform::Message& message);
+  std::optional<std::string> AskSnapshotPath();
+  std::optional<std::string> AskVideoPath();
+  // The name the save dialogs start with: the default name in the save folder.
+  QString InitialName() const;
+  void StartProgress();
+  void DestroyProgress();
+  void SaveInFineMode();
+  void EndRecording();
+  std::string SavePath() const;
+
+  CCameraFrame& frame_;
+  std::unique_ptr<CaptureTimers> timers_;
+  // Read by the snapshot thread before each shot.
+  std::atomic<bool> camera_running_{false};
+  SnapshotPacer pacer_;
+  SnapshotSaver saver_;
+  VideoRecorder recorder_;
+  LongExposureWait wait_;
+  std::string shot_path_;
+  unsigned shot_file_type_ = 0;
+  QPointer<CProgressDlg> progress_;
+  bool closing_ = false;
+};
+
+// Adds the area to the frames the program makes.
+std::unique_ptr<CameraFrameExtension> MakeCaptureArea(CCameraFrame& frame);
+
+}  // namespace camera_ui

@@ -1,0 +1,182 @@
+// The top-level window of a video-class camera (a webcam through the
+// video-device library): the preview as its client area, the "Camera"
+// toolbar (278), a status bar with the brightness meter, and the settings
+// record of its snapshots and recordings. It is the USB camera frame's
+// smaller twin: live preview, snapshots and time lapses, recording, video
+// cut, and two commands of its own, "Bin" (the device's capture size) and
+// "Filter" (the device's settings). The camera has no settings of the USB
+// models here: no exposure, balance, full screen or cross-hair.
+//
+// The main frame makes one for the chosen device, creates and shows it; the
+// frame deletes itself when it closes.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/capture_timers.h"
+#include "camera_ui/capture/snapshot_pacer.h"
+#include "camera_ui/capture/video_recorder.h"
+#include "ui/framework/frame_window.h"
+#include "ui/framework/view.h"
+
+class CDSCameraPreviewWnd;
+class CSolidProgressBar;
+class QToolBar;
+
+namespace camera_ui {
+class CSaveConfigDlg;
+class DSCameraCalls;
+class RegionSelector;
+}  // namespace camera_ui
+
+namespace ui {
+class Profile;
+}
+
+// What the program gives a video-device frame.
+struct DSCameraFrameEnvironment {
+  HWND main_window = nullptr;  // where files are reported
+  ui::Profile* profile = nullptr;
+  // The folder the capture settings name when the profile names none.
+  std::string default_folder;
+  std::function<std::unique_ptr<camera_ui::RegionSelector>()> make_region_selector;
+  // The frame's timers; null: its own window timers.
+  std::unique_ptr<camera_ui::CaptureTimers> timers;
+  // The camera's name, the window's title (empty: the program's name).
+  QString title;
+};
+
+class CDSCameraFrame : public ui::FrameWindow {
+ public:
+  static constexpr UINT kFrameResource = 128;
+  static constexpr UINT kToolBar = 278;
+  static constexpr UINT ID_CAMERA_SNAP = 1230;
+  static constexpr UINT ID_CAMERA_RECORD = 1234;
+  static constexpr UINT ID_CAMERA_TOOLBAR = 32979;
+  static constexpr UINT ID_VIDEO_CUT = 32983;
+  static constexpr UINT ID_VIDEO_RESTORE = 32984;
+  static constexpr UINT ID_SNAP_CONFIG = 32999;
+  static constexpr UINT ID_VIDEO_CONFIG = 33001;
+  static constexpr UINT ID_DS_BIN = 33003;
+  static constexpr UINT ID_DS_FILTER = 33004;
+  // The wait between opening the device and the first frames it is asked for.
+  static constexpr UINT TIMER_CAMERA_START = 1;
+  static constexpr int kStartWaitMs = 1000;
+
+  // The library's calls outlive the frame.
+  CDSCameraFrame(camera_ui::DSCameraCalls& calls, DSCameraFrameEnvironment environment);
+  ~CDSCameraFrame() override;
+
+  // Makes, builds and shows the frame of a device; null when it could not be
+  // built. The frame deletes itself when it closes.
+  static CDSCameraFrame* Open(int device_index, camera_ui::DSCameraCalls& calls,
+                              DSCameraFrameEnvironment environment);
+
+  // Set by the main frame before Create: the device's index in the device
+  // list (-1: none chosen); the type is 0.
+  void SetDevice(int index);
+  // Loads the frame's resources and builds it: preview, status bar and meter,
+  // the bar, half the size around its centre, then the camera start. False
+  // when the toolbar could not be made.
+  bool Create();
+
+  // --- state
+  camera_ui::CameraParam& Param() { return param_; }
+  int DeviceIndex() const { return device_index_; }
+  int BusyState() const { return busy_; }
+  void SetBusyState(int state) { busy_ = state; }
+  bool IsRecording() const { return recording_; }
+  bool IsReady() const { return pacer_.IsReady(); }
+  bool IsStarting() const { return starting_; }
+  CDSCameraPreviewWnd& Preview() { return *preview_; }
+  CSolidProgressBar& Meter() { return *meter_; }
+  QToolBar* CameraBar() const { return camera_bar_; }
+  camera_ui::VideoRecorder& Recorder() { return recorder_; }
+  camera_ui::SnapshotPacer& Pacer() { return pacer_; }
+  // Whether the camera runs and no command has it alone.
+  bool CameraIdle() const;
+
+  // --- handlers, reachable from tests as from their messages and commands
+  LRESULT OnCameraInit(WPARAM, LPARAM);
+  // The start wait is over: the preview starts and the settings are read.
+  void OnStartWaitOver();
+  LRESULT OnCameraUnInit(WPARAM, LPARAM);
+  LRESULT OnCameraSnapShot(WPARAM index, LPARAM);
+  LRESULT OnSnapThreadDone(WPARAM, LPARAM);
+  LRESULT OnFileSaved(const platform::Message& message);
+  LRESULT OnCameraReadParams(WPARAM, LPARAM);
+  LRESULT OnSaveConfigDlgClosed(WPARAM, LPARAM);
+  LRESULT OnFrameBrightness(WPARAM brightness, LPARAM);
+  LRESULT OnStatusText(WPARAM, LPARAM text);
+  LRESULT OnRecordWriteFailed(const platform::Message& message);
+
+  void OnCameraSnap();
+  void OnCameraRecord();
+  // The capture settings on their "Snap" (0) or "Video" (1) page.
+  void OnCaptureSettings(int page);
+  camera_ui::CSaveConfigDlg* CaptureSettingsDialog() const;
+  void OnVideoCut();
+  void OnVideoRestore();
+  void OnBin();
+  void OnFilter();
+  void OnCustomize();
+  void FitWindowToImage();
+
+  // --- snapshots and recording
+  void TakeSnapshot(const std::string& path);
+  void SaveSnapshot();
+  bool StartRecord(const std::string& path);
+  bool StopRecord();
+
+  bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
+  LRESULT WindowProc(const platform::Message& message) override;
+
+ protected:
+  bool OnClose() override;
+
+ private:
+  class OwnTimers;
+
+  bool OnCreate();
+  void PostCreate();
+  void UpdateToolbarPrompts();
+  std::optional<std::string> AskSnapshotPath();
+  std::optional<std::string> AskVideoPath();
+  void OnToggleToolbar();
+  void OnSnapConfig() { OnCaptureSettings(0); }
+  void OnVideoConfig() { OnCaptureSettings(1); }
+  void OnUpdateWhileRunning(ui::CommandUpdate& update);
+  void OnUpdateRecord(ui::CommandUpdate& update);
+  void OnUpdateVideoCut(ui::CommandUpdate& update);
+  // A recording that stops takes its frame count off the status bar.
+  void SetRecording(bool recording);
+  // Runs one of the library's dialogs ("Bin", "Filter") and gives its result.
+  int RunDeviceDialog(int (camera_ui::DSCameraCalls::*dialog)());
+
+  camera_ui::DSCameraCalls& calls_;
+  DSCameraFrameEnvironment environment_;
+  camera_ui::CameraParam param_;
+  int device_index_ = -1;
+  CDSCameraPreviewWnd* preview_ = nullptr;
+  CSolidProgressBar* meter_ = nullptr;
+  QToolBar* camera_bar_ = nullptr;
+  std::unique_ptr<camera_ui::RegionSelector> region_selector_;
+  std::unique_ptr<camera_ui::CaptureTimers> timers_;
+  QPointer<camera_ui::CSaveConfigDlg> capture_settings_;
+  int busy_ = 0;
+  bool recording_ = false;
+  bool starting_ = false;  // opened, waiting out the start wait
+  bool closing_ = false;
+  std::string shot_path_;
+  unsigned shot_file_type_ = 0;
+  camera_ui::VideoRecorder recorder_;
+  // Read by the snapshot thread before each shot.
+  std::atomic<bool> camera_running_{false};
+  // Last: its thread is joined before the rest goes.
+  camera_ui::SnapshotPacer pacer_;
+};
