@@ -23,43 +23,8 @@
 namespace camera_ui::test {
 namespace {
 
-// What a case works on. The answers it queues may run after it returned (a
-// snapshot asks for its file from a posted message): they keep a copy.
-struct Step {
-  UnplugHarness& harness;
-  CCameraFrame& frame;
-  const Moment& moment;
-  const QString& folder;
-};
-
-// A dialog run through the dialog service: while it is shown the camera goes
-// and the user answers.
-void ServiceDialog(const Step& s, UINT command) {
-  s.harness.Dialogs().AnswerModal([s](QDialog&) {
-    s.harness.PullOut(s.moment);
-    return s.moment.ok ? ui::IDOK : ui::IDCANCEL;
-  });
-  UnplugHarness::Click(s.frame, command);
-}
-
-// A file dialog asking where a snapshot or a video goes.
-void FileDialog(const Step& s, UINT command, const QString& name) {
-  s.harness.Dialogs().WhileNextShown([s] { s.harness.PullOut(s.moment); });
-  if (s.moment.ok)
-    s.harness.Dialogs().AnswerFile(s.folder + QLatin1Char('/') + name);
-  else
-    s.harness.Dialogs().CancelFile();
-  UnplugHarness::Click(s.frame, command);
-}
-
-// A dialog that stays open beside the window, shown by `command`.
-void ModelessDialog(const Step& s, UINT command, const std::function<QDialog*()>& dialog_of) {
-  UnplugHarness::Click(s.frame, command);
-  const QPointer<QDialog> dialog = dialog_of();
-  ASSERT_FALSE(dialog.isNull());
-  s.harness.PullOut(s.moment);
-  EXPECT_EQ(Press(dialog, s.moment.ok), !s.moment.after_close);
-}
+using Step = UnplugStep<CCameraFrame>;
+using Case = DialogCase<CCameraFrame>;
 
 // The property dialog on one of its pages.
 void PropertyPage(const Step& s, int page) {
@@ -90,12 +55,7 @@ void ExposurePopup(const Step& s) {
   }
 }
 
-struct DialogCase {
-  const char* name;
-  std::function<void(const Step&)> run;
-};
-
-const DialogCase kCases[] = {
+const Case kCases[] = {
     {"property, first page", [](const Step& s) { PropertyPage(s, 0); }},
     {"property, image adjust", [](const Step& s) { PropertyPage(s, 1); }},
     {"property, parameters", [](const Step& s) { PropertyPage(s, 2); }},
@@ -139,20 +99,7 @@ TEST(CameraUnplug, EveryDialogEndsWithTheWindowAndTheCameraIsClosed) {
                             [&] { return bus.OpenConnections() == 0; },
                         },
                         clock, [&] { clock.AdvanceMs(PollingDepartures::kIntervalMs); });
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString path = folder.path();
-  for (const DialogCase& c : kCases) {
-    for (const Moment& moment : kMoments) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << moment);
-      CCameraFrame* frame = harness.Open<CCameraFrame>();
-      ASSERT_NE(frame, nullptr);
-      const QPointer<QWidget> window = frame;
-      c.run(Step{harness, *frame, moment, path});
-      harness.ExpectGoneAndReleased(window);
-    }
-  }
-  EXPECT_TRUE(harness.Dialogs().AllAnswersUsed());
+  RunEveryCase(harness, kCases);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -25,10 +26,10 @@
 #include "app/program_windows.h"
 #include "app/qvview_app.h"
 #include "camera_ui/core/camera_calls.h"
-#include "camera_ui/listener/camera_listener.h"
 #include "camera_ui/core/camera_param.h"
-#include "camera_ui/listener/device_departures.h"
 #include "camera_ui/core/ds_camera_calls.h"
+#include "camera_ui/listener/camera_listener.h"
+#include "camera_ui/listener/device_departures.h"
 #include "imaging/widgets/start_page.h"
 #include "platform/clock.h"
 #include "program/camera_windows.h"
@@ -246,5 +247,77 @@ class UnplugHarness {
   PollingDepartures* departures_ = nullptr;  // the listener's, which the app owns
   bool started_ = false;
 };
+
+// What a case works on. The answers it queues may run after it returned (a
+// snapshot asks for its file from a posted message): they keep a copy.
+template <class Frame>
+struct UnplugStep {
+  UnplugHarness& harness;
+  Frame& frame;
+  const Moment& moment;
+  const QString& folder;
+};
+
+// A dialog run through the dialog service: while it is shown the camera goes
+// and the user answers.
+template <class Frame>
+void ServiceDialog(const UnplugStep<Frame>& s, UINT command) {
+  s.harness.Dialogs().AnswerModal([s](QDialog&) {
+    s.harness.PullOut(s.moment);
+    return s.moment.ok ? ui::IDOK : ui::IDCANCEL;
+  });
+  UnplugHarness::Click(s.frame, command);
+}
+
+// A file dialog asking where a snapshot or a video goes.
+template <class Frame>
+void FileDialog(const UnplugStep<Frame>& s, UINT command, const QString& name) {
+  s.harness.Dialogs().WhileNextShown([s] { s.harness.PullOut(s.moment); });
+  if (s.moment.ok)
+    s.harness.Dialogs().AnswerFile(s.folder + QLatin1Char('/') + name);
+  else
+    s.harness.Dialogs().CancelFile();
+  UnplugHarness::Click(s.frame, command);
+}
+
+// A dialog that stays open beside the window, shown by `command`.
+template <class Frame>
+void ModelessDialog(const UnplugStep<Frame>& s, UINT command,
+                    const std::function<QDialog*()>& dialog_of) {
+  UnplugHarness::Click(s.frame, command);
+  const QPointer<QDialog> dialog = dialog_of();
+  ASSERT_FALSE(dialog.isNull());
+  s.harness.PullOut(s.moment);
+  EXPECT_EQ(Press(dialog, s.moment.ok), !s.moment.after_close);
+}
+
+template <class Frame>
+struct DialogCase {
+  const char* name;
+  std::function<void(const UnplugStep<Frame>&)> run;
+};
+
+// Every case at every moment, each on a window of its own: the window goes
+// and the camera is released. `before_open` queues what opening asks.
+template <class Frame, size_t N>
+void RunEveryCase(
+    UnplugHarness& harness, const DialogCase<Frame> (&cases)[N],
+    const std::function<void()>& before_open = [] {}) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.path();
+  for (const DialogCase<Frame>& c : cases) {
+    for (const Moment& moment : kMoments) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << moment);
+      before_open();
+      Frame* frame = harness.Open<Frame>();
+      ASSERT_NE(frame, nullptr);
+      const QPointer<QWidget> window = frame;
+      c.run(UnplugStep<Frame>{harness, *frame, moment, path});
+      harness.ExpectGoneAndReleased(window);
+    }
+  }
+  EXPECT_TRUE(harness.Dialogs().AllAnswersUsed());
+}
 
 }  // namespace camera_ui::test

@@ -18,34 +18,8 @@
 namespace camera_ui::test {
 namespace {
 
-// What a case works on. The answers it queues may run after it returned (a
-// snapshot asks for its file from a posted message): they keep a copy.
-struct Step {
-  UnplugHarness& harness;
-  CDSCameraFrame& frame;
-  const Moment& moment;
-  const QString& folder;
-};
-
-// A dialog run through the dialog service: while it is shown the camera goes
-// and the user answers.
-void ServiceDialog(const Step& s, UINT command) {
-  s.harness.Dialogs().AnswerModal([s](QDialog&) {
-    s.harness.PullOut(s.moment);
-    return s.moment.ok ? ui::IDOK : ui::IDCANCEL;
-  });
-  UnplugHarness::Click(s.frame, command);
-}
-
-// A file dialog asking where a snapshot or a video goes.
-void FileDialog(const Step& s, UINT command, const QString& name) {
-  s.harness.Dialogs().WhileNextShown([s] { s.harness.PullOut(s.moment); });
-  if (s.moment.ok)
-    s.harness.Dialogs().AnswerFile(s.folder + QLatin1Char('/') + name);
-  else
-    s.harness.Dialogs().CancelFile();
-  UnplugHarness::Click(s.frame, command);
-}
+using Step = UnplugStep<CDSCameraFrame>;
+using Case = DialogCase<CDSCameraFrame>;
 
 // The library's own dialogs, "Bin" and "Filter".
 void LibraryDialog(const Step& s, UINT command) {
@@ -68,19 +42,11 @@ void LibraryDialog(const Step& s, UINT command) {
 
 // The capture settings, a dialog that stays open beside the window.
 void CaptureSettings(const Step& s) {
-  UnplugHarness::Click(s.frame, CDSCameraFrame::ID_SNAP_CONFIG);
-  const QPointer<QDialog> dialog = s.frame.CaptureSettingsDialog();
-  ASSERT_FALSE(dialog.isNull());
-  s.harness.PullOut(s.moment);
-  EXPECT_EQ(Press(dialog, s.moment.ok), !s.moment.after_close);
+  ModelessDialog(s, CDSCameraFrame::ID_SNAP_CONFIG,
+                 [&s] { return s.frame.CaptureSettingsDialog(); });
 }
 
-struct DialogCase {
-  const char* name;
-  std::function<void(const Step&)> run;
-};
-
-const DialogCase kCases[] = {
+const Case kCases[] = {
     {"capture settings", CaptureSettings},
     {"snapshot file",
      [](const Step& s) {
@@ -113,25 +79,13 @@ TEST(VideoDeviceUnplug, EveryDialogEndsWithTheWindowAndTheWebcamIsLetGo) {
                             [&] { return v4l2.OpenDescriptors() == 0 && v4l2.Mappings() == 0; },
                         },
                         clock, [] {});
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString path = folder.path();
-  for (const DialogCase& c : kCases) {
-    for (const Moment& moment : kMoments) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << moment);
-      // Every opening asks for the device: the lab webcam, the one pulled out.
-      harness.Dialogs().AnswerModal([](QDialog& dialog) {
-        static_cast<CSelectDSCameraDlg&>(dialog).Combo().setCurrentIndex(0);
-        return ui::IDOK;
-      });
-      CDSCameraFrame* frame = harness.Open<CDSCameraFrame>();
-      ASSERT_NE(frame, nullptr);
-      const QPointer<QWidget> window = frame;
-      c.run(Step{harness, *frame, moment, path});
-      harness.ExpectGoneAndReleased(window);
-    }
-  }
-  EXPECT_TRUE(harness.Dialogs().AllAnswersUsed());
+  // Every opening asks for the device: the lab webcam, the one pulled out.
+  RunEveryCase(harness, kCases, [&] {
+    harness.Dialogs().AnswerModal([](QDialog& dialog) {
+      static_cast<CSelectDSCameraDlg&>(dialog).Combo().setCurrentIndex(0);
+      return ui::IDOK;
+    });
+  });
 }
 
 }  // namespace
