@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "camera_api/qvvcamera.h"
+#include "camera_ui/capture/video_recorder.h"
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/preview_pipeline.h"
-#include "camera_ui/capture/video_recorder.h"
 #include "media/avi_file.h"
 #include "media/video_compressors.h"
 #include "sim/simulated_bus.h"

@@ -29,9 +29,9 @@
 
 #include "bench_photo.h"
 #include "folder_bench_main.h"
+#include "imaging/core/thumbnail_maker.h"
 #include "imaging/widgets/folder_tree.h"
 #include "imaging/widgets/thumbnail_list.h"
-#include "imaging/core/thumbnail_maker.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "camera_ui/core/camera_param.h"
 #include "camera_ui/capture/capture_file_name.h"
+#include "camera_ui/core/camera_param.h"
 
 namespace camera_ui {
 

@@ -7,12 +7,12 @@
 #include <QStandardPaths>
 
 #include "camera_ui/core/camera_calls.h"
-#include "camera_ui/widgets/camera_frame.h"
-#include "camera_ui/endpoint/camera_message_endpoint.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/white_balance.h"
+#include "camera_ui/endpoint/camera_message_endpoint.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/preview_surface.h"
-#include "camera_ui/core/white_balance.h"
 #include "camera_ui/widgets/white_balance_wizard_dlg.h"
 #include "platform/clock.h"
 #include "ui/framework/command_map.h"

@@ -2,11 +2,11 @@
 // the camera, and the camera's settings read back into the record (each sent
 // back normalised, so the camera holds what the pages show).
 #include "camera_ui/core/camera_calls.h"
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
 #include "camera_ui/core/exposure_steps.h"
 #include "camera_ui/core/gain_tables.h"
 #include "camera_ui/core/slider_conversions.h"
+#include "camera_ui/widgets/camera_frame.h"
 
 using namespace camera_ui;
 

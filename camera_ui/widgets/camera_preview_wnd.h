@@ -8,8 +8,8 @@
 
 #include "camera_ui/core/camera_param.h"
 #include "camera_ui/core/preview_pipeline.h"
-#include "camera_ui/widgets/preview_wnd_base.h"
 #include "camera_ui/core/white_balance.h"
+#include "camera_ui/widgets/preview_wnd_base.h"
 
 namespace camera_ui {
 class CameraCalls;

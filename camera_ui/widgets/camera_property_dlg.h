@@ -8,8 +8,8 @@
 // WM_PROPERTY_DLG_CLOSED.
 #pragma once
 
-#include "camera_ui/widgets/camera_dialog_base.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_dialog_base.h"
 #include "ui/framework/message_window.h"
 
 class QTabWidget;

@@ -1,11 +1,11 @@
 #include "camera_ui/widgets/capture_area.h"
 
+#include "camera_ui/capture/capture_file_name.h"
 #include "camera_ui/core/camera_calls.h"
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/capture_dialogs.h"
-#include "camera_ui/capture/capture_file_name.h"
 #include "camera_ui/widgets/progress_dlg.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"

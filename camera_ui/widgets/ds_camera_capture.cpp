@@ -5,10 +5,10 @@
 #include <QToolBar>
 #include <cerrno>
 
-#include "camera_ui/core/camera_messages.h"
-#include "camera_ui/widgets/capture_dialogs.h"
 #include "camera_ui/capture/capture_file_name.h"
+#include "camera_ui/core/camera_messages.h"
 #include "camera_ui/core/ds_camera_calls.h"
+#include "camera_ui/widgets/capture_dialogs.h"
 #include "camera_ui/widgets/ds_camera_frame.h"
 #include "camera_ui/widgets/ds_camera_preview_wnd.h"
 #include "camera_ui/widgets/progress_dlg.h"

@@ -17,10 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "camera_ui/core/camera_param.h"
-#include "camera_ui/widgets/capture_timers.h"
 #include "camera_ui/capture/snapshot_pacer.h"
 #include "camera_ui/capture/video_recorder.h"
+#include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/capture_timers.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/view.h"
 

@@ -4,8 +4,8 @@
 // surface stays where it is, showing the last picture.
 #pragma once
 
-#include "camera_ui/widgets/control_static.h"
 #include "camera_ui/core/ds_preview_grabber.h"
+#include "camera_ui/widgets/control_static.h"
 #include "camera_ui/widgets/preview_wnd_base.h"
 
 namespace camera_ui {

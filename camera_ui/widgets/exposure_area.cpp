@@ -4,8 +4,8 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/exposure_popup.h"
 #include "camera_ui/widgets/long_exposure_popup.h"

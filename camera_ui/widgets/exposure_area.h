@@ -11,8 +11,8 @@
 #include <QRect>
 #include <memory>
 
-#include "camera_ui/widgets/camera_frame_extension.h"
 #include "camera_ui/core/exposure_control.h"
+#include "camera_ui/widgets/camera_frame_extension.h"
 
 class CExposurePopupBase;
 

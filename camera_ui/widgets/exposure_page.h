@@ -10,8 +10,8 @@
 // steps.
 #pragma once
 
-#include "camera_ui/widgets/camera_page.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_page.h"
 
 class CExposureTimeCtrl;
 class QGridLayout;

@@ -15,8 +15,8 @@
 #include <QPoint>
 #include <QRect>
 
-#include "camera_ui/widgets/camera_dialog_base.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_dialog_base.h"
 #include "ui/framework/message_window.h"
 
 class CExposureTimeCtrl;

@@ -10,8 +10,8 @@
 // when it loses the focus.
 #pragma once
 
-#include "camera_ui/widgets/camera_page.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_page.h"
 
 namespace camera_ui {
 

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "camera_ui/widgets/camera_page.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_page.h"
 
 namespace ui {
 class CHandleComboBox;

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "camera_ui/widgets/camera_dialog_base.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_dialog_base.h"
 #include "media/compressor_list.h"
 
 class QPushButton;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "camera_ui/widgets/camera_page.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_page.h"
 
 namespace ui {
 class CNumberEdit;

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "camera_ui/widgets/camera_page.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_page.h"
 #include "media/compressor_list.h"
 
 namespace ui {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "camera_ui/widgets/bitmap_button.h"
 #include "camera_ui/core/camera_calls.h"
+#include "camera_ui/widgets/bitmap_button.h"
 #include "camera_ui/widgets/preview_surface.h"
 #include "ui/controls/dialog_controls.h"
 #include "ui/resources/artwork.h"

@@ -5,6 +5,7 @@
 
 #include "imagekit/ximajpg.h"
 #include "imaging/core/command_ids.h"
+#include "imaging/core/worker_commands.h"
 #include "imaging/dialogs/colorize_dlg.h"
 #include "imaging/dialogs/combine_dlg.h"
 #include "imaging/dialogs/decrease_bpp_dlg.h"
@@ -20,7 +21,6 @@
 #include "imaging/dialogs/skew_dlg.h"
 #include "imaging/dialogs/threshold_dlg.h"
 #include "imaging/widgets/qvview_doc.h"
-#include "imaging/core/worker_commands.h"
 #include "ui/framework/dialog_service.h"
 
 namespace imaging {

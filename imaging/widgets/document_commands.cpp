@@ -7,8 +7,8 @@
 
 #include "imagekit/ximage.h"
 #include "imaging/core/command_rules.h"
-#include "imaging/widgets/qvview_doc.h"
 #include "imaging/core/worker_commands.h"
+#include "imaging/widgets/qvview_doc.h"
 #include "ui/framework/command_target.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/view.h"

@@ -8,8 +8,8 @@
 
 #include "imagekit/xiofile.h"
 #include "imagekit/xmemfile.h"
-#include "imaging/widgets/escape_key_watch.h"
 #include "imaging/core/page_hand_over.h"
+#include "imaging/widgets/escape_key_watch.h"
 #include "imaging/widgets/qvview_doc.h"
 #include "platform/clock.h"
 #include "ui/framework/dialog_service.h"

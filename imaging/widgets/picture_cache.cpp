@@ -76,7 +76,8 @@ void PictureCache::Attach(const CxImage& image, std::uint64_t generation) {
       Reset();
       return;
     }
-    band.image = QImage(band.memory.data(), width_, rows, static_cast<qsizetype>(row_bytes), format);
+    band.image =
+        QImage(band.memory.data(), width_, rows, static_cast<qsizetype>(row_bytes), format);
     bands_.push_back(std::move(band));
   }
   chunk_ready_.assign(static_cast<std::size_t>((height_ + kChunkRows - 1) / kChunkRows), false);

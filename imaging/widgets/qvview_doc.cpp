@@ -4,10 +4,10 @@
 #include <new>
 
 #include "imagekit/ximage.h"
+#include "imaging/core/page_hand_over.h"
 #include "imaging/widgets/document_commands.h"
 #include "imaging/widgets/escape_key_watch.h"
 #include "imaging/widgets/image_file_types.h"
-#include "imaging/core/page_hand_over.h"
 #include "measure/qv_measure.h"
 #include "ui/framework/command_map.h"
 #include "ui/framework/dialog_service.h"

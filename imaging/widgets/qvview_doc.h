@@ -27,13 +27,13 @@
 #include "imagekit/ximajpg.h"
 #include "imaging/core/command_rules.h"
 #include "imaging/core/document_tables.h"
-#include "imaging/widgets/image_document.h"
 #include "imaging/core/image_histogram.h"
 #include "imaging/core/image_worker.h"
-#include "imaging/widgets/imaging_host.h"
 #include "imaging/core/selection_polygon.h"
 #include "imaging/core/stopwatch.h"
 #include "imaging/core/undo_ring.h"
+#include "imaging/widgets/image_document.h"
+#include "imaging/widgets/imaging_host.h"
 #include "ui/framework/document.h"
 
 class CQvMeasure;

@@ -20,10 +20,10 @@
 #include <QRect>
 #include <cstdint>
 
-#include "imaging/widgets/picture_cache.h"
-#include "imaging/widgets/ruler_host.h"
 #include "imaging/core/selection_polygon.h"
 #include "imaging/core/view_geometry.h"
+#include "imaging/widgets/picture_cache.h"
+#include "imaging/widgets/ruler_host.h"
 #include "ui/framework/rect_tracker.h"
 #include "ui/framework/scroll_view.h"
 

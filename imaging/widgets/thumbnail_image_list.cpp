@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "imagekit/qt/ximage_qt.h"
-#include "imaging/widgets/image_file_types.h"
 #include "imaging/core/thumbnail_maker.h"
 #include "imaging/core/video_frames.h"
+#include "imaging/widgets/image_file_types.h"
 #include "ui/resources/artwork.h"
 
 namespace imaging {

@@ -6,14 +6,14 @@
 #include <QMenu>
 
 #include "imagekit/qt/ximage_qt.h"
+#include "imaging/core/thumbnail_pool.h"
+#include "imaging/core/video_frames.h"
 #include "imaging/widgets/folder_messages.h"
 #include "imaging/widgets/folder_tree.h"
 #include "imaging/widgets/image_file_types.h"
 #include "imaging/widgets/imaging_host.h"
 #include "imaging/widgets/shell_file_op.h"
 #include "imaging/widgets/thumbnail_list_window.h"
-#include "imaging/core/thumbnail_pool.h"
-#include "imaging/core/video_frames.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/dialog_service.h"
 #include "ui/framework/frame_window.h"

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/widgets/start_page.h"
 #include "imaging/core/thumbnail_cache.h"
-#include "imaging/widgets/thumbnail_image_list.h"
 #include "imaging/core/thumbnail_maker.h"
+#include "imaging/widgets/start_page.h"
+#include "imaging/widgets/thumbnail_image_list.h"
 #include "ui/framework/message_window.h"
 
 class QWidget;

@@ -10,10 +10,10 @@
 
 #include "imagekit/qt/ximage_qt.h"
 #include "imaging/core/command_ids.h"
+#include "imaging/core/zoom_steps.h"
 #include "imaging/widgets/document_commands.h"
 #include "imaging/widgets/qvview_doc.h"
 #include "imaging/widgets/start_page.h"
-#include "imaging/core/zoom_steps.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/command_target.h"
 #include "ui/framework/dialog_service.h"

@@ -11,10 +11,10 @@
 
 #include "camera_api/qvvcamera.h"
 #include "camera_ui/core/camera_calls.h"
+#include "camera_ui/core/white_balance.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/preview_surface.h"
 #include "camera_ui/widgets/region_selector.h"
-#include "camera_ui/core/white_balance.h"
 #include "sim/simulated_bus.h"
 #include "sim/xav_model.h"
 #include "tests/camera_ui/test_clock.h"

@@ -11,14 +11,14 @@
 #include <QProcess>
 #include <optional>
 
-#include "camera_ui/widgets/balance_commands.h"
 #include "camera_ui/core/bayer.h"
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/white_balance.h"
+#include "camera_ui/widgets/balance_commands.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/preview_surface.h"
 #include "camera_ui/widgets/region_selector.h"
-#include "camera_ui/core/white_balance.h"
 #include "platform/paths.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/test_clock.h"

@@ -16,8 +16,8 @@
 #include <optional>
 
 #include "camera_ui/core/camera_calls.h"
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/preview_surface.h"
 #include "camera_ui/widgets/region_selector.h"

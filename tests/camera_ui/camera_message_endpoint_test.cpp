@@ -12,8 +12,8 @@
 #include <future>
 #include <thread>
 
-#include "camera_ui/endpoint/camera_message_endpoint.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/endpoint/camera_message_endpoint.h"
 #include "platform/message_queue.h"
 #include "tests/ui/gui_test_util.h"
 

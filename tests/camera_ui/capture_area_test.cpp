@@ -20,8 +20,8 @@
 #include <map>
 
 #include "camera_api/qvvcamera.h"
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/progress_dlg.h"
 #include "platform/ini_file.h"

@@ -14,11 +14,11 @@
 #include <memory>
 #include <vector>
 
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/exposure_steps.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/exposure_area.h"
 #include "camera_ui/widgets/exposure_popup.h"
-#include "camera_ui/core/exposure_steps.h"
 #include "camera_ui/widgets/exposure_time_ctrl.h"
 #include "camera_ui/widgets/long_exposure_popup.h"
 #include "camera_ui/widgets/time_field_edit.h"

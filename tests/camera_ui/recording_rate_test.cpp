@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "camera_ui/capture/video_recorder.h"
 #include "camera_ui/core/camera_messages.h"
 #include "camera_ui/core/ds_preview_grabber.h"
 #include "camera_ui/core/preview_pipeline.h"
-#include "camera_ui/capture/video_recorder.h"
 #include "platform/message_queue.h"
 #include "tests/camera_ui/fake_camera_calls.h"
 #include "tests/camera_ui/fake_ds_camera_calls.h"

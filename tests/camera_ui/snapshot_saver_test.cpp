@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/preview_pipeline.h"
 #include "tests/camera_ui/fake_camera_calls.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "algorithms/algorithm_pictures.h"
-#include "imaging/core/algorithm_commands.h"
 #include "imaging/algorithms/effect_random.h"
+#include "imaging/core/algorithm_commands.h"
 #include "imaging/core/command_ids.h"
 #include "imaging/core/worker_commands.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <set>
 
-#include "imaging/core/algorithm_commands.h"
 #include "imaging/algorithms/dialog_values.h"
+#include "imaging/core/algorithm_commands.h"
 #include "imaging/core/command_ids.h"
 #include "imaging/core/histogram_commands.h"
 #include "imaging/core/kit_commands.h"
