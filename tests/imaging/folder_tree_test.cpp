@@ -154,7 +154,9 @@ TEST_F(FolderTreeTest, AHugeFolderIsListedOffTheUserInterfaceThread) {
   QSignalSpy loaded(&tree.Model(), &QFileSystemModel::directoryLoaded);
   tree.expand(index);
   EXPECT_EQ(tree.Model().rowCount(index), 0);
-  ASSERT_TRUE(PumpUntil([&] { return tree.Model().rowCount(index) == kFolders; }));
+  // Only a guard against a hang: on a machine busy with other tests the
+  // model's own thread takes more than the usual ten seconds for the listing.
+  ASSERT_TRUE(PumpUntil([&] { return tree.Model().rowCount(index) == kFolders; }, 60000));
   bool heard = false;
   for (const QList<QVariant>& signal : loaded)
     heard = heard || signal.at(0).toString() == huge;
