@@ -23,14 +23,14 @@
 #include "camera_ui/core/crop_region.h"
 #include "camera_ui/core/display_sink.h"
 #include "camera_ui/core/frame_rate_meter.h"
-#include "camera_ui/widgets/preview_video.h"
+#include "camera_ui/core/preview_source.h"
 #include "platform/messages.h"
 
 namespace camera_ui {
 
 class DSCameraCalls;
 
-class DSPreviewGrabber final : public PreviewVideo {
+class DSPreviewGrabber final : public PreviewSource {
  public:
   enum RunState : std::uint8_t {
     kRunning = 0,
@@ -56,7 +56,7 @@ class DSPreviewGrabber final : public PreviewVideo {
   // The text before the frame count in the recording's status text.
   void SetFrameCountLabel(std::string label);
   // The recording the frames go to (null: none); not used after the call.
-  void SetRecorder(FrameRecorder* recorder);
+  void SetRecorder(FrameRecorder* recorder) override;
 
   // Only when stopped: reads the frame size, allocates the buffers, shows the
   // whole image and starts the thread. False (and still stopped) when the
@@ -82,12 +82,12 @@ class DSPreviewGrabber final : public PreviewVideo {
   // Frames per second between the last two frames (0 before the second),
   // and over about the last second (what a recording starts with).
   float FrameRate() const { return rate_.Latest(); }
-  float AverageFrameRate() const { return rate_.Average(); }
+  float AverageFrameRate() const override { return rate_.Average(); }
   // Frames fetched (and shown, recorded and kept for snapshots) since the
   // buffers were made.
   std::uint64_t FramesGrabbed() const { return grabbed_.load(); }
 
-  // --- PreviewVideo
+  // --- PreviewSource
   bool IsRunning() const override { return GetRunState() == kRunning; }
   int ImageWidth() const override { return width_; }
   int ImageHeight() const override { return height_; }

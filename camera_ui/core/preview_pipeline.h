@@ -26,7 +26,7 @@
 #include "camera_ui/core/display_sink.h"
 #include "camera_ui/core/frame_hand_over.h"
 #include "camera_ui/core/frame_rate_meter.h"
-#include "camera_ui/widgets/preview_video.h"
+#include "camera_ui/core/preview_source.h"
 #include "platform/event.h"
 #include "platform/messages.h"
 
@@ -39,7 +39,7 @@ class CameraCalls;
 // frame (header and 16-bit samples) or what the driver writes when it decodes.
 std::size_t PreviewBufferBytes(int type, int width, int height);
 
-class PreviewPipeline final : public PreviewVideo {
+class PreviewPipeline final : public PreviewSource {
  public:
   enum RunState : std::uint8_t {
     kRunning = 0,
@@ -105,9 +105,9 @@ class PreviewPipeline final : public PreviewVideo {
   // Frames per second between the last two frames (0 before the second),
   // and over about the last second (what a recording starts with).
   float FrameRate() const { return rate_.Latest(); }
-  float AverageFrameRate() const { return rate_.Average(); }
+  float AverageFrameRate() const override { return rate_.Average(); }
 
-  // --- PreviewVideo: running (not paused), the image size and the crop
+  // --- PreviewSource: running (not paused), the image size and the crop
   bool IsRunning() const override { return GetRunState() == kRunning; }
   int ImageWidth() const override { return width_; }
   int ImageHeight() const override { return height_; }
@@ -127,7 +127,7 @@ class PreviewPipeline final : public PreviewVideo {
 
   // --- a recording, and another sink while a dialog shows the live image
   // (null: none / the window's own). Neither is used after the call returns.
-  void SetRecorder(FrameRecorder* recorder);
+  void SetRecorder(FrameRecorder* recorder) override;
   void RedirectDisplay(DisplaySink* sink);
 
   // The raw frame the display thread took last; read it only while the

@@ -33,6 +33,7 @@ class CCameraPreviewWnd : public CPreviewWndBase {
   void StopThreads() { pipeline_.StopThreads(); }
 
   camera_ui::PreviewPipeline& Pipeline() { return pipeline_; }
+  camera_ui::PreviewSource& Source() override { return pipeline_; }
 
   // The white balance from a region the user selects over the surface: the
   // threads stop, the region of the last frame shown gives the gains, which
@@ -42,9 +43,6 @@ class CCameraPreviewWnd : public CPreviewWndBase {
   std::optional<camera_ui::WhiteBalanceGains> AreaWhiteBalance();
 
   void SetCrossHair(bool show, COLORREF colour);
-
- protected:
-  camera_ui::PreviewVideo& Video() override { return pipeline_; }
 
  private:
   camera_ui::CameraCalls& calls_;

@@ -31,9 +31,9 @@ class CDSCameraPreviewWnd : public CPreviewWndBase {
   void StopThread() { grabber_.StopThread(); }
 
   camera_ui::DSPreviewGrabber& Grabber() { return grabber_; }
+  camera_ui::PreviewSource& Source() override { return grabber_; }
 
  protected:
-  camera_ui::PreviewVideo& Video() override { return grabber_; }
   void LayoutStopped() override;
 
  private:

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "camera_ui/core/preview_source.h"
 #include "camera_ui/widgets/preview_surface.h"
-#include "camera_ui/widgets/preview_video.h"
 #include "camera_ui/widgets/region_selector.h"
 #include "ui/framework/window_messages.h"
 
@@ -32,7 +32,7 @@ std::optional<camera_ui::SurfaceSelection> CPreviewWndBase::SelectOverSurface() 
 }
 
 bool CPreviewWndBase::VideoCut() {
-  camera_ui::PreviewVideo& video = Video();
+  camera_ui::PreviewSource& video = Source();
   if (!video.IsRunning())
     return video.CropActive();
   const std::optional<camera_ui::SurfaceSelection> selection = SelectOverSurface();
@@ -48,7 +48,7 @@ bool CPreviewWndBase::VideoCut() {
 }
 
 void CPreviewWndBase::VideoRestore() {
-  camera_ui::PreviewVideo& video = Video();
+  camera_ui::PreviewSource& video = Source();
   if (!video.IsRunning())
     return;
   video.RestoreCrop();
@@ -60,7 +60,7 @@ void CPreviewWndBase::FitDisplayRect() {
 }
 
 void CPreviewWndBase::Layout(const QSize& size) {
-  camera_ui::PreviewVideo& video = Video();
+  camera_ui::PreviewSource& video = Source();
   if (!video.IsRunning()) {
     LayoutStopped();
     return;

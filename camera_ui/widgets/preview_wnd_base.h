@@ -19,7 +19,7 @@
 class PreviewSurface;
 
 namespace camera_ui {
-class PreviewVideo;
+class PreviewSource;
 class RegionSelector;
 }  // namespace camera_ui
 
@@ -38,6 +38,8 @@ class CPreviewWndBase : public QWidget, public ui::MessageWindow {
   void SetRegionSelector(camera_ui::RegionSelector* selector) { region_selector_ = selector; }
 
   PreviewSurface& Surface() { return *surface_; }
+  // The live video the window shows.
+  virtual camera_ui::PreviewSource& Source() = 0;
 
   // Asks for a rectangle over the surface and crops the image to it (scaled
   // to image pixels, widened to a multiple of 4 by 2). Returns whether a crop
@@ -53,8 +55,6 @@ class CPreviewWndBase : public QWidget, public ui::MessageWindow {
   LRESULT WindowProc(const platform::Message& message) override;
 
  protected:
-  // The video the window shows.
-  virtual camera_ui::PreviewVideo& Video() = 0;
   // While the video does not run: the USB window hides the surface, the
   // video-device window keeps it where it is and shows it.
   virtual void LayoutStopped();
