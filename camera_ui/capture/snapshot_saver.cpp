@@ -1,10 +1,6 @@
 #include "camera_ui/capture/snapshot_saver.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <system_error>
 #include <vector>
 
 #include "camera_ui/core/camera_calls.h"
@@ -16,28 +12,72 @@ namespace {
 
 // The drivers capture raw files at their full data width, in speed mode 1.
 constexpr int kCaptureSpeedMode = 1;
+// Fine mode of long-exposure snapshots: speed mode and analog gain.
+constexpr int kFineSpeedMode = 3;
+constexpr int kFineGain = 171;
+
+// Models whose long-exposure shots are written at once, with a "Wait a
+// moment!" dialog over the frame: their drivers wait out the exposure
+// themselves.
+bool WritesLongExposureAtOnce(int type) {
+  if (type < 9 || type > 37)
+    return true;
+  switch (type) {
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 34:
+    case 35:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Models whose long exposures need no wait: their drivers return the frame
+// when it is there.
+bool WaitsOwnExposure(int type) {
+  return type == 36 || type == 37;
+}
 
 }  // namespace
 
-std::string SystemReason(int error) {
-  return error != 0 ? std::generic_category().message(error) : std::string();
+ShotWait SnapshotSaver::PrepareShot(const CameraParam& param) {
+  if (!param.bLongExposure || WaitsOwnExposure(param.nType))
+    return {};
+  // The exposure under way restarts, so the frame written is a whole one.
+  pipeline_.StopThreads();
+  pipeline_.StartThreads();
+  pipeline_.SetSkipNext();
+  unsigned exposure_ms = 0;
+  calls_.GetExposureTime(exposure_ms);
+  return {WritesLongExposureAtOnce(param.nType), exposure_ms};
 }
 
-std::optional<std::string> FolderWriteProblem(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0)
-    return SystemReason(errno);
-  if (!S_ISDIR(info.st_mode))
-    return SystemReason(ENOTDIR);
-  if (::access(folder.c_str(), W_OK) != 0)
-    return SystemReason(errno);
-  return std::nullopt;
-}
-
-bool FolderWritable(const std::string& path) {
-  return !FolderWriteProblem(path);
+SnapshotOutcome SnapshotSaver::SaveFine(const std::string& path, const CameraParam& param) {
+  unsigned exposure_ms = 0;
+  std::uint16_t gain = 0;
+  std::uint8_t speed_mode = 0;
+  calls_.GetExposureTime(exposure_ms);
+  calls_.GetAnalogGain(gain);
+  calls_.GetSpeedMode(speed_mode);
+  calls_.SetSpeedMode(kFineSpeedMode);
+  calls_.SetAnalogGain(kFineGain);
+  calls_.SetExposureTime(exposure_ms);
+  SnapshotOutcome outcome = Save(path, param);
+  calls_.SetSpeedMode(speed_mode);
+  calls_.SetAnalogGain(gain);
+  calls_.SetExposureTime(exposure_ms);
+  return outcome;
 }
 
 SnapshotOutcome SnapshotSaver::Save(const std::string& path, const CameraParam& param) {

@@ -1,52 +1,37 @@
-// Writes one snapshot of a camera window, on the window's thread, the way the
-// camera model wants it: the crop or the whole of the last decoded frame
+// Writes one snapshot of a USB camera window, on the window's thread, the way
+// the camera model wants it: the crop or the whole of the last decoded frame
 // through the camera library, or a capture of the driver's own (the preview's
-// threads stop around it, since the capture reads the camera itself). The
-// file is checked before it counts as written: what is reported exists.
+// threads stop around it, since the capture reads the camera itself). Before
+// the shot a long exposure under way is restarted, so the frame written is a
+// whole one; the fine mode takes its own speed mode and gain for the write.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
-#include "camera_ui/capture/capture_file_name.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/capture/capture_file_name.h"
+#include "camera_ui/capture/snapshot_camera.h"
 
 namespace camera_ui {
 
 class CameraCalls;
 class PreviewPipeline;
 
-struct SnapshotOutcome {
-  enum Result {
-    kWritten,
-    kFolderNotWritable,  // missing or read-only folder
-    kNotRunning,         // the preview was stopped
-    kNoFrame,            // nothing decoded yet
-    kNoWriter,           // the model writes no snapshots
-    kWriteFailed,        // the writer failed or left no file
-  };
-  Result result = kWriteFailed;
-  // The file written (its extension may be the driver's own), or the file
-  // that was meant.
-  std::string path;
-  // Why the folder could not take it or the write failed, as the system
-  // said (empty when it said nothing).
-  std::string reason;
-
-  bool Written() const { return result == kWritten; }
-};
-
-class SnapshotSaver {
+class SnapshotSaver final : public SnapshotCamera {
  public:
   // The calls and the pipeline outlive the saver.
   SnapshotSaver(CameraCalls& calls, PreviewPipeline& pipeline)
       : calls_(calls), pipeline_(pipeline) {}
 
+  ShotWait PrepareShot(const CameraParam& param) override;
   // Writes the snapshot at `path` (the driver's captures take the path
   // without its extension and add their own) as param.Snap.uiFiletype.
-  SnapshotOutcome Save(const std::string& path, const CameraParam& param);
+  SnapshotOutcome Save(const std::string& path, const CameraParam& param) override;
+  // Speed mode 3 and gain 171 at the exposure read for the write; the
+  // camera's own settings come back afterwards.
+  SnapshotOutcome SaveFine(const std::string& path, const CameraParam& param) override;
 
  private:
   // `frame` is the snapshot copy of the last decoded frame.
@@ -61,13 +46,5 @@ class SnapshotSaver {
   CameraCalls& calls_;
   PreviewPipeline& pipeline_;
 };
-
-// Why no file can be made in the folder of a path (missing, not a folder, not
-// writable), as the system says it; nothing when files can be made there.
-std::optional<std::string> FolderWriteProblem(const std::string& path);
-// The system's text for an errno value; empty for 0.
-std::string SystemReason(int error);
-// Whether the folder of a path exists and files can be made in it.
-bool FolderWritable(const std::string& path);
 
 }  // namespace camera_ui

@@ -11,13 +11,14 @@
 #include "camera_ui/core/back_correction.h"
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/camera_catalogue.h"
-#include "camera_ui/core/camera_messages.h"
-#include "camera_ui/core/capture_folder.h"
-#include "camera_ui/core/frame_geometry.h"
 #include "camera_ui/widgets/camera_frame_layout.h"
+#include "camera_ui/core/camera_messages.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/camera_settings.h"
+#include "camera_ui/core/capture_folder.h"
+#include "camera_ui/core/frame_geometry.h"
 #include "camera_ui/widgets/region_selector.h"
+#include "camera_ui/capture/snapshot_saver.h"
 #include "camera_ui/widgets/solid_progress_bar.h"
 #include "platform/clock.h"
 #include "ui/controls/sys_colors.h"
@@ -59,7 +60,7 @@ CCameraFrame::CCameraFrame(CameraCalls& calls, CameraFrameEnvironment environmen
 }
 
 CCameraFrame::~CCameraFrame() {
-  extensions_.clear();
+  extensions_.Clear();
   if (preview_ != nullptr) {
     // A frame that goes without closing still lets go of the camera.
     if (param_.nState == kCameraRunning) {
@@ -92,6 +93,18 @@ QString CCameraFrame::DefaultSavePath() const {
   return environment_.default_save_path ? environment_.default_save_path() : QString();
 }
 
+CPreviewWndBase& CCameraFrame::CapturePreview() {
+  return *preview_;
+}
+
+std::unique_ptr<SnapshotCamera> CCameraFrame::MakeSnapshotCamera() {
+  return std::make_unique<SnapshotSaver>(calls_, preview_->Pipeline());
+}
+
+std::string CCameraFrame::CaptureFolder(CaptureKind) const {
+  return DefaultSavePath().toStdString();
+}
+
 bool CCameraFrame::CameraIdle() const {
   return param_.nState == kCameraRunning && busy_ == kIdle;
 }
@@ -117,7 +130,7 @@ bool CCameraFrame::OnCreate() {
   move(before.center() - QPoint(width() / 2, height() / 2));
   for (const auto& make : environment_.parts.extensions) {
     if (auto extension = make(*this))
-      extensions_.push_back(std::move(extension));
+      extensions_.Add(std::move(extension));
   }
   PostCreate();
   return true;
@@ -168,17 +181,9 @@ LRESULT CCameraFrame::WindowProc(const platform::Message& message) {
   // once, not from the next camera start.
   if (message.msg == WM_PROPERTY_DLG_CLOSED)
     ApplyBackCorrectionSwitch();
-  if (auto result = DispatchToExtensions(message))
+  if (auto result = extensions_.OnMessage(message))
     return *result;
   return ui::FrameWindow::WindowProc(message);
-}
-
-std::optional<LRESULT> CCameraFrame::DispatchToExtensions(const platform::Message& message) {
-  for (const auto& extension : extensions_) {
-    if (auto result = extension->OnMessage(message))
-      return result;
-  }
-  return std::nullopt;
 }
 
 LRESULT CCameraFrame::OnCameraInit(WPARAM back_correction_on, LPARAM) {
@@ -389,7 +394,7 @@ void CCameraFrame::moveEvent(QMoveEvent* event) {
   ui::FrameWindow::moveEvent(event);
   platform::Message moved;
   moved.msg = WM_MOVE;
-  DispatchToExtensions(moved);
+  extensions_.OnMessage(moved);
 }
 
 void CCameraFrame::UpdateToolbarPrompts() {
@@ -452,20 +457,9 @@ bool CCameraFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
           .OnUpdate(ID_BLACK_BALANCE, &CCameraFrame::OnUpdateAreaCommand);
   if (map.Dispatch(*this, id, update))
     return true;
-  for (const auto& extension : extensions_) {
-    if (extension->OnCmdMsg(id, update))
-      return true;
-  }
+  if (extensions_.OnCmdMsg(id, update))
+    return true;
   return ui::FrameWindow::OnCmdMsg(id, update);
-}
-
-bool CCameraFrame::ExtensionHandles(UINT command) {
-  ui::CommandUpdate probe(command, ui::CommandUpdate::Kind::kProbe);
-  for (const auto& extension : extensions_) {
-    if (extension->OnCmdMsg(command, &probe))
-      return true;
-  }
-  return false;
 }
 
 void CCameraFrame::OnUpdateWhileRunning(ui::CommandUpdate& update) {
@@ -474,7 +468,7 @@ void CCameraFrame::OnUpdateWhileRunning(ui::CommandUpdate& update) {
 
 void CCameraFrame::OnUpdateAreaCommand(ui::CommandUpdate& update) {
   const UINT id = update.Id();
-  bool enable = param_.nState == kCameraRunning && ExtensionHandles(id);
+  bool enable = param_.nState == kCameraRunning && extensions_.Handles(id);
   if (id == ID_QUICK_BLACK_BALANCE || id == ID_BLACK_BALANCE)
     enable = enable && param_.bBlackBalance != 0;
   update.Enable(enable);

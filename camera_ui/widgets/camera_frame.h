@@ -16,8 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "camera_ui/core/camera_param.h"
 #include "camera_ui/widgets/camera_frame_extension.h"
+#include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/capture_host.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/view.h"
 
@@ -41,7 +42,7 @@ struct CameraFrameEnvironment {
   camera_ui::CameraFrameParts parts;
 };
 
-class CCameraFrame : public ui::FrameWindow {
+class CCameraFrame : public ui::FrameWindow, public camera_ui::CaptureHost {
  public:
   static constexpr UINT kFrameResource = 128;
   static constexpr UINT kToolBar = 171;
@@ -86,18 +87,18 @@ class CCameraFrame : public ui::FrameWindow {
   bool Create();
 
   // --- what the frame's areas share
-  camera_ui::CameraParam& Param() { return param_; }
+  camera_ui::CameraParam& Param() override { return param_; }
   camera_ui::CameraCalls& Calls() { return calls_; }
   CCameraPreviewWnd& Preview() { return *preview_; }
   CSolidProgressBar& Meter() { return *meter_; }
   QToolBar* CameraBar() const { return camera_bar_; }
-  int BusyState() const { return busy_; }
-  void SetBusyState(int state) { busy_ = state; }
-  bool IsRecording() const { return recording_; }
+  int BusyState() const override { return busy_; }
+  void SetBusyState(int state) override { busy_ = state; }
+  bool IsRecording() const override { return recording_; }
   // A recording that stops takes its frame count off the status bar.
-  void SetRecording(bool recording);
+  void SetRecording(bool recording) override;
   bool IsFullScreen() const { return full_screen_; }
-  HWND MainWindow() const { return environment_.main_window; }
+  HWND MainWindow() const override { return environment_.main_window; }
   QString DefaultSavePath() const;
   ui::Profile* Profile() const { return environment_.profile; }
   // The open property dialog (its area sets it), for the Property button's check.
@@ -106,11 +107,19 @@ class CCameraFrame : public ui::FrameWindow {
   // Whether the camera runs and the busy state lets a command have it alone.
   bool CameraIdle() const;
   // The prompts of Snap, Record and Exposure after a busy-state change.
-  void UpdateToolbarPrompts();
+  void UpdateToolbarPrompts() override;
+
+  // --- CaptureHost: snapshots through the camera library, named captures in
+  // the program's save folder, the save dialogs opened there; a shot that
+  // wrote nothing is still reported, a recording keeps its time limit and is
+  // finished by the AVI close thread.
+  ui::FrameWindow& CaptureWindow() override { return *this; }
+  CPreviewWndBase& CapturePreview() override;
+  std::unique_ptr<camera_ui::SnapshotCamera> MakeSnapshotCamera() override;
+  std::string CaptureFolder(camera_ui::CaptureKind kind) const override;
+  camera_ui::CaptureRules Rules() const override { return {}; }
   // The extensions the frame was built with.
-  const std::vector<std::unique_ptr<camera_ui::CameraFrameExtension>>& Extensions() const {
-    return extensions_;
-  }
+  const camera_ui::CameraFrameExtensions::List& Extensions() const { return extensions_.All(); }
 
   // --- handlers, reachable from tests as from their messages and commands
   LRESULT OnCameraInit(WPARAM back_correction_on, LPARAM);
@@ -145,8 +154,6 @@ class CCameraFrame : public ui::FrameWindow {
   void ApplyPictureControls();
   void ReadPictureControls();
   void ReadSpeedAndLight();
-  std::optional<LRESULT> DispatchToExtensions(const platform::Message& message);
-  bool ExtensionHandles(UINT command);
   bool ApplyExposureThroughExtensions(bool auto_speed, unsigned ms);
   void RunSoftwareAutoExposure(int brightness);
   void SetTitleFolder(const QString& folder);
@@ -183,5 +190,5 @@ class CCameraFrame : public ui::FrameWindow {
   QPointer<QWidget> property_dialog_;
   std::unique_ptr<camera_ui::RegionSelector> region_selector_;
   // Last: the areas go before what they use.
-  std::vector<std::unique_ptr<camera_ui::CameraFrameExtension>> extensions_;
+  camera_ui::CameraFrameExtensions extensions_;
 };

@@ -56,6 +56,31 @@ class CameraFrameExtension : public ui::CommandTarget {
   virtual void OnParamsChanged() {}
 };
 
+// The areas a camera frame hosts, in the order they joined it: a command or
+// a message goes to the first that takes it; the frame's steps reach each.
+class CameraFrameExtensions {
+ public:
+  using List = std::vector<std::unique_ptr<CameraFrameExtension>>;
+
+  void Add(std::unique_ptr<CameraFrameExtension> extension) {
+    extensions_.push_back(std::move(extension));
+  }
+  void Clear() { extensions_.clear(); }
+  const List& All() const { return extensions_; }
+  List::const_iterator begin() const { return extensions_.begin(); }
+  List::const_iterator end() const { return extensions_.end(); }
+
+  // A command or its update handler; false when no area has it.
+  bool OnCmdMsg(UINT id, ui::CommandUpdate* update) const;
+  // Whether an area handles the command.
+  bool Handles(UINT command) const;
+  // A message of the frame's that an area handles.
+  std::optional<LRESULT> OnMessage(const platform::Message& message) const;
+
+ private:
+  List extensions_;
+};
+
 // What a new camera frame gets from the program: the areas it is made of and
 // how it asks for a screen rectangle.
 struct CameraFrameParts {

@@ -25,7 +25,7 @@ void CCameraFrame::ApplyParamsToCamera() {
     set_exposure.msg = WM_SET_EXPOSURE;
     set_exposure.wParam = static_cast<WPARAM>(p.Exposure.nValue);
     // Until an area applies exposures, the record takes the camera's.
-    if (!DispatchToExtensions(set_exposure))
+    if (!extensions_.OnMessage(set_exposure))
       ReadExposure();
   }
   ApplyPictureControls();

@@ -1,14 +1,15 @@
 #include "camera_ui/widgets/capture_area.h"
 
-#include "camera_ui/capture/capture_file_name.h"
-#include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/camera_messages.h"
-#include "camera_ui/widgets/camera_frame.h"
-#include "camera_ui/widgets/camera_preview_wnd.h"
 #include "camera_ui/widgets/capture_dialogs.h"
+#include "camera_ui/capture/capture_file_name.h"
+#include "camera_ui/widgets/capture_host.h"
+#include "camera_ui/core/preview_source.h"
+#include "camera_ui/widgets/preview_wnd_base.h"
 #include "camera_ui/widgets/progress_dlg.h"
 #include "ui/framework/command_map.h"
-#include "ui/framework/dialog_service.h"
+#include "ui/framework/frame_window.h"
+#include "ui/framework/view.h"
 #include "ui/framework/window_messages.h"
 #include "ui/resources/string_table.h"
 
@@ -16,83 +17,43 @@ namespace camera_ui {
 namespace {
 
 constexpr UINT kStrDefaultName = 61455;
-// Fine mode of long-exposure snapshots: speed mode and analog gain.
-constexpr int kFineSpeedMode = 3;
-constexpr int kFineGain = 171;
-
-// Models whose long-exposure shots are written at once, with a "Wait a
-// moment!" dialog over the frame: their drivers wait out the exposure
-// themselves.
-bool WritesLongExposureAtOnce(int type) {
-  if (type < 9 || type > 37)
-    return true;
-  switch (type) {
-    case 15:
-    case 18:
-    case 19:
-    case 20:
-    case 22:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 34:
-    case 35:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Models whose long exposures need no wait: their drivers return the frame
-// when it is there.
-bool WaitsOwnExposure(int type) {
-  return type == 36 || type == 37;
-}
 
 class PreviewTimers final : public CaptureTimers {
  public:
-  explicit PreviewTimers(CCameraPreviewWnd& preview) : preview_(preview) {}
+  explicit PreviewTimers(CPreviewWndBase& preview) : preview_(preview) {}
   void SetTimer(UINT id, int interval_ms) override { preview_.SetTimer(id, interval_ms); }
   void KillTimer(UINT id) override { preview_.KillTimer(id); }
 
  private:
-  CCameraPreviewWnd& preview_;
+  CPreviewWndBase& preview_;
 };
 
 }  // namespace
 
-CaptureArea::CaptureArea(CCameraFrame& frame, std::unique_ptr<CaptureTimers> timers)
-    : frame_(frame),
-      timers_(timers ? std::move(timers) : std::make_unique<PreviewTimers>(frame.Preview())),
-      saver_(frame.Calls(), frame.Preview().Pipeline()),
-      recorder_(frame.GetSafeHwnd(), frame.MainWindow()) {
-  frame_.Preview().AddMessageHandler(
+CaptureArea::CaptureArea(CaptureHost& host, std::unique_ptr<CaptureTimers> timers)
+    : host_(host),
+      snapshots_(host.MakeSnapshotCamera()),
+      timers_(timers ? std::move(timers) : std::make_unique<PreviewTimers>(host.CapturePreview())),
+      recorder_(host.CaptureWindow().GetSafeHwnd(), host.MainWindow()) {
+  host_.CapturePreview().AddMessageHandler(
       [this](const platform::Message& message) { return OnPreviewMessage(message); });
-  frame_.Preview().Pipeline().SetRecorder(&recorder_);
+  Source().SetRecorder(&recorder_);
 }
 
 CaptureArea::~CaptureArea() {
-  // The display thread stops using the recorder before it goes.
-  frame_.Preview().Pipeline().SetRecorder(nullptr);
+  // The preview's video stops using the recorder before it goes.
+  Source().SetRecorder(nullptr);
   timers_->KillTimer(TIMER_SNAP_PROGRESS);
   timers_->KillTimer(TIMER_RECORD_LIMIT);
   if (pacer_.Started()) {
-    // A shot request still on its way is a send to the frame: its handle
+    // A shot request still on its way is a send to the window: its handle
     // goes first, which answers the send, then the thread is joined.
     pacer_.RequestStop();
-    frame_.ReleaseHandle();
+    host_.CaptureWindow().ReleaseHandle();
     pacer_.Join();
   }
   recorder_.StopNow();
   DestroyProgress();
-}
-
-std::unique_ptr<CameraFrameExtension> MakeCaptureArea(CCameraFrame& frame) {
-  return std::make_unique<CaptureArea>(frame);
 }
 
 bool CaptureArea::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
@@ -139,6 +100,14 @@ std::optional<LRESULT> CaptureArea::OnPreviewMessage(const platform::Message& me
   }
 }
 
+PreviewSource& CaptureArea::Source() {
+  return host_.CapturePreview().Source();
+}
+
+bool CaptureArea::CameraRunning() {
+  return host_.Param().nState == kCameraRunning;
+}
+
 void CaptureArea::OnCameraStarted() {
   camera_running_ = true;
 }
@@ -151,94 +120,80 @@ void CaptureArea::OnCameraStopping() {
 void CaptureArea::OnFrameClosing() {
   closing_ = true;
   EndRecording();
-  // A time lapse ends here; its thread is joined when the frame goes.
+  // A time lapse ends here; its thread is joined when the window goes.
   pacer_.RequestStop();
   timers_->KillTimer(TIMER_SNAP_PROGRESS);
   DestroyProgress();
 }
 
-std::string CaptureArea::SavePath() const {
-  return frame_.DefaultSavePath().toStdString();
+// The path of a capture: made from the settings when they name captures,
+// else asked for; nothing when the dialog was cancelled.
+std::optional<std::string> CaptureArea::CapturePath(CaptureKind kind, int index) {
+  CameraParam& param = host_.Param();
+  const bool video = kind == CaptureKind::kVideo;
+  if (video ? param.Video.bConfig : param.Snap.bConfig)
+    return MakeCaptureFileName(param, host_.CaptureFolder(kind), index, video,
+                               Source().CropActive());
+  QWidget* parent = &host_.CaptureWindow();
+  if (video)
+    return AskVideoPath(parent, InitialName(kind));
+  return AskSnapshotPath(parent, param.Snap, InitialName(kind), host_.Rules().offer_raw_snapshots);
+}
+
+QString CaptureArea::InitialName(CaptureKind kind) const {
+  const QString name = ui::res::LoadString(kStrDefaultName);
+  if (!host_.Rules().dialogs_open_in_capture_folder)
+    return name;
+  return QString::fromStdString(host_.CaptureFolder(kind)) + QLatin1Char('/') + name;
 }
 
 // ---- snapshots
 
 void CaptureArea::OnCameraSnap() {
-  if (frame_.BusyState() != kIdle || pacer_.Started())
+  if (host_.BusyState() != kIdle || pacer_.Started() || !CameraRunning())
     return;
-  frame_.SetBusyState(kBusySnapshot);
-  const SnapshotSettings& snap = frame_.Param().Snap;
+  host_.SetBusyState(kBusySnapshot);
+  const SnapshotSettings& snap = host_.Param().Snap;
   pacer_.Start(
       SnapshotPacer::PlanFor(snap.bConfig != 0, snap.bLapse != 0, snap.nCount, snap.nSpace),
-      SnapshotPacer::MessagesTo(frame_.GetSafeHwnd(), [this] { return camera_running_.load(); }));
-  frame_.RequestCommandUpdate();
+      SnapshotPacer::MessagesTo(host_.CaptureWindow().GetSafeHwnd(),
+                                [this] { return camera_running_.load(); }));
+  host_.CaptureWindow().RequestCommandUpdate();
 }
 
 LRESULT CaptureArea::OnSnapThreadDone() {
   pacer_.Join();
-  frame_.SetBusyState(kIdle);
-  frame_.RequestCommandUpdate();
+  // Only the snapshots' busy state ends here.
+  if (host_.BusyState() == kBusySnapshot)
+    host_.SetBusyState(kIdle);
+  host_.CaptureWindow().RequestCommandUpdate();
   return 0;
-}
-
-std::optional<std::string> CaptureArea::AskSnapshotPath() {
-  return camera_ui::AskSnapshotPath(&frame_, frame_.Param().Snap, InitialName(), true);
-}
-
-std::optional<std::string> CaptureArea::AskVideoPath() {
-  return camera_ui::AskVideoPath(&frame_, InitialName());
-}
-
-QString CaptureArea::InitialName() const {
-  return QString::fromStdString(SavePath()) + QLatin1Char('/') +
-         ui::res::LoadString(kStrDefaultName);
 }
 
 LRESULT CaptureArea::OnCameraSnapShot(int index) {
   if (closing_) {
-    // A request that came while the frame closes: no shot.
+    // A request that came while the window closes: no shot.
     pacer_.SetReady();
     return 0;
   }
-  const CameraParam& param = frame_.Param();
-  std::string path;
-  if (param.Snap.bConfig) {
-    path = MakeCaptureFileName(param, SavePath(), index, false,
-                               frame_.Preview().Pipeline().CropActive());
-  } else {
-    std::optional<std::string> chosen = AskSnapshotPath();
-    if (!chosen) {
-      // No file and nothing to report: the shot is over.
-      pacer_.SetReady();
-      return 0;
-    }
-    path = std::move(*chosen);
+  std::optional<std::string> path = CapturePath(CaptureKind::kSnapshot, index);
+  if (!path) {
+    // No file and nothing to report: the shot is over.
+    pacer_.SetReady();
+    return 0;
   }
-  TakeSnapshot(path);
+  TakeSnapshot(*path);
   return 0;
 }
 
 void CaptureArea::TakeSnapshot(const std::string& path) {
-  CameraParam& param = frame_.Param();
   shot_path_ = path;
-  shot_file_type_ = param.Snap.uiFiletype;
-  wait_.Start(0);
-  if (param.bLongExposure && !WaitsOwnExposure(param.nType)) {
-    // The exposure under way restarts, so the frame written is a whole one.
-    PreviewPipeline& pipeline = frame_.Preview().Pipeline();
-    pipeline.StopThreads();
-    pipeline.StartThreads();
-    pipeline.SetSkipNext();
-    unsigned exposure_ms = 0;
-    frame_.Calls().GetExposureTime(exposure_ms);
-    wait_.Start(LongExposureWait::TicksFor(exposure_ms));
-    if (WritesLongExposureAtOnce(param.nType)) {
-      CProgressDlg wait_dialog(&frame_);
-      wait_dialog.Create();
-      wait_dialog.SetBusy();
-      SaveSnapshot();
-      return;
-    }
+  shot_file_type_ = host_.Param().Snap.uiFiletype;
+  const ShotWait wait = snapshots_->PrepareShot(host_.Param());
+  wait_.Start(wait.exposure_ms ? LongExposureWait::TicksFor(*wait.exposure_ms) : 0);
+  if (wait.at_once) {
+    SaveAtOnce();
+    return;
   }
   if (progress_ == nullptr)
     StartProgress();
@@ -249,8 +204,16 @@ void CaptureArea::TakeSnapshot(const std::string& path) {
   timers_->SetTimer(TIMER_SNAP_PROGRESS, LongExposureWait::kTickMs);
 }
 
+void CaptureArea::SaveAtOnce() {
+  // Busy: no per-cent is known while the file is written.
+  CProgressDlg wait_dialog(&host_.CaptureWindow());
+  wait_dialog.Create();
+  wait_dialog.SetBusy();
+  SaveSnapshot(false);
+}
+
 void CaptureArea::StartProgress() {
-  progress_ = new CProgressDlg(&frame_);
+  progress_ = new CProgressDlg(&host_.CaptureWindow());
   progress_->setAttribute(Qt::WA_DeleteOnClose, false);
   progress_->SetRange(0, 100);
   progress_->SetCancelAllowed(true);
@@ -273,12 +236,12 @@ void CaptureArea::OnSnapProgressTimer() {
     case LongExposureWait::Step::kCancel:
       timers_->KillTimer(TIMER_SNAP_PROGRESS);
       DestroyProgress();
-      SendMessage(frame_.GetSafeHwnd(), WM_FILE_SAVED, 0, 0);
+      SendMessage(host_.CaptureWindow().GetSafeHwnd(), WM_FILE_SAVED, 0, 0);
       return;
     case LongExposureWait::Step::kSave: {
       timers_->KillTimer(TIMER_SNAP_PROGRESS);
       // A busy dialog stays up while the file is written (the window's
-      // thread waits for the driver meanwhile); a per-cent is done now.
+      // thread waits for the camera meanwhile); a per-cent is done now.
       QPointer<CProgressDlg> busy;
       if (progress_ != nullptr && progress_->IsBusy()) {
         busy = progress_;
@@ -286,100 +249,79 @@ void CaptureArea::OnSnapProgressTimer() {
         busy->repaint();
       }
       DestroyProgress();
-      if (frame_.Param().bFineMode)
-        SaveInFineMode();
-      else
-        SaveSnapshot();
+      SaveSnapshot(host_.Param().bFineMode != 0);
       delete busy.data();
       return;
     }
   }
 }
 
-void CaptureArea::SaveInFineMode() {
-  CameraCalls& calls = frame_.Calls();
-  unsigned exposure_ms = 0;
-  std::uint16_t gain = 0;
-  std::uint8_t speed_mode = 0;
-  calls.GetExposureTime(exposure_ms);
-  calls.GetAnalogGain(gain);
-  calls.GetSpeedMode(speed_mode);
-  calls.SetSpeedMode(kFineSpeedMode);
-  calls.SetAnalogGain(kFineGain);
-  calls.SetExposureTime(exposure_ms);
-  SaveSnapshot();
-  calls.SetSpeedMode(speed_mode);
-  calls.SetAnalogGain(gain);
-  calls.SetExposureTime(exposure_ms);
-}
-
-void CaptureArea::SaveSnapshot() {
-  CameraParam shot = frame_.Param();
+void CaptureArea::SaveSnapshot(bool fine) {
+  CameraParam shot = host_.Param();
   shot.Snap.uiFiletype = static_cast<std::uint8_t>(shot_file_type_);
-  const SnapshotOutcome outcome = saver_.Save(shot_path_, shot);
-  const HWND frame = frame_.GetSafeHwnd();
+  const SnapshotOutcome outcome =
+      fine ? snapshots_->SaveFine(shot_path_, shot) : snapshots_->Save(shot_path_, shot);
+  const HWND window = host_.CaptureWindow().GetSafeHwnd();
   if (!outcome.Written()) {
+    // Said, and reported as over, so a waiting snapshot thread goes on.
     ShowSnapshotFailure(outcome);
-    SendMessage(frame, WM_FILE_SAVED, 0, 0);
+    SendMessage(window, WM_FILE_SAVED, 0, 0);
     return;
   }
-  // Sent: the path lives until the frame and the main window have it.
-  SendMessage(frame, WM_FILE_SAVED, 0, reinterpret_cast<LPARAM>(outcome.path.c_str()));
+  // Sent: the path lives until the window and the main window have it.
+  SendMessage(window, WM_FILE_SAVED, 0, reinterpret_cast<LPARAM>(outcome.path.c_str()));
 }
 
 LRESULT CaptureArea::OnFileSaved(const platform::Message& message) {
   pacer_.SetReady();
   // Raw files are not pictures the start page can show.
-  if (frame_.Param().Snap.uiFiletype != kCaptureRaw)
-    SendMessage(frame_.MainWindow(), WM_FILE_SAVED, message.wParam, message.lParam);
+  if (shot_file_type_ == kCaptureRaw)
+    return 0;
+  if (message.lParam != 0 || host_.Rules().report_unwritten_shots)
+    SendMessage(host_.MainWindow(), WM_FILE_SAVED, message.wParam, message.lParam);
   return 0;
 }
 
 // ---- recording
 
 void CaptureArea::OnCameraRecord() {
-  const int busy = frame_.BusyState();
+  const int busy = host_.BusyState();
   if (busy != kIdle && busy != kBusyRecording)
     return;
-  if (!frame_.IsRecording()) {
-    const CameraParam& param = frame_.Param();
-    std::optional<std::string> path;
-    if (param.Video.bConfig) {
-      path =
-          MakeCaptureFileName(param, SavePath(), 0, true, frame_.Preview().Pipeline().CropActive());
-    } else {
-      path = AskVideoPath();
-    }
-    if (path && StartRecord(*path)) {
-      frame_.SetRecording(true);
-      frame_.SetBusyState(kBusyRecording);
-    }
+  if (!host_.IsRecording()) {
+    if (!CameraRunning())
+      return;
+    const std::optional<std::string> path = CapturePath(CaptureKind::kVideo, 0);
+    if (path && StartRecord(*path))
+      SetRecordingState(true);
   } else if (StopRecord()) {
-    frame_.SetRecording(false);
-    frame_.SetBusyState(kIdle);
+    SetRecordingState(false);
   }
-  frame_.UpdateToolbarPrompts();
-  frame_.RequestCommandUpdate();
+  host_.UpdateToolbarPrompts();
+  host_.CaptureWindow().RequestCommandUpdate();
+}
+
+void CaptureArea::SetRecordingState(bool recording) {
+  host_.SetRecording(recording);
+  host_.SetBusyState(recording ? kBusyRecording : kIdle);
 }
 
 bool CaptureArea::StartRecord(const std::string& path) {
   if (recorder_.IsRecording())
     return false;
-  const CameraParam& param = frame_.Param();
-  PreviewPipeline& pipeline = frame_.Preview().Pipeline();
-  const CropRect crop = pipeline.Crop();
-  const bool cropped = pipeline.CropActive();
-  const int width = cropped ? crop.Width() : pipeline.Width();
-  const int height = cropped ? crop.Height() : pipeline.Height();
+  VideoSettings video = host_.Param().Video;
+  if (!host_.Rules().record_time_limit)
+    video.bTimeLimit = 0;
+  const RecordedSize size = RecordedFrameSize(Source());
   const VideoRecorder::Started started =
-      recorder_.StartRecord(path, param.Video, pipeline.AverageFrameRate(), width, height);
+      recorder_.StartRecord(path, video, Source().AverageFrameRate(), size.width, size.height);
   if (!started.ok) {
     ShowRecordFailure(path, started.error);
     return false;
   }
   if (!started.note.empty())
-    frame_.SetPaneText(0, QString::fromStdString(started.note));
-  if (const std::optional<int> limit = VideoRecorder::TimeLimitMs(param.Video))
+    host_.CaptureWindow().SetPaneText(0, QString::fromStdString(started.note));
+  if (const std::optional<int> limit = VideoRecorder::TimeLimitMs(video))
     timers_->SetTimer(TIMER_RECORD_LIMIT, *limit);
   return true;
 }
@@ -387,23 +329,24 @@ bool CaptureArea::StartRecord(const std::string& path) {
 bool CaptureArea::StopRecord() {
   // Every stop ends the time limit, so it cannot stop a later recording.
   timers_->KillTimer(TIMER_RECORD_LIMIT);
-  return recorder_.StopRecord(frame_.Preview().GetSafeHwnd());
+  if (host_.Rules().finish_recording_at_once)
+    return recorder_.StopNow();
+  return recorder_.StopRecord(host_.CapturePreview().GetSafeHwnd());
 }
 
 void CaptureArea::OnRecordLimitTimer() {
   timers_->KillTimer(TIMER_RECORD_LIMIT);
-  PostMessage(frame_.GetSafeHwnd(), WM_RECORD_TIME_LIMIT, 0, 0);
+  PostMessage(host_.CaptureWindow().GetSafeHwnd(), WM_RECORD_TIME_LIMIT, 0, 0);
 }
 
 LRESULT CaptureArea::OnRecordWriteFailed(const platform::Message& message) {
   const auto* reason = reinterpret_cast<const char*>(message.lParam);
   const std::string path = recorder_.Path();
   const int frames = recorder_.File().GetFrameCount();
-  if (frame_.IsRecording() && StopRecord()) {
-    frame_.SetRecording(false);
-    frame_.SetBusyState(kIdle);
-    frame_.UpdateToolbarPrompts();
-    frame_.RequestCommandUpdate();
+  if (host_.IsRecording() && StopRecord()) {
+    SetRecordingState(false);
+    host_.UpdateToolbarPrompts();
+    host_.CaptureWindow().RequestCommandUpdate();
   }
   ShowRecordingStopped(reason, frames, path);
   return 0;
@@ -412,11 +355,11 @@ LRESULT CaptureArea::OnRecordWriteFailed(const platform::Message& message) {
 void CaptureArea::EndRecording() {
   timers_->KillTimer(TIMER_RECORD_LIMIT);
   recorder_.StopNow();
-  if (frame_.IsRecording()) {
-    frame_.SetRecording(false);
-    if (frame_.BusyState() == kBusyRecording)
-      frame_.SetBusyState(kIdle);
-    frame_.UpdateToolbarPrompts();
+  if (host_.IsRecording()) {
+    host_.SetRecording(false);
+    if (host_.BusyState() == kBusyRecording)
+      host_.SetBusyState(kIdle);
+    host_.UpdateToolbarPrompts();
   }
 }
 

@@ -1,14 +1,18 @@
-// Snapshots, time lapses and recording of the USB camera frame: "Camera Snap"
-// (1230) starts the snapshot thread, which asks for each shot
-// (WM_CAMERA_SNAP); a shot is named (or asked for), waits out a long
-// exposure with a progress dialog on the preview's timer 1, is written, and
-// reported (WM_FILE_SAVED) to the frame, which lets the next shot come and
-// tells the main window. "Camera Record" (1234) starts and stops the
-// recording, which the display thread feeds; timer 2 ends a time-limited
-// one, and the AVI close thread's WM_AVI_CLOSED finishes the file.
+// Snapshots, time lapses and recording of a camera window, whichever camera
+// it shows: "Camera Snap" (1230) starts the snapshot thread, which asks for
+// each shot (WM_CAMERA_SNAP); a shot is named (or asked for), waits as the
+// camera says (a long exposure with a progress dialog on the preview's timer
+// 1, or none), is written by the window's SnapshotCamera, and reported
+// (WM_FILE_SAVED) to the window, which lets the next shot come and tells the
+// main window. "Camera Record" (1234) starts and stops the recording, which
+// the preview's video feeds; timer 2 ends a time-limited one, and the AVI
+// close thread's WM_AVI_CLOSED finishes the file where the window does not
+// finish it at once.
 //
-// Closing the frame ends both: the recording's file is finished at once and
-// reported, the snapshot thread stops, and it is joined before the frame goes.
+// The window is the area's CaptureHost; where the two camera windows differ,
+// the area follows the host's CaptureRules. Closing the window ends both: the
+// recording's file is finished at once and reported, the snapshot thread
+// stops, and it is joined before the window goes.
 #pragma once
 
 #include <QPointer>
@@ -17,17 +21,18 @@
 #include <optional>
 #include <string>
 
-#include "camera_ui/capture/snapshot_pacer.h"
-#include "camera_ui/capture/snapshot_saver.h"
-#include "camera_ui/capture/video_recorder.h"
 #include "camera_ui/widgets/camera_frame_extension.h"
+#include "camera_ui/widgets/capture_host.h"
 #include "camera_ui/widgets/capture_timers.h"
 #include "camera_ui/widgets/long_exposure_wait.h"
 #include "camera_ui/widgets/progress_dlg.h"
-
-class CCameraFrame;
+#include "camera_ui/capture/snapshot_camera.h"
+#include "camera_ui/capture/snapshot_pacer.h"
+#include "camera_ui/capture/video_recorder.h"
 
 namespace camera_ui {
+
+class PreviewSource;
 
 class CaptureArea final : public CameraFrameExtension {
  public:
@@ -36,8 +41,8 @@ class CaptureArea final : public CameraFrameExtension {
   static constexpr UINT TIMER_SNAP_PROGRESS = 1;
   static constexpr UINT TIMER_RECORD_LIMIT = 2;
 
-  // `timers` null: the preview window's own.
-  explicit CaptureArea(CCameraFrame& frame, std::unique_ptr<CaptureTimers> timers = nullptr);
+  // The host outlives the area; `timers` null: the preview window's own.
+  explicit CaptureArea(CaptureHost& host, std::unique_ptr<CaptureTimers> timers = nullptr);
   ~CaptureArea() override;
 
   bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
@@ -52,7 +57,6 @@ class CaptureArea final : public CameraFrameExtension {
   LRESULT OnCameraSnapShot(int index);
   void TakeSnapshot(const std::string& path);
   void OnSnapProgressTimer();
-  void SaveSnapshot();
   LRESULT OnSnapThreadDone();
   LRESULT OnFileSaved(const platform::Message& message);
 
@@ -72,22 +76,24 @@ class CaptureArea final : public CameraFrameExtension {
 
  private:
   std::optional<LRESULT> OnPreviewMessage(const platform::Message& message);
-  std::optional<std::string> AskSnapshotPath();
-  std::optional<std::string> AskVideoPath();
-  // The name the save dialogs start with: the default name in the save folder.
-  QString InitialName() const;
+  PreviewSource& Source();
+  bool CameraRunning();
+  std::optional<std::string> CapturePath(CaptureKind kind, int index);
+  // The name the save dialogs start with.
+  QString InitialName(CaptureKind kind) const;
+  void SaveAtOnce();
   void StartProgress();
   void DestroyProgress();
-  void SaveInFineMode();
+  void SaveSnapshot(bool fine);
+  void SetRecordingState(bool recording);
   void EndRecording();
-  std::string SavePath() const;
 
-  CCameraFrame& frame_;
+  CaptureHost& host_;
+  std::unique_ptr<SnapshotCamera> snapshots_;
   std::unique_ptr<CaptureTimers> timers_;
   // Read by the snapshot thread before each shot.
   std::atomic<bool> camera_running_{false};
   SnapshotPacer pacer_;
-  SnapshotSaver saver_;
   VideoRecorder recorder_;
   LongExposureWait wait_;
   std::string shot_path_;
@@ -95,8 +101,5 @@ class CaptureArea final : public CameraFrameExtension {
   QPointer<CProgressDlg> progress_;
   bool closing_ = false;
 };
-
-// Adds the area to the frames the program makes.
-std::unique_ptr<CameraFrameExtension> MakeCaptureArea(CCameraFrame& frame);
 
 }  // namespace camera_ui

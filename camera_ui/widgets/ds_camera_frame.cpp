@@ -3,11 +3,13 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "camera_ui/core/camera_messages.h"
-#include "camera_ui/core/ds_camera_calls.h"
 #include "camera_ui/widgets/camera_frame_layout.h"
+#include "camera_ui/core/camera_messages.h"
 #include "camera_ui/widgets/camera_settings.h"
+#include "camera_ui/widgets/capture_settings_area.h"
+#include "camera_ui/core/ds_camera_calls.h"
 #include "camera_ui/widgets/ds_camera_preview_wnd.h"
+#include "camera_ui/capture/ds_snapshot_saver.h"
 #include "camera_ui/widgets/region_selector.h"
 #include "camera_ui/widgets/save_config_dlg.h"
 #include "camera_ui/widgets/solid_progress_bar.h"
@@ -48,9 +50,7 @@ class CDSCameraFrame::OwnTimers final : public CaptureTimers {
 };
 
 CDSCameraFrame::CDSCameraFrame(DSCameraCalls& calls, DSCameraFrameEnvironment environment)
-    : calls_(calls),
-      environment_(std::move(environment)),
-      recorder_(GetSafeHwnd(), environment_.main_window) {
+    : calls_(calls), environment_(std::move(environment)) {
   setObjectName(QStringLiteral("CDSCameraFrame"));
   setAttribute(Qt::WA_DeleteOnClose);
   param_.nType = 0;
@@ -62,16 +62,10 @@ CDSCameraFrame::CDSCameraFrame(DSCameraCalls& calls, DSCameraFrameEnvironment en
 
 CDSCameraFrame::~CDSCameraFrame() {
   timers_->KillTimer(TIMER_CAMERA_START);
-  if (pacer_.Started()) {
-    // A shot request on its way is a send to this frame: the handle goes
-    // first, which answers it, then the thread is joined.
-    pacer_.RequestStop();
-    ReleaseHandle();
-    pacer_.Join();
-  }
+  // The areas go before the preview they use: a time lapse's thread is
+  // joined, a recording finished.
+  extensions_.Clear();
   if (preview_ != nullptr) {
-    preview_->Grabber().SetRecorder(nullptr);
-    recorder_.StopNow();
     // A frame that goes without closing still lets go of the camera.
     if (param_.nState == kCameraRunning || starting_) {
       preview_->StopPreview();
@@ -100,6 +94,32 @@ void CDSCameraFrame::SetDevice(int index) {
   device_index_ = index;
 }
 
+CPreviewWndBase& CDSCameraFrame::CapturePreview() {
+  return *preview_;
+}
+
+std::unique_ptr<SnapshotCamera> CDSCameraFrame::MakeSnapshotCamera() {
+  return std::make_unique<DSSnapshotSaver>(calls_, preview_->Grabber());
+}
+
+std::string CDSCameraFrame::CaptureFolder(CaptureKind kind) const {
+  return kind == CaptureKind::kVideo ? param_.Video.sPath : param_.Snap.sPath;
+}
+
+CaptureRules CDSCameraFrame::Rules() const {
+  CaptureRules rules;
+  rules.offer_raw_snapshots = false;
+  rules.dialogs_open_in_capture_folder = false;
+  rules.report_unwritten_shots = false;
+  rules.record_time_limit = false;
+  rules.finish_recording_at_once = true;
+  return rules;
+}
+
+CSaveConfigDlg* CDSCameraFrame::CaptureSettingsDialog() const {
+  return capture_settings_->CaptureSettingsDialog();
+}
+
 bool CDSCameraFrame::CameraIdle() const {
   return param_.nState == kCameraRunning && busy_ == kIdle;
 }
@@ -116,7 +136,17 @@ bool CDSCameraFrame::OnCreate() {
   setCentralWidget(preview_);
   preview_->SetFrameWindow(GetSafeHwnd());
   preview_->SetRegionSelector(region_selector_.get());
-  preview_->Grabber().SetRecorder(&recorder_);
+  auto capture = std::make_unique<CaptureArea>(*this);
+  capture_ = capture.get();
+  extensions_.Add(std::move(capture));
+  auto capture_settings = std::make_unique<CaptureSettingsArea>(*this, [] {
+    CSaveConfigDlg::Options options;
+    // The device's sizes are "Bin"'s business here.
+    options.no_resolution_page = true;
+    return options;
+  });
+  capture_settings_ = capture_settings.get();
+  extensions_.Add(std::move(capture_settings));
   meter_ = CreateCameraStatusBar(*this);
   if (QMenuBar* bar = Bars().MenuBar())
     bar->hide();
@@ -152,28 +182,17 @@ LRESULT CDSCameraFrame::WindowProc(const platform::Message& message) {
   static const ui::MessageMap<CDSCameraFrame> map{
       {WM_CAMERA_INIT, &CDSCameraFrame::OnCameraInit},
       {WM_CAMERA_UNINIT, &CDSCameraFrame::OnCameraUnInit},
-      {WM_CAMERA_SNAP, &CDSCameraFrame::OnCameraSnapShot},
-      {WM_SNAP_THREAD_DONE, &CDSCameraFrame::OnSnapThreadDone},
       {WM_CAMERA_READ_PARAMS, &CDSCameraFrame::OnCameraReadParams},
-      {WM_SAVE_CONFIG_DLG_CLOSED, &CDSCameraFrame::OnSaveConfigDlgClosed},
       {WM_FRAME_BRIGHTNESS, &CDSCameraFrame::OnFrameBrightness},
       {WM_STATUS_TEXT, &CDSCameraFrame::OnStatusText},
   };
   if (auto result = map.Dispatch(*this, message))
     return *result;
-  switch (message.msg) {
-    case WM_FILE_SAVED:
-      return OnFileSaved(message);
-    case WM_RECORD_WRITE_FAILED:
-      return OnRecordWriteFailed(message);
-    case ui::WM_TIMER:
-      if (message.wParam == TIMER_CAMERA_START) {
-        OnStartWaitOver();
-        return 0;
-      }
-      break;
-    default:
-      break;
+  if (auto result = extensions_.OnMessage(message))
+    return *result;
+  if (message.msg == ui::WM_TIMER && message.wParam == TIMER_CAMERA_START) {
+    OnStartWaitOver();
+    return 0;
   }
   return ui::FrameWindow::WindowProc(message);
 }
@@ -213,7 +232,8 @@ void CDSCameraFrame::OnStartWaitOver() {
   UpdateToolbarPrompts();
   FitWindowToImage();
   param_.nState = kCameraRunning;
-  camera_running_ = true;
+  for (const auto& extension : extensions_)
+    extension->OnCameraStarted();
   RequestCommandUpdate();
 }
 
@@ -228,12 +248,8 @@ LRESULT CDSCameraFrame::OnCameraUnInit(WPARAM, LPARAM) {
   }
   if (param_.nState != kCameraRunning)
     return 0;
-  camera_running_ = false;
-  if (recorder_.StopNow()) {
-    SetRecording(false);
-    if (busy_ == kBusyRecording)
-      busy_ = kIdle;
-  }
+  for (const auto& extension : extensions_)
+    extension->OnCameraStopping();
   preview_->StopPreview();
   calls_.Stop();
   calls_.UnInit();
@@ -248,43 +264,6 @@ LRESULT CDSCameraFrame::OnCameraReadParams(WPARAM, LPARAM) {
   // This camera has no parameters to read; the refresh it asks for finds no
   // handler here.
   SendMessage(GetSafeHwnd(), WM_PARAMS_REFRESH, 0, 0);
-  return 0;
-}
-
-CSaveConfigDlg* CDSCameraFrame::CaptureSettingsDialog() const {
-  return capture_settings_.data();
-}
-
-void CDSCameraFrame::OnCaptureSettings(int page) {
-  if (capture_settings_ != nullptr) {
-    capture_settings_->raise();
-    capture_settings_->activateWindow();
-    return;
-  }
-  if (busy_ != kIdle)
-    return;
-  busy_ = kBusyCaptureSettings;
-  CSaveConfigDlg::Options options;
-  // The device's sizes are "Bin"'s business here.
-  options.no_resolution_page = true;
-  auto* dialog = new CSaveConfigDlg(this, GetSafeHwnd(), std::move(options));
-  capture_settings_ = dialog;
-  dialog->show();
-  dialog->ShowPage(&param_, page);
-  dialog->CopySettings(TRUE);
-  RequestCommandUpdate();
-}
-
-LRESULT CDSCameraFrame::OnSaveConfigDlgClosed(WPARAM, LPARAM) {
-  if (CSaveConfigDlg* dialog = capture_settings_.data()) {
-    capture_settings_ = nullptr;
-    dialog->hide();
-    dialog->deleteLater();
-  }
-  // However the dialog ended, its busy state ends with it.
-  if (busy_ == kBusyCaptureSettings)
-    busy_ = kIdle;
-  RequestCommandUpdate();
   return 0;
 }
 
@@ -332,13 +311,10 @@ void CDSCameraFrame::FitWindowToImage() {
 bool CDSCameraFrame::OnClose() {
   // Before anything is let go: the dialogs work on the camera.
   EndOwnedDialogs();
-  closing_ = true;
-  if (recording_ && StopRecord()) {
-    SetRecording(false);
-    UpdateToolbarPrompts();
-  }
-  // A time lapse ends here; its thread is joined when the frame goes.
-  pacer_.RequestStop();
+  // A recording ends and a time lapse stops here; the time lapse's thread is
+  // joined when the frame goes.
+  for (const auto& extension : extensions_)
+    extension->OnFrameClosing();
   const HWND self = GetSafeHwnd();
   SendMessage(self, WM_SAVE_CONFIG_DLG_CLOSED, 0, 0);
   SendMessage(self, WM_CAMERA_UNINIT, 0, 0);
@@ -351,13 +327,9 @@ bool CDSCameraFrame::OnClose() {
 
 bool CDSCameraFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
   static const auto map = ui::CommandMap<CDSCameraFrame>()
-                              .On(ID_CAMERA_SNAP, &CDSCameraFrame::OnCameraSnap)
                               .OnUpdate(ID_CAMERA_SNAP, &CDSCameraFrame::OnUpdateWhileRunning)
-                              .On(ID_CAMERA_RECORD, &CDSCameraFrame::OnCameraRecord)
                               .OnUpdate(ID_CAMERA_RECORD, &CDSCameraFrame::OnUpdateRecord)
                               .On(ID_CAMERA_TOOLBAR, &CDSCameraFrame::OnToggleToolbar)
-                              .On(ID_SNAP_CONFIG, &CDSCameraFrame::OnSnapConfig)
-                              .On(ID_VIDEO_CONFIG, &CDSCameraFrame::OnVideoConfig)
                               .On(ID_VIDEO_CUT, &CDSCameraFrame::OnVideoCut)
                               .OnUpdate(ID_VIDEO_CUT, &CDSCameraFrame::OnUpdateVideoCut)
                               .On(ID_VIDEO_RESTORE, &CDSCameraFrame::OnVideoRestore)
@@ -367,6 +339,8 @@ bool CDSCameraFrame::OnCmdMsg(UINT id, ui::CommandUpdate* update) {
                               .On(ui::res::ID_VIEW_CUSTOMIZE, &CDSCameraFrame::OnCustomize)
                               .OnUpdate(ID_DS_FILTER, &CDSCameraFrame::OnUpdateWhileRunning);
   if (map.Dispatch(*this, id, update))
+    return true;
+  if (extensions_.OnCmdMsg(id, update))
     return true;
   return ui::FrameWindow::OnCmdMsg(id, update);
 }

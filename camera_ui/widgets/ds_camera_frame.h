@@ -17,9 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "camera_ui/capture/snapshot_pacer.h"
-#include "camera_ui/capture/video_recorder.h"
+#include "camera_ui/widgets/camera_frame_extension.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/capture_area.h"
+#include "camera_ui/widgets/capture_host.h"
 #include "camera_ui/widgets/capture_timers.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/view.h"
@@ -29,6 +30,7 @@ class CSolidProgressBar;
 class QToolBar;
 
 namespace camera_ui {
+class CaptureSettingsArea;
 class CSaveConfigDlg;
 class DSCameraCalls;
 class RegionSelector;
@@ -51,7 +53,7 @@ struct DSCameraFrameEnvironment {
   QString title;
 };
 
-class CDSCameraFrame : public ui::FrameWindow {
+class CDSCameraFrame : public ui::FrameWindow, public camera_ui::CaptureHost {
  public:
   static constexpr UINT kFrameResource = 128;
   static constexpr UINT kToolBar = 278;
@@ -86,52 +88,53 @@ class CDSCameraFrame : public ui::FrameWindow {
   bool Create();
 
   // --- state
-  camera_ui::CameraParam& Param() { return param_; }
+  camera_ui::CameraParam& Param() override { return param_; }
   int DeviceIndex() const { return device_index_; }
-  int BusyState() const { return busy_; }
-  void SetBusyState(int state) { busy_ = state; }
-  bool IsRecording() const { return recording_; }
-  bool IsReady() const { return pacer_.IsReady(); }
+  int BusyState() const override { return busy_; }
+  void SetBusyState(int state) override { busy_ = state; }
+  bool IsRecording() const override { return recording_; }
+  // A recording that stops takes its frame count off the status bar.
+  void SetRecording(bool recording) override;
+  HWND MainWindow() const override { return environment_.main_window; }
   bool IsStarting() const { return starting_; }
   CDSCameraPreviewWnd& Preview() { return *preview_; }
   CSolidProgressBar& Meter() { return *meter_; }
   QToolBar* CameraBar() const { return camera_bar_; }
-  camera_ui::VideoRecorder& Recorder() { return recorder_; }
-  camera_ui::SnapshotPacer& Pacer() { return pacer_; }
+  // The areas the frame hosts: snapshots and recording, the capture settings.
+  camera_ui::CaptureArea& Capture() { return *capture_; }
+  camera_ui::VideoRecorder& Recorder() { return capture_->Recorder(); }
+  camera_ui::SnapshotPacer& Pacer() { return capture_->Pacer(); }
+  camera_ui::CSaveConfigDlg* CaptureSettingsDialog() const;
   // Whether the camera runs and no command has it alone.
   bool CameraIdle() const;
+  void UpdateToolbarPrompts() override;
+
+  // --- CaptureHost: snapshots through the video-device library, written at
+  // once; named captures in the folders of the capture settings; the save
+  // dialogs open where the dialog service was last and offer no raw files; a
+  // shot that wrote nothing is not reported; a recording has no time limit
+  // and is finished before its stop returns.
+  ui::FrameWindow& CaptureWindow() override { return *this; }
+  CPreviewWndBase& CapturePreview() override;
+  std::unique_ptr<camera_ui::SnapshotCamera> MakeSnapshotCamera() override;
+  std::string CaptureFolder(camera_ui::CaptureKind kind) const override;
+  camera_ui::CaptureRules Rules() const override;
 
   // --- handlers, reachable from tests as from their messages and commands
   LRESULT OnCameraInit(WPARAM, LPARAM);
   // The start wait is over: the preview starts and the settings are read.
   void OnStartWaitOver();
   LRESULT OnCameraUnInit(WPARAM, LPARAM);
-  LRESULT OnCameraSnapShot(WPARAM index, LPARAM);
-  LRESULT OnSnapThreadDone(WPARAM, LPARAM);
-  LRESULT OnFileSaved(const platform::Message& message);
   LRESULT OnCameraReadParams(WPARAM, LPARAM);
-  LRESULT OnSaveConfigDlgClosed(WPARAM, LPARAM);
   LRESULT OnFrameBrightness(WPARAM brightness, LPARAM);
   LRESULT OnStatusText(WPARAM, LPARAM text);
-  LRESULT OnRecordWriteFailed(const platform::Message& message);
 
-  void OnCameraSnap();
-  void OnCameraRecord();
-  // The capture settings on their "Snap" (0) or "Video" (1) page.
-  void OnCaptureSettings(int page);
-  camera_ui::CSaveConfigDlg* CaptureSettingsDialog() const;
   void OnVideoCut();
   void OnVideoRestore();
   void OnBin();
   void OnFilter();
   void OnCustomize();
   void FitWindowToImage();
-
-  // --- snapshots and recording
-  void TakeSnapshot(const std::string& path);
-  void SaveSnapshot();
-  bool StartRecord(const std::string& path);
-  bool StopRecord();
 
   bool OnCmdMsg(UINT id, ui::CommandUpdate* update) override;
   LRESULT WindowProc(const platform::Message& message) override;
@@ -144,17 +147,10 @@ class CDSCameraFrame : public ui::FrameWindow {
 
   bool OnCreate();
   void PostCreate();
-  void UpdateToolbarPrompts();
-  std::optional<std::string> AskSnapshotPath();
-  std::optional<std::string> AskVideoPath();
   void OnToggleToolbar();
-  void OnSnapConfig() { OnCaptureSettings(0); }
-  void OnVideoConfig() { OnCaptureSettings(1); }
   void OnUpdateWhileRunning(ui::CommandUpdate& update);
   void OnUpdateRecord(ui::CommandUpdate& update);
   void OnUpdateVideoCut(ui::CommandUpdate& update);
-  // A recording that stops takes its frame count off the status bar.
-  void SetRecording(bool recording);
   // Runs one of the library's dialogs ("Bin", "Filter") and gives its result.
   int RunDeviceDialog(int (camera_ui::DSCameraCalls::*dialog)());
 
@@ -167,16 +163,11 @@ class CDSCameraFrame : public ui::FrameWindow {
   QToolBar* camera_bar_ = nullptr;
   std::unique_ptr<camera_ui::RegionSelector> region_selector_;
   std::unique_ptr<camera_ui::CaptureTimers> timers_;
-  QPointer<camera_ui::CSaveConfigDlg> capture_settings_;
   int busy_ = 0;
   bool recording_ = false;
   bool starting_ = false;  // opened, waiting out the start wait
-  bool closing_ = false;
-  std::string shot_path_;
-  unsigned shot_file_type_ = 0;
-  camera_ui::VideoRecorder recorder_;
-  // Read by the snapshot thread before each shot.
-  std::atomic<bool> camera_running_{false};
-  // Last: its thread is joined before the rest goes.
-  camera_ui::SnapshotPacer pacer_;
+  // The areas, made once the preview is there; they go before it.
+  camera_ui::CaptureArea* capture_ = nullptr;
+  camera_ui::CaptureSettingsArea* capture_settings_ = nullptr;
+  camera_ui::CameraFrameExtensions extensions_;
 };

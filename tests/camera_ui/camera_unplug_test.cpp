@@ -13,6 +13,7 @@
 #include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_property_dlg.h"
 #include "camera_ui/widgets/capture_area.h"
+#include "camera_ui/widgets/capture_settings_area.h"
 #include "camera_ui/widgets/exposure_popup_base.h"
 #include "camera_ui/widgets/save_config_dlg.h"
 #include "sim/simulated_bus.h"
@@ -61,7 +62,7 @@ const Case kCases[] = {
     {"property, parameters", [](const Step& s) { PropertyPage(s, 2); }},
     {"capture settings",
      [](const Step& s) {
-       ModelessDialog(s, CameraDialogsArea::ID_SNAP_CONFIG,
+       ModelessDialog(s, CaptureSettingsArea::ID_SNAP_CONFIG,
                       [&s] { return s.frame.findChild<CSaveConfigDlg*>(); });
      }},
     {"snapshot file",

@@ -511,6 +511,62 @@ TEST_F(CaptureAreaTest, CloseFinishesTheRecordingAndStopsTheTimeLapse) {
   EXPECT_EQ(media::test::ProbeAvi(saved[1].path).frames_decoded, 3);
 }
 
+// A shot is reported as the type it was written as, whatever the setting
+// says by the time it is written: a picture is listed, a raw file is not.
+TEST_F(CaptureAreaTest, AShotIsReportedAsTheTypeItWasTakenAs) {
+  Open(36);
+  Feed();
+  const struct {
+    unsigned taken, setting_then;
+    const char* file;
+    bool listed;
+  } cases[] = {{kBmp, kRaw, "Vq.bmp", true}, {kRaw, kBmp, "Vq.raw", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    saved.clear();
+    frame->Param().Snap.uiFiletype = static_cast<std::uint8_t>(c.taken);
+    ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_SNAP));
+    ASSERT_TRUE(ShotAsked());
+    frame->Param().Snap.uiFiletype = static_cast<std::uint8_t>(c.setting_then);
+    Fire(CaptureArea::TIMER_SNAP_PROGRESS);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(fs::exists(InFolder(c.file)));
+    const std::vector<SavedFile> listed{{0, InFolder(c.file)}};
+    EXPECT_EQ(saved, c.listed ? listed : std::vector<SavedFile>{});
+  }
+}
+
+// Without a running camera neither a snapshot series nor a recording starts,
+// however the command comes.
+TEST_F(CaptureAreaTest, NothingStartsWhileTheCameraIsClosed) {
+  Open(30);
+  Feed(2);
+  SendMessage(frame->GetSafeHwnd(), WM_CAMERA_UNINIT, 0, 0);
+  area->OnCameraSnap();
+  EXPECT_FALSE(area->Pacer().Started());
+  area->OnCameraRecord();
+  EXPECT_FALSE(frame->IsRecording());
+  EXPECT_FALSE(area->Recorder().IsRecording());
+  EXPECT_EQ(frame->BusyState(), kIdle);
+  EXPECT_TRUE(dialogs->MessageTexts().isEmpty());
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// The end of a snapshot series ends the snapshots' busy state, and only that.
+TEST_F(CaptureAreaTest, TheEndOfASeriesLeavesAnotherBusyStateAlone) {
+  Open(36);
+  Feed();
+  ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_SNAP));
+  ASSERT_TRUE(ShotAsked());
+  frame->SetBusyState(kBusyVideoCut);
+  Fire(CaptureArea::TIMER_SNAP_PROGRESS);
+  ASSERT_TRUE(PumpUntil([&] { return !area->Pacer().Started(); }));
+  EXPECT_EQ(frame->BusyState(), kBusyVideoCut);
+  frame->SetBusyState(kIdle);
+}
+
 // Type 14's fine mode: the shot is taken in speed mode 3 with gain 171 at
 // the exposure read, and the camera's own settings come back afterwards.
 TEST_F(CaptureAreaTest, FineModeShotsTakeTheirOwnModeAndGiveItBack) {

@@ -6,6 +6,7 @@
 // and recording.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include "camera_ui/widgets/ds_camera_frame.h"
 #include "camera_ui/widgets/ds_camera_preview_wnd.h"
 #include "camera_ui/widgets/preview_surface.h"
+#include "camera_ui/widgets/progress_dlg.h"
 #include "camera_ui/widgets/region_selector.h"
 #include "camera_ui/widgets/save_config_dlg.h"
 #include "camera_ui/widgets/solid_progress_bar.h"
@@ -28,6 +30,7 @@
 #include "tests/camera_ui/test_clock.h"
 #include "tests/media/avi_probe.h"
 #include "tests/ui/gui_test_util.h"
+#include "ui/controls/rich_progress_ctrl.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/profile.h"
 #include "ui/framework/scripted_dialog_service.h"
@@ -459,6 +462,26 @@ TEST_F(DSCameraFrameTest, SnapshotFailuresNameTheFileAndTheReason) {
     EXPECT_EQ(dialogs->MessageTexts().back(), QString::fromStdString(c.told));
     EXPECT_TRUE(saved.empty());
   }
+}
+
+// The snapshot is written at once, under a "Wait a moment!" that runs busy:
+// no per-cent is known while the library writes.
+TEST_F(DSCameraFrameTest, TheSnapshotWaitRunsBusyWhileTheFileIsWritten) {
+  Open();
+  Feed();
+  frame->Param().Snap.bConfig = 1;
+  std::vector<std::pair<bool, QString>> shown;  // busy, text of each visible wait
+  calls.on_save = [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* wait = dynamic_cast<CProgressDlg*>(window); wait != nullptr && wait->isVisible())
+        shown.emplace_back(wait->IsBusy(), wait->Progress()->FormatText());
+    }
+  };
+  EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_CAMERA_SNAP));
+  ASSERT_TRUE(PumpUntil([&] { return frame->BusyState() == kIdle && !frame->Pacer().Started(); }));
+  calls.on_save = nullptr;
+  EXPECT_EQ(shown, (std::vector<std::pair<bool, QString>>{{true, "Wait a moment!"}}));
+  EXPECT_EQ(saved.size(), 1u);
 }
 
 TEST_F(DSCameraFrameTest, TheSnapshotDialogOffersThePictureTypesOnly) {

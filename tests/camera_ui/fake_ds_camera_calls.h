@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class FakeDSCameraCalls final : public DSCameraCalls {
   int save_result = 1;
   // What a failed save leaves in errno, as the library's file calls would.
   int save_errno = 0;
+  // Runs inside ImageSave, before the file is written (on the window's thread).
+  std::function<void()> on_save;
   // Grabs answer this (0: the camera has gone).
   std::atomic<int> grab_result{1};
   // A grey level for every frame (-1: the frame's number).
@@ -101,6 +104,8 @@ class FakeDSCameraCalls final : public DSCameraCalls {
     Log("ImageSave " + std::to_string(type) + " " + std::to_string(w) + "x" + std::to_string(h) +
         " " + path);
     saved_bytes_ = pixels.size();
+    if (on_save)
+      on_save();
     if (save_result == 1) {
       // A file is there afterwards, as the library's would be.
       std::ofstream file(path, std::ios::binary);

@@ -17,10 +17,11 @@
 #include "camera_api/qvvcamera.h"
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/camera_catalogue.h"
-#include "camera_ui/core/camera_messages.h"
 #include "camera_ui/widgets/camera_dialogs_area.h"
 #include "camera_ui/widgets/camera_frame.h"
+#include "camera_ui/core/camera_messages.h"
 #include "camera_ui/widgets/camera_preview_wnd.h"
+#include "camera_ui/widgets/capture_settings_area.h"
 #include "camera_ui/widgets/resolution_page.h"
 #include "camera_ui/widgets/save_config_dlg.h"
 #include "camera_ui/widgets/snap_save_page.h"
@@ -400,13 +401,16 @@ class FrameSaveConfigTest : public ::testing::Test {
     for (const auto& extension : frame->Extensions()) {
       if (auto* found = dynamic_cast<CameraDialogsArea*>(extension.get()))
         area = found;
+      if (auto* found = dynamic_cast<CaptureSettingsArea*>(extension.get()))
+        settings = found;
     }
     ASSERT_NE(area, nullptr);
+    ASSERT_NE(settings, nullptr);
   }
   CSaveConfigDlg* Command(UINT id) {
     frame->ExecuteCommand(id);
     Pump();
-    return area->CaptureSettingsDialog();
+    return settings->CaptureSettingsDialog();
   }
 
   test::TestClock clock{true, 5};
@@ -417,13 +421,14 @@ class FrameSaveConfigTest : public ::testing::Test {
   std::unique_ptr<ui::Profile> profile;
   QPointer<CCameraFrame> frame;
   CameraDialogsArea* area = nullptr;
+  CaptureSettingsArea* settings = nullptr;
 };
 
 TEST_F(FrameSaveConfigTest, TheConfigCommandsOpenTheirPagesAndEveryWayOutEndsTheBusyState) {
   Open(sim::CameraModel::kXav, 30);
-  const std::pair<UINT, int> commands[] = {{CameraDialogsArea::ID_SNAP_CONFIG, 0},
-                                           {CameraDialogsArea::ID_VIDEO_CONFIG, 1},
-                                           {CameraDialogsArea::ID_RESOLUTION_CONFIG, 2}};
+  const std::pair<UINT, int> commands[] = {{CaptureSettingsArea::ID_SNAP_CONFIG, 0},
+                                           {CaptureSettingsArea::ID_VIDEO_CONFIG, 1},
+                                           {CaptureSettingsArea::ID_RESOLUTION_CONFIG, 2}};
   for (auto [command, page] : commands) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(frame->QueryCommand(command).enabled().value_or(false));
@@ -438,7 +443,7 @@ TEST_F(FrameSaveConfigTest, TheConfigCommandsOpenTheirPagesAndEveryWayOutEndsThe
     EXPECT_EQ(preview.itemText(0), QStringLiteral("2592*1944"));
     EXPECT_EQ(preview.currentIndex(), frame->Param().byPreviewRes);
     // Another "Config..." raises the open dialog; the property dialog waits.
-    EXPECT_EQ(Command(CameraDialogsArea::ID_SNAP_CONFIG), dlg.data());
+    EXPECT_EQ(Command(CaptureSettingsArea::ID_SNAP_CONFIG), dlg.data());
     EXPECT_EQ(dlg->Tabs().currentIndex(), page);
     frame->ExecuteCommand(CCameraFrame::ID_CAMERA_PROPERTY);
     Pump();
@@ -446,19 +451,32 @@ TEST_F(FrameSaveConfigTest, TheConfigCommandsOpenTheirPagesAndEveryWayOutEndsThe
     QTest::keyClick(dlg.data(), Qt::Key_Escape);
     Pump();
     EXPECT_TRUE(dlg.isNull());
-    EXPECT_EQ(area->CaptureSettingsDialog(), nullptr);
+    EXPECT_EQ(settings->CaptureSettingsDialog(), nullptr);
     EXPECT_EQ(frame->BusyState(), kIdle);
   }
   // Busy with something else, the commands do nothing.
   frame->SetBusyState(kBusyRecording);
-  EXPECT_EQ(Command(CameraDialogsArea::ID_VIDEO_CONFIG), nullptr);
+  EXPECT_EQ(Command(CaptureSettingsArea::ID_VIDEO_CONFIG), nullptr);
   frame->SetBusyState(kIdle);
   // The frame closing takes an open dialog with it.
-  QPointer<CSaveConfigDlg> open = Command(CameraDialogsArea::ID_VIDEO_CONFIG);
+  QPointer<CSaveConfigDlg> open = Command(CaptureSettingsArea::ID_VIDEO_CONFIG);
   ASSERT_NE(open, nullptr);
   frame->close();
   Pump();
   EXPECT_TRUE(open.isNull());
+}
+
+// A dialog that went without its closed message (deleted under the frame)
+// still ends its busy state when the message comes, so the commands that
+// need the camera alone come back.
+TEST_F(FrameSaveConfigTest, ADialogThatIsGoneStillEndsItsBusyState) {
+  Open(sim::CameraModel::kXav, 30);
+  ASSERT_NE(Command(CaptureSettingsArea::ID_SNAP_CONFIG), nullptr);
+  delete settings->CaptureSettingsDialog();
+  EXPECT_EQ(frame->BusyState(), kBusyCaptureSettings);
+  SendMessage(frame->GetSafeHwnd(), WM_SAVE_CONFIG_DLG_CLOSED, 0, 0);
+  EXPECT_EQ(frame->BusyState(), kIdle);
+  EXPECT_NE(Command(CaptureSettingsArea::ID_VIDEO_CONFIG), nullptr);
 }
 
 // A new preview resolution restarts the camera in it; a new capture
@@ -471,7 +489,7 @@ TEST_F(FrameSaveConfigTest, OkRestartsTheCameraOnlyForANewPreviewResolution) {
   const auto started = starts();
   const int width = p.nWidth;
 
-  CSaveConfigDlg* dlg = Command(CameraDialogsArea::ID_RESOLUTION_CONFIG);
+  CSaveConfigDlg* dlg = Command(CaptureSettingsArea::ID_RESOLUTION_CONFIG);
   ASSERT_NE(dlg, nullptr);
   CResolutionPage& page = dlg->ResolutionPage();
   if (page.Locked())
@@ -484,7 +502,7 @@ TEST_F(FrameSaveConfigTest, OkRestartsTheCameraOnlyForANewPreviewResolution) {
   EXPECT_EQ(p.ResLock, 0);
   EXPECT_EQ(starts(), started);
 
-  dlg = Command(CameraDialogsArea::ID_RESOLUTION_CONFIG);
+  dlg = Command(CaptureSettingsArea::ID_RESOLUTION_CONFIG);
   ASSERT_NE(dlg, nullptr);
   const int other = p.byPreviewRes == 3 ? 2 : 3;
   dlg->ResolutionPage().PreviewList().setCurrentIndex(other);
@@ -501,7 +519,7 @@ TEST_F(FrameSaveConfigTest, OkRestartsTheCameraOnlyForANewPreviewResolution) {
 TEST_F(FrameSaveConfigTest, AModelWithoutAnOptionalLockKeepsItClosed) {
   Open(sim::CameraModel::kXomII, 36);
   ASSERT_EQ(frame->Param().bResLockOptional, 0);
-  CSaveConfigDlg* dlg = Command(CameraDialogsArea::ID_RESOLUTION_CONFIG);
+  CSaveConfigDlg* dlg = Command(CaptureSettingsArea::ID_RESOLUTION_CONFIG);
   ASSERT_NE(dlg, nullptr);
   CResolutionPage& page = dlg->ResolutionPage();
   ASSERT_GE(page.PreviewList().count(), 2);

@@ -17,6 +17,7 @@
 #include "camera_ui/widgets/camera_dialogs_area.h"
 #include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_property_dlg.h"
+#include "camera_ui/widgets/capture_settings_area.h"
 #include "camera_ui/widgets/exposure_page.h"
 #include "camera_ui/widgets/image_adjust_page.h"
 #include "camera_ui/widgets/parameter_page.h"
@@ -85,8 +86,11 @@ class SettingsScreenshotTest : public ::testing::Test {
     for (const auto& extension : frame->Extensions()) {
       if (auto* found = dynamic_cast<CameraDialogsArea*>(extension.get()))
         area = found;
+      if (auto* found = dynamic_cast<CaptureSettingsArea*>(extension.get()))
+        settings = found;
     }
     ASSERT_NE(area, nullptr);
+    ASSERT_NE(settings, nullptr);
   }
 
   // Shows each page of the dialog, keeps its picture and checks it.
@@ -146,6 +150,7 @@ class SettingsScreenshotTest : public ::testing::Test {
   ui::ScopedScriptedDialogs dialogs;
   QPointer<CCameraFrame> frame;
   CameraDialogsArea* area = nullptr;
+  CaptureSettingsArea* settings = nullptr;
 };
 
 TEST_F(SettingsScreenshotTest, ThePropertyDialogsPages) {
@@ -204,8 +209,8 @@ TEST_F(SettingsScreenshotTest, TheCaptureSettingsPages) {
   frame->Param().Snap.bTimeStamp = 0;
   frame->Param().Snap.bLapse = 1;
   frame->Param().ResLock = 1;
-  frame->ExecuteCommand(CameraDialogsArea::ID_SNAP_CONFIG);
-  CSaveConfigDlg* dialog = area->CaptureSettingsDialog();
+  frame->ExecuteCommand(CaptureSettingsArea::ID_SNAP_CONFIG);
+  CSaveConfigDlg* dialog = settings->CaptureSettingsDialog();
   ASSERT_NE(dialog, nullptr);
   ShootPages(*dialog, dialog->Tabs(), dialog->OkButton(), dialog->CancelButton(),
              {{"orvex_capture_snap.png",
