@@ -72,7 +72,9 @@ std::optional<LRESULT> CaptureArea::OnMessage(const platform::Message& message) 
     case WM_FILE_SAVED:
       return OnFileSaved(message);
     case WM_RECORD_TIME_LIMIT:
-      OnCameraRecord();
+      // Posted: a recording stopped by hand meanwhile stays stopped.
+      if (host_.IsRecording())
+        OnCameraRecord();
       return 0;
     case WM_RECORD_WRITE_FAILED:
       return OnRecordWriteFailed(message);

@@ -554,6 +554,23 @@ TEST_F(CaptureAreaTest, NothingStartsWhileTheCameraIsClosed) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// The time limit's message was on its way when the recording was stopped by
+// hand: it stops nothing more and starts no new recording.
+TEST_F(CaptureAreaTest, ALateTimeLimitStartsNoRecording) {
+  Open(30);
+  Feed(2);
+  frame->Param().Video.bTimeLimit = 1;
+  frame->Param().Video.TimeLimit = 10;
+  ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_RECORD));
+  Fire(CaptureArea::TIMER_RECORD_LIMIT);
+  ASSERT_TRUE(frame->ExecuteCommand(CaptureArea::ID_CAMERA_RECORD));
+  EXPECT_FALSE(frame->IsRecording());
+  Pump();
+  EXPECT_FALSE(frame->IsRecording());
+  EXPECT_EQ(frame->BusyState(), kIdle);
+  EXPECT_FALSE(timers.contains(CaptureArea::TIMER_RECORD_LIMIT));
+}
+
 // The end of a snapshot series ends the snapshots' busy state, and only that.
 TEST_F(CaptureAreaTest, TheEndOfASeriesLeavesAnotherBusyStateAlone) {
   Open(36);
