@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "camera_ui/core/camera_param.h"
 #include "camera_ui/capture/capture_file_name.h"
 #include "camera_ui/capture/snapshot_camera.h"
+#include "camera_ui/core/camera_param.h"
 
 namespace camera_ui {
 

@@ -1,8 +1,8 @@
 #include "camera_ui/widgets/camera_dialogs_area.h"
 
 #include "camera_ui/core/camera_calls.h"
-#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_property_dlg.h"
 #include "ui/framework/command_map.h"
 

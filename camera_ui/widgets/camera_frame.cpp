@@ -8,17 +8,17 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "camera_ui/capture/snapshot_saver.h"
 #include "camera_ui/core/back_correction.h"
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/camera_catalogue.h"
-#include "camera_ui/widgets/camera_frame_layout.h"
 #include "camera_ui/core/camera_messages.h"
-#include "camera_ui/widgets/camera_preview_wnd.h"
-#include "camera_ui/widgets/camera_settings.h"
 #include "camera_ui/core/capture_folder.h"
 #include "camera_ui/core/frame_geometry.h"
+#include "camera_ui/widgets/camera_frame_layout.h"
+#include "camera_ui/widgets/camera_preview_wnd.h"
+#include "camera_ui/widgets/camera_settings.h"
 #include "camera_ui/widgets/region_selector.h"
-#include "camera_ui/capture/snapshot_saver.h"
 #include "camera_ui/widgets/solid_progress_bar.h"
 #include "platform/clock.h"
 #include "ui/controls/sys_colors.h"

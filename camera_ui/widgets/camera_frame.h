@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "camera_ui/widgets/camera_frame_extension.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_frame_extension.h"
 #include "camera_ui/widgets/capture_host.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/view.h"

@@ -1,7 +1,7 @@
 // The areas every USB camera frame is built from, beside its own work. Each
 // area adds its extension maker here, and the region selection its maker.
-#include "camera_ui/widgets/balance_commands.h"
 #include "camera_ui/core/camera_calls.h"
+#include "camera_ui/widgets/balance_commands.h"
 #include "camera_ui/widgets/camera_dialogs_area.h"
 #include "camera_ui/widgets/camera_frame.h"
 #include "camera_ui/widgets/camera_frame_extension.h"

@@ -1,10 +1,10 @@
 #include "camera_ui/widgets/capture_area.h"
 
-#include "camera_ui/core/camera_messages.h"
-#include "camera_ui/widgets/capture_dialogs.h"
 #include "camera_ui/capture/capture_file_name.h"
-#include "camera_ui/widgets/capture_host.h"
+#include "camera_ui/core/camera_messages.h"
 #include "camera_ui/core/preview_source.h"
+#include "camera_ui/widgets/capture_dialogs.h"
+#include "camera_ui/widgets/capture_host.h"
 #include "camera_ui/widgets/preview_wnd_base.h"
 #include "camera_ui/widgets/progress_dlg.h"
 #include "ui/framework/command_map.h"

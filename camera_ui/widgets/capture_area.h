@@ -21,14 +21,14 @@
 #include <optional>
 #include <string>
 
+#include "camera_ui/capture/snapshot_camera.h"
+#include "camera_ui/capture/snapshot_pacer.h"
+#include "camera_ui/capture/video_recorder.h"
 #include "camera_ui/widgets/camera_frame_extension.h"
 #include "camera_ui/widgets/capture_host.h"
 #include "camera_ui/widgets/capture_timers.h"
 #include "camera_ui/widgets/long_exposure_wait.h"
 #include "camera_ui/widgets/progress_dlg.h"
-#include "camera_ui/capture/snapshot_camera.h"
-#include "camera_ui/capture/snapshot_pacer.h"
-#include "camera_ui/capture/video_recorder.h"
 
 namespace camera_ui {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "camera_ui/core/camera_param.h"
 #include "camera_ui/capture/snapshot_camera.h"
+#include "camera_ui/core/camera_param.h"
 
 class QWidget;
 

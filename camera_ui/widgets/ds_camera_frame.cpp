@@ -3,13 +3,13 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "camera_ui/widgets/camera_frame_layout.h"
+#include "camera_ui/capture/ds_snapshot_saver.h"
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/core/ds_camera_calls.h"
+#include "camera_ui/widgets/camera_frame_layout.h"
 #include "camera_ui/widgets/camera_settings.h"
 #include "camera_ui/widgets/capture_settings_area.h"
-#include "camera_ui/core/ds_camera_calls.h"
 #include "camera_ui/widgets/ds_camera_preview_wnd.h"
-#include "camera_ui/capture/ds_snapshot_saver.h"
 #include "camera_ui/widgets/region_selector.h"
 #include "camera_ui/widgets/save_config_dlg.h"
 #include "camera_ui/widgets/solid_progress_bar.h"

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "camera_ui/widgets/camera_frame_extension.h"
 #include "camera_ui/core/camera_param.h"
+#include "camera_ui/widgets/camera_frame_extension.h"
 #include "camera_ui/widgets/capture_area.h"
 #include "camera_ui/widgets/capture_host.h"
 #include "camera_ui/widgets/capture_timers.h"
