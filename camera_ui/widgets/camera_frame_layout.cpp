@@ -28,6 +28,10 @@ constexpr int kMeterTop = 255;
 constexpr QSize kFallbackImage(640, 480);
 constexpr UINT kStrFrameCount = 1242;
 
+bool IsFrameCountText(const QString& text) {
+  return text.startsWith(ui::res::LoadString(kStrFrameCount));
+}
+
 }  // namespace
 
 CSolidProgressBar* CreateCameraStatusBar(ui::FrameWindow& frame) {
@@ -57,8 +61,13 @@ void FitCameraFrameToImage(ui::FrameWindow& frame, const QToolBar* bar,
   frame.show();
 }
 
-bool IsFrameCountText(const QString& text) {
-  return text.startsWith(ui::res::LoadString(kStrFrameCount));
+void ShowPostedStatusText(ui::FrameWindow& frame, const char* text, bool recording) {
+  if (text == nullptr)
+    return;
+  const QString shown = QString::fromUtf8(text);
+  if (!recording && IsFrameCountText(shown))
+    return;
+  frame.SetPaneText(0, shown);
 }
 
 void ClearFrameCount(ui::FrameWindow& frame) {

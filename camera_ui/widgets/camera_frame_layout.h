@@ -31,9 +31,12 @@ void FitCameraFrameToImage(ui::FrameWindow& frame, const QToolBar* bar, std::opt
 
 // While a recording runs, the status bar's first pane shows its frame count
 // ("Frame Count: N"), which the display thread posts for every frame.
-bool IsFrameCountText(const QString& text);
+// Shows a status text the display thread posted (UTF-8; null: none) in the
+// first pane. A count posted before the recording stopped comes too late to
+// show once `recording` is false.
+void ShowPostedStatusText(ui::FrameWindow& frame, const char* text, bool recording);
 // A recording has stopped: its count leaves the pane (counts still on their
-// way are dropped by the frame, which no longer records).
+// way are dropped by ShowPostedStatusText).
 void ClearFrameCount(ui::FrameWindow& frame);
 
 // Runs the Customize dialog on the frame's bars, with the commands of menu

@@ -273,13 +273,7 @@ LRESULT CDSCameraFrame::OnFrameBrightness(WPARAM brightness, LPARAM) {
 }
 
 LRESULT CDSCameraFrame::OnStatusText(WPARAM, LPARAM text) {
-  if (text == 0)
-    return 0;
-  const QString shown = QString::fromUtf8(reinterpret_cast<const char*>(text));
-  // A count posted before the recording stopped comes too late to show.
-  if (!recording_ && IsFrameCountText(shown))
-    return 0;
-  SetPaneText(0, shown);
+  ShowPostedStatusText(*this, reinterpret_cast<const char*>(text), recording_);
   return 0;
 }
 
