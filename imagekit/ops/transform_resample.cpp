@@ -2,6 +2,7 @@
 // corner-aligned bilinear scaling; Resample2 is a separable filter with the
 // interpolation methods' kernels, widened when shrinking so that every source
 // pixel is averaged in.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -50,6 +51,11 @@ bool ResampleNearest(CxImage& image, long newx, long newy, CxImage& out) {
   for (long x = 0; x < newx; ++x) {
     column[static_cast<size_t>(x)] = static_cast<long>(((2LL * x + 1) * w) / (2LL * newx));
   }
+  // Columns before `wide` read a source pixel with a byte after it and write
+  // one before the next pixel's place, so they may move four bytes at once.
+  const long wide =
+      static_cast<long>(std::lower_bound(column.begin(), column.end() - 1, w - 1) - column.begin());
+  long previous_sy = -1;
   for (long y = 0; y < newy; ++y) {
     if (!cximage_ops::RowStep(image, y, newy)) {
       return false;
@@ -57,9 +63,23 @@ bool ResampleNearest(CxImage& image, long newx, long newy, CxImage& out) {
     const long sy = static_cast<long>(((2LL * y + 1) * h) / (2LL * newy));
     const BYTE* src = image.GetBits(static_cast<DWORD>(sy));
     BYTE* dst = out.GetBits(static_cast<DWORD>(y));
+    if (sy == previous_sy) {
+      // An enlargement repeats the row just made.
+      std::memcpy(dst, out.GetBits(static_cast<DWORD>(y - 1)), out.GetEffWidth());
+      if (image.AlphaIsValid()) {
+        std::memcpy(out.AlphaGetPointer(0, y), out.AlphaGetPointer(0, y - 1),
+                    static_cast<size_t>(newx));
+      }
+      continue;
+    }
+    previous_sy = sy;
     if (bpp == 24) {
-      for (long x = 0; x < newx; ++x) {
-        std::memcpy(dst + x * 3, src + column[static_cast<size_t>(x)] * 3, 3);
+      const long* col = column.data();
+      for (long x = 0; x < wide; ++x) {
+        std::memcpy(dst + x * 3, src + col[x] * 3, 4);
+      }
+      for (long x = wide; x < newx; ++x) {
+        std::memcpy(dst + x * 3, src + col[x] * 3, 3);
       }
     } else if (bpp == 8) {
       for (long x = 0; x < newx; ++x) {
@@ -427,6 +447,154 @@ void StoreRow(const float* acc, size_t n, bool alpha, long newx, CxImage& out, l
   }
 }
 
+// Taps of one axis laid out densely: output k sums `taps` neighbouring inputs
+// from start[k] on, with weight[k * taps + t] (zero where a tap is unused).
+// Edge taps that the overflow method maps back inside are folded onto the
+// pixels they read, so no index leaves the picture.
+struct DenseWeights {
+  long taps = 0;
+  std::vector<long> start;
+  std::vector<float> weight;
+};
+
+// The dense form of a, or no taps when its inputs lie too far apart (wrapping
+// overflow reads the opposite edge) or the axis is narrower than the taps.
+DenseWeights MakeDense(const AxisWeights& a, long n) {
+  DenseWeights d;
+  const size_t count = a.first.size();
+  long span = 1;
+  for (size_t k = 0; k < count; ++k) {
+    const auto begin = a.index.begin() + a.first[k];
+    const auto [lo, hi] = std::minmax_element(begin, begin + a.count[k]);
+    if (a.count[k] > 0) {
+      span = std::max(span, *hi - *lo + 1);
+    }
+  }
+  if (span > 2 * a.max_count + 2 || span > n) {
+    return d;
+  }
+  d.taps = span;
+  d.start.resize(count);
+  d.weight.assign(count * static_cast<size_t>(span), 0.0f);
+  for (size_t k = 0; k < count; ++k) {
+    const auto begin = a.index.begin() + a.first[k];
+    const long lo = a.count[k] > 0 ? *std::min_element(begin, begin + a.count[k]) : 0;
+    const long s = std::min(lo, n - span);
+    d.start[k] = s;
+    for (long t = 0; t < a.count[k]; ++t) {
+      const size_t i = static_cast<size_t>(a.first[k] + t);
+      d.weight[k * static_cast<size_t>(span) + static_cast<size_t>(a.index[i] - s)] += a.weight[i];
+    }
+  }
+  return d;
+}
+
+// One row of three interleaved channels through dense horizontal weights,
+// rounded into the output row's bytes as each pixel is made.
+template <long taps>
+void FilterRowDense(const float* in, const DenseWeights& d, long runtime_taps, const float* bg,
+                    const float* bgc, long newx, BYTE* out) {
+  const long n = taps > 0 ? taps : runtime_taps;
+  const long* start = d.start.data();
+  const float* weight = d.weight.data();
+  for (long x = 0; x < newx; ++x) {
+    const float* p = in + start[x] * 3;
+    const float* wv = weight + x * n;
+    float b = bg[x] * bgc[0], g = bg[x] * bgc[1], r = bg[x] * bgc[2];
+    for (long t = 0; t < n; ++t) {
+      b += p[t * 3] * wv[t];
+      g += p[t * 3 + 1] * wv[t];
+      r += p[t * 3 + 2] * wv[t];
+    }
+    out[x * 3] = RoundClamped(b);
+    out[x * 3 + 1] = RoundClamped(g);
+    out[x * 3 + 2] = RoundClamped(r);
+  }
+}
+
+void FilterRowDense(const float* in, const DenseWeights& d, const float* bg, const float* bgc,
+                    long newx, BYTE* out) {
+  switch (d.taps) {
+    case 2:
+      return FilterRowDense<2>(in, d, 2, bg, bgc, newx, out);
+    case 3:
+      return FilterRowDense<3>(in, d, 3, bg, bgc, newx, out);
+    case 4:
+      return FilterRowDense<4>(in, d, 4, bg, bgc, newx, out);
+    case 5:
+      return FilterRowDense<5>(in, d, 5, bg, bgc, newx, out);
+    case 6:
+      return FilterRowDense<6>(in, d, 6, bg, bgc, newx, out);
+    default:
+      return FilterRowDense<0>(in, d, d.taps, bg, bgc, newx, out);
+  }
+}
+
+// Adds weighted byte rows to the sums, a fixed number of rows at a time so
+// that the sums stay in registers.
+template <int rows>
+void AddByteRows(float* acc, size_t n, const BYTE* const* src, const float* weight) {
+  const BYTE* s[rows];
+  float w[rows];
+  for (int t = 0; t < rows; ++t) {
+    s[t] = src[t];
+    w[t] = weight[t];
+  }
+  for (size_t i = 0; i < n; ++i) {
+    float v = acc[i];
+    for (int t = 0; t < rows; ++t) {
+      v += static_cast<float>(s[t][i]) * w[t];
+    }
+    acc[i] = v;
+  }
+}
+
+void AddByteRows(float* acc, size_t n, const BYTE* const* src, const float* weight, long count) {
+  while (count >= 4) {
+    AddByteRows<4>(acc, n, src, weight);
+    src += 4;
+    weight += 4;
+    count -= 4;
+  }
+  switch (count) {
+    case 3:
+      return AddByteRows<3>(acc, n, src, weight);
+    case 2:
+      return AddByteRows<2>(acc, n, src, weight);
+    case 1:
+      return AddByteRows<1>(acc, n, src, weight);
+    default:
+      return;
+  }
+}
+
+// A picture losing rows: each output row sums its few source rows first (a
+// straight pass over bytes) and filters that one row across, so the
+// horizontal filter runs once per output row rather than once per source row.
+bool ShrinkRows(CxImage& owner, const CxImage& src, const AxisWeights& wx, const DenseWeights& dx,
+                const AxisWeights& wy, const float* bgc, CxImage& out) {
+  const long w = static_cast<long>(src.GetWidth());
+  const long newx = static_cast<long>(out.GetWidth());
+  const long newy = static_cast<long>(out.GetHeight());
+  std::vector<float> column(static_cast<size_t>(w) * 3);
+  std::vector<const BYTE*> lines;
+  for (long y = 0; y < newy; ++y) {
+    if (!cximage_ops::RowStep(owner, y, newy)) {
+      return false;
+    }
+    const size_t first = static_cast<size_t>(wy.first[static_cast<size_t>(y)]);
+    const long count = wy.count[static_cast<size_t>(y)];
+    lines.clear();
+    for (long t = 0; t < count; ++t) {
+      lines.push_back(src.GetBits(static_cast<DWORD>(wy.index[first + static_cast<size_t>(t)])));
+    }
+    StartRow(column.data(), column.size(), wy.background[static_cast<size_t>(y)], bgc, 3);
+    AddByteRows(column.data(), column.size(), lines.data(), wy.weight.data() + first, count);
+    FilterRowDense(column.data(), dx, wx.background.data(), bgc, newx,
+                   out.GetBits(static_cast<DWORD>(y)));
+  }
+  return true;
+}
 }  // namespace
 
 bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst) {
@@ -474,6 +642,16 @@ bool CxImage::Resample2(long newx, long newy, InterpolationMethod method, Overfl
   const float bgc[4] = {static_cast<float>(bg.rgbBlue), static_cast<float>(bg.rgbGreen),
                         static_cast<float>(bg.rgbRed), static_cast<float>(bg.rgbReserved)};
 
+  if (nc == 3 && newy < h) {
+    const DenseWeights dx = MakeDense(wx, w);
+    if (dx.taps > 0) {
+      if (!ShrinkRows(*this, *src, wx, dx, wy, bgc, out)) {
+        return false;
+      }
+      (iDst != nullptr ? *iDst : *this).Transfer(out);
+      return true;
+    }
+  }
   HorizontalRows rows(*src, src->AlphaIsValid() ? src->alpha_.data() : nullptr, wx, bgc, newx, nc,
                       wy.max_count + 1);
   std::vector<float> acc(static_cast<size_t>(newx) * nc);
