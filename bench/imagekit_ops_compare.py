@@ -5,13 +5,15 @@ single-threaded, on the same 2592 x 1944 24-bit photograph.
     ninja -C build imagekit_ops_bench
     python3 bench/imagekit_ops_compare.py build/bench/imagekit_ops_bench [repetitions]
 
-Our times come from the Google Benchmark binary (the operation alone). The
-other programs are timed as whole commands on in-memory formats (ImageMagick's
-.mpc cache, libvips' .v files, both in /dev/shm); each command's time minus the
-time of the same command without the operation (read and write only) is the
-operation's time. Every figure is the fastest of the repetitions. ImageMagick
-runs as /usr/bin/convert with -limit thread 1, libvips with
---vips-concurrency=1.
+Our times come from the Google Benchmark binary (the operation alone: the
+input already in memory, the result made and filled). The other programs are
+timed as whole commands on in-memory formats (ImageMagick's .mpc cache,
+libvips' .v files, both in /dev/shm); from each the time of the same program
+started on the same input making nearly nothing is taken away
+(peers.peer_operation: `convert input null:`, `vips crop` of one pixel), which
+leaves the peer mapping the input's pixels, the operation and handing over its
+result. Every figure is the fastest of the repetitions. ImageMagick runs as
+/usr/bin/convert with -limit thread 1, libvips with --vips-concurrency=1.
 """
 import json
 import os
@@ -19,9 +21,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-from peers import IM, VIPS, table_row
+from peers import (IM, VIPS, faster_peer, magick_baseline, ms_text, peer_operation, table_row,
+                   vips_baseline)
 
 # name in our benchmark -> (ImageMagick operation, libvips command or None)
 CASES = [
@@ -44,16 +46,6 @@ CASES = [
      ["-grayscale", "Rec601Luma"],
      ["colourspace", "{in}", "{out}", "b-w"]),
 ]
-
-
-def fastest(command, repetitions, env=None):
-    best = None
-    for _ in range(repetitions):
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, env=env)
-        elapsed = (time.perf_counter() - start) * 1000.0
-        best = elapsed if best is None else min(best, elapsed)
-    return best
 
 
 def ours(binary, repetitions):
@@ -89,31 +81,28 @@ def main():
             subprocess.run([VIPS, "copy", bmp, vin], check=True)
 
         im_base = [IM, "-limit", "thread", "1", mpc]
-        im_io = fastest(im_base + ["null:"], repetitions)
+        im_start = magick_baseline(im_base, repetitions)
         vips_env = dict(os.environ, VIPS_CONCURRENCY="1")
-        vips_io = None
-        if VIPS:
-            vips_io = fastest([VIPS, "--vips-concurrency=1", "copy", vin, vout], repetitions,
-                              vips_env)
+        vips_start = vips_baseline(vin, vout, repetitions, vips_env) if VIPS else None
 
         our = ours(binary, repetitions)
         print(f"{'operation':28s} {'orvex':>9s} {'magick':>9s} {'vips':>9s} "
               f"{'orvex/magick':>13s} {'orvex/vips':>11s}")
         for name, im_op, vips_op in CASES:
-            im = fastest(im_base + im_op + ["null:"], repetitions) - im_io
+            im = peer_operation(im_base + im_op + ["null:"], im_start, repetitions)
             vp = None
             if VIPS and vips_op:
                 args = [a.format(**{"in": vin, "out": vout, "mask": mask}) for a in vips_op]
-                vp = fastest([VIPS, "--vips-concurrency=1"] + args, repetitions, vips_env) - vips_io
+                vp = peer_operation([VIPS, "--vips-concurrency=1"] + args, vips_start,
+                                    repetitions, vips_env)
             o = our.get(name)
-            vp_text = f"{vp:9.1f}" if vp is not None else f"{'-':>9s}"
+            ratio_magick = f"{o / im:13.2f}" if im else f"{'-':>13s}"
             ratio_vips = f"{o / vp:11.2f}" if vp else f"{'-':>11s}"
-            print(f"{name:28s} {o:9.1f} {im:9.1f} {vp_text} {o / im:13.2f} {ratio_vips}")
-            faster = min(t for t in (im, vp) if t)
-            table_row("kit operations 2592 x 1944", name, o / faster,
-                      "vips" if vp and vp <= im else "magick")
-        print(f"(times in ms; command overhead subtracted: magick {im_io:.1f} ms"
-              + (f", vips {vips_io:.1f} ms)" if vips_io else ")"))
+            print(f"{name:28s} {o:9.1f} {ms_text(im)} {ms_text(vp)} {ratio_magick} {ratio_vips}")
+            against, best = faster_peer({"vips": vp, "magick": im})
+            table_row("kit operations 2592 x 1944", name, o / best, against)
+        print(f"(times in ms; the peers' start on the input subtracted: magick {im_start:.1f} ms"
+              + (f", vips {vips_start:.1f} ms)" if vips_start else ")"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -49,6 +49,46 @@ def fastest(command, repetitions, env=None):
     return best
 
 
+def peer_operation(command, baseline, repetitions, env=None):
+    """A peer's time for the operation alone, in ms: the fastest run of the
+    whole command less baseline, the fastest run of a command that starts the
+    same program on the same input and makes nearly nothing (see the
+    *_baseline commands). What is left is reading the input's pixels from the
+    in-memory file, the operation, and writing or dropping its result, which
+    is what our benchmarks time (the input in memory, the result made and
+    filled). None when that is lost in the noise of starting the program, so
+    that no ratio is taken against a figure at or below zero."""
+    whole = fastest(command, repetitions, env)
+    left = whole - baseline
+    return left if left > max(1.0, 0.02 * baseline) else None
+
+
+def vips_baseline(vin, vout, repetitions, env=None):
+    """libvips started on the .v input, writing one pixel of it."""
+    return fastest([VIPS, "--vips-concurrency=1", "crop", vin, vout, "0", "0", "1", "1"],
+                   repetitions, env)
+
+
+def magick_baseline(im_base, repetitions, env=None):
+    """ImageMagick started on its .mpc input, writing to null: (it reads no
+    pixels for that)."""
+    return fastest(im_base + ["null:"], repetitions, env)
+
+
+def faster_peer(times):
+    """(name, ms) of the fastest measured peer in {name: ms or None}, or
+    ("unmeasured", nan) when none could be measured."""
+    measured = [(ms, name) for name, ms in times.items() if ms is not None]
+    if not measured:
+        return "unmeasured", float("nan")
+    ms, name = min(measured)
+    return name, ms
+
+
+def ms_text(ms, width=9):
+    return f"{ms:{width}.1f}" if ms is not None else f"{'-':>{width}s}"
+
+
 def table_row(area, case, ratio, against, goal=None):
     """One row of the ratio table, in the form bench/run_all.sh gathers: our
     time over the peer's (or over the goal's time, against being that goal),

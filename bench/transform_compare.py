@@ -6,13 +6,16 @@ libvips and ImageMagick, all single-threaded, in the same run.
     python3 bench/transform_compare.py build/bench/transform_bench [repetitions]
 
 Our times come from the Google Benchmark binary (the operation alone: the
-result picture made and filled). libvips runs with --vips-concurrency=1 on
-its .v files in /dev/shm, writing the result to a .v file there; ImageMagick
-as /usr/bin/convert -limit thread 1 on its .mpc cache in /dev/shm, writing to
-null: (with the memory to hold the pictures, see peers.py). From each command
-the time of reading its input is taken away: `vips avg` of the input for
-libvips, `convert input null:` for ImageMagick. Every figure is the fastest of
-the repetitions. Goal: ours <= 1.0 x the faster of the two.
+input already in memory, the result picture made and filled). libvips runs
+with --vips-concurrency=1 on its .v file in /dev/shm, writing the result to a
+.v file there; ImageMagick as /usr/bin/convert -limit thread 1 on its .mpc
+cache in /dev/shm, writing to null: (with the memory to hold the pictures, see
+peers.py). From each peer's command the time of the same program started on
+the same input making nearly nothing is taken away (peers.peer_operation):
+`vips crop` of one pixel, `convert input null:`. What remains is the peer
+mapping the input's pixels, the operation and handing over its result, the
+same work as ours. Every figure is the fastest of the repetitions. Goal: ours
+<= 1.0 x the faster of the two.
 """
 import json
 import os
@@ -21,7 +24,8 @@ import subprocess
 import sys
 import tempfile
 
-from peers import IM, VIPS, fastest, magick_environment, table_row, vips_environment
+from peers import (IM, VIPS, faster_peer, magick_baseline, magick_environment, ms_text,
+                   peer_operation, table_row, vips_baseline, vips_environment)
 
 SIDE = 8000
 
@@ -81,29 +85,25 @@ def main():
         os.remove(bmp)
 
         im_base = [IM, "-limit", "thread", "1", mpc]
-        im_io = fastest(im_base + ["null:"], repetitions, im_env)
-        vips_io = None
-        if VIPS:
-            vips_io = fastest([VIPS, "--vips-concurrency=1", "avg", vin], repetitions, vips_env)
+        im_start = magick_baseline(im_base, repetitions, im_env)
+        vips_start = vips_baseline(vin, vout, repetitions, vips_env) if VIPS else None
 
         our = ours(binary, repetitions)
         print(f"{'8000 x 8000 (ms)':36s} {'orvex':>9s} {'vips':>9s} {'magick':>9s} "
               f"{'ratio':>7s}  goal <= 1.0 x the faster")
         for name, im_op, vips_op in CASES:
-            im = fastest(im_base + im_op + ["null:"], repetitions, im_env) - im_io
+            im = peer_operation(im_base + im_op + ["null:"], im_start, repetitions, im_env)
             vp = None
             if VIPS:
                 args = [a.format(**{"in": vin, "out": vout}) for a in vips_op]
-                vp = fastest([VIPS, "--vips-concurrency=1"] + args, repetitions, vips_env) - vips_io
-                os.remove(vout)
+                vp = peer_operation([VIPS, "--vips-concurrency=1"] + args, vips_start,
+                                    repetitions, vips_env)
             o = our[name]
-            best = min(t for t in (im, vp) if t is not None)
-            vp_text = f"{vp:9.1f}" if vp is not None else f"{'-':>9s}"
-            print(f"{name:36s} {o:9.1f} {vp_text} {im:9.1f} {o / best:7.2f}")
-            table_row("8000 x 8000 picture", name, o / best,
-                      "vips" if vp is not None and vp <= im else "magick", 1.0)
-        print(f"(reading the input subtracted: magick {im_io:.1f} ms"
-              + (f", vips {vips_io:.1f} ms)" if vips_io else ")"))
+            against, best = faster_peer({"vips": vp, "magick": im})
+            print(f"{name:36s} {o:9.1f} {ms_text(vp)} {ms_text(im)} {o / best:7.2f}")
+            table_row("8000 x 8000 picture", name, o / best, against, 1.0)
+        print(f"(the peers' start on the input subtracted: magick {im_start:.1f} ms"
+              + (f", vips {vips_start:.1f} ms)" if vips_start else ")"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
