@@ -143,8 +143,9 @@ DocumentWithView& HugeView() {
   return *shown;
 }
 
-// args: zoom x 100, smooth
-void BM_PaintFrame(benchmark::State& state) {
+// args: zoom x 100, smooth. children: the scroll bars too, as the window
+// shows the frame; without them, the picture alone.
+void PaintFrame(benchmark::State& state, bool children) {
   DocumentWithView& shown = HugeView();
   if (shown.doc.GetImage() == nullptr) {
     state.SkipWithError("huge.png did not open");
@@ -158,13 +159,28 @@ void BM_PaintFrame(benchmark::State& state) {
   shown.view->ScrollToPosition(
       QPoint((total.width() - kViewWidth) / 2, (total.height() - kViewHeight) / 2));
   QImage target(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
-  shown.Paint(target);  // the rows this frame shows are converted once
+  const QWidget::RenderFlags flags = children
+                                         ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                                         : QWidget::RenderFlags(QWidget::DrawWindowBackground);
+  shown.view->render(&target, QPoint(), QRegion(), flags);  // converts the rows once
   for (auto _ : state) {
-    shown.Paint(target);
+    shown.view->render(&target, QPoint(), QRegion(), flags);
     benchmark::DoNotOptimize(target.constBits());
   }
 }
+
+void BM_PaintFrame(benchmark::State& state) {
+  PaintFrame(state, true);
+}
 BENCHMARK(BM_PaintFrame)
+    ->ArgsProduct({{25, 100, 370, 1600}, {0, 1}})
+    ->ArgNames({"zoom%", "smooth"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PaintPicture(benchmark::State& state) {
+  PaintFrame(state, false);
+}
+BENCHMARK(BM_PaintPicture)
     ->ArgsProduct({{25, 100, 370, 1600}, {0, 1}})
     ->ArgNames({"zoom%", "smooth"})
     ->Unit(benchmark::kMillisecond);

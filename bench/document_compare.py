@@ -13,7 +13,9 @@ picture, see peers.py). Goal: ours <= 1.0 x the faster of the two.
 
 Painting: one frame of the 1600 x 1000 view of the 10000 x 10000 picture at
 zooms 0.25, 1, 3.7 and 16, smoothing off and on, against one memcpy of the
-view's bytes. Goal: <= 10 x at zoom >= 1, <= 30 x at 0.25.
+view's bytes. Goal: <= 10 x at zoom >= 1, <= 30 x at 0.25. Each is given
+for the whole view as the window shows it, scroll bars too, and for the
+picture alone.
 
 Every figure is the fastest of the repetitions. Opening is given in wall time
 and in processor time (user + system): on a busy machine the second is the
@@ -99,14 +101,16 @@ def main():
         print()
         print(f"{'paint one frame (1600x1000)':<28}{'ms':>10}{'x memcpy':>10}  goal")
         print(f"{'memcpy of the view':<28}{memcpy:10.3f}")
-        for zoom in (25, 100, 370, 1600):
-            for smooth in (0, 1):
-                ms = times[f"BM_PaintFrame/zoom%:{zoom}/smooth:{smooth}"]
-                goal = 30 if zoom < 100 else 10
-                label = f"zoom {zoom / 100:g}{' smooth' if smooth else ''}"
-                print(f"{label:<28}{ms:10.3f}{ms / memcpy:10.1f}  <= {goal}")
-                table_row("paint a 1600 x 1000 frame of 10000 x 10000", label, ms / memcpy,
-                          "memcpy", goal)
+        # The frame as the window shows it (scroll bars too), then the picture alone.
+        for bench, what in (("BM_PaintFrame", ""), ("BM_PaintPicture", ", picture alone")):
+            for zoom in (25, 100, 370, 1600):
+                for smooth in (0, 1):
+                    ms = times[f"{bench}/zoom%:{zoom}/smooth:{smooth}"]
+                    goal = 30 if zoom < 100 else 10
+                    label = f"zoom {zoom / 100:g}{' smooth' if smooth else ''}{what}"
+                    print(f"{label:<28}{ms:10.3f}{ms / memcpy:10.1f}  <= {goal}")
+                    table_row("paint a 1600 x 1000 frame of 10000 x 10000", label, ms / memcpy,
+                              "memcpy", goal)
 
         print()
         print(f"undo step of the photo: {counters.get('bytes_per_step', 0) / 1e6:.1f} MB "

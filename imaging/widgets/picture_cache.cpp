@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "imagekit/ximage.h"
+#include "imaging/widgets/picture_scaler.h"
 
 namespace imaging {
 namespace {
@@ -48,6 +49,8 @@ void PictureCache::Reset() {
   attached_ = false;
   bands_.clear();
   chunk_ready_.clear();
+  rows_.clear();
+  frame_ = QImage();
   width_ = height_ = 0;
 }
 
@@ -78,6 +81,8 @@ void PictureCache::Attach(const CxImage& image, std::uint64_t generation) {
     }
     band.image =
         QImage(band.memory.data(), width_, rows, static_cast<qsizetype>(row_bytes), format);
+    for (int row = 0; row < rows; ++row)
+      rows_.push_back(reinterpret_cast<const QRgb*>(band.image.constScanLine(row)));
     bands_.push_back(std::move(band));
   }
   chunk_ready_.assign(static_cast<std::size_t>((height_ + kChunkRows - 1) / kChunkRows), false);
@@ -206,12 +211,41 @@ void PictureCache::Draw(QPainter& painter, const QRectF& target, const QRect& cl
   const QRect source = VisibleSource(target, clip);
   if (source.isEmpty())
     return;
-  const double sx = target.width() / width_;
-  const double sy = target.height() / height_;
   painter.save();
   painter.setClipRect(clip, Qt::IntersectClip);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Smoothing stays with Qt's bilinear filter.
+  if (!smooth && Ready(source.top(), source.bottom())) {
+    DrawScaled(painter, target, DevicePixelsOf(target, clip));
+  } else {
+    DrawReadyRuns(painter, target, source, smooth);
+  }
+  painter.restore();
+}
+
+void PictureCache::DrawScaled(QPainter& painter, const QRectF& target, const QRect& area) const {
+  if (area.isEmpty())
+    return;
+  // Strips of rows that stay in the cache between being scaled and drawn.
+  const int strip = std::min(area.height(), kStripRows);
+  const QImage::Format format = bands_.front().image.format();
+  if (frame_.width() != area.width() || frame_.height() < strip || frame_.format() != format)
+    frame_ = QImage(area.width(), strip, format);
+  PictureScaler scaler(rows_, width_, target, area);
+  for (int top = 0; top < area.height(); top += strip) {
+    const int count = std::min(strip, area.height() - top);
+    for (int y = 0; y < count; ++y)
+      scaler.Row(top + y, reinterpret_cast<QRgb*>(frame_.scanLine(y)));
+    painter.drawImage(QPoint(area.left(), area.top() + top), frame_,
+                      QRect(0, 0, area.width(), count));
+  }
+}
+
+void PictureCache::DrawReadyRuns(QPainter& painter, const QRectF& target, const QRect& source,
+                                 bool smooth) const {
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  const double sx = target.width() / width_;
+  const double sy = target.height() / height_;
   // Runs of ready rows within each band, each drawn in one call.
   int row = source.top();
   while (row <= source.bottom()) {
@@ -230,7 +264,6 @@ void PictureCache::Draw(QPainter& painter, const QRectF& target, const QRect& cl
     painter.drawImage(to, band->image, from);
     row = end + 1;
   }
-  painter.restore();
 }
 
 QRgb PictureCache::Pixel(int x, int row) const {

@@ -3,8 +3,10 @@
 // the document is not busy, so that a paint never reads pixels a worker is
 // changing. Rows are converted when a paint first needs them (opening a big
 // picture converts only what shows), in bands of rows that each stay under a
-// size limit (no single image over 2 GiB); a zoomed copy is never kept: Qt
-// scales the visible part while it draws.
+// size limit (no single image over 2 GiB); a zoomed copy is never kept: each
+// paint scales the visible part while it draws, straight from the rows in
+// strips that Qt then copies 1:1 (picture_scaler.h), or through Qt's own
+// bilinear filter when smoothing.
 //
 // Pictures with any transparency (alpha plane, palette alpha, transparent
 // index or colour) are kept premultiplied, the others opaque, as Qt draws
@@ -28,6 +30,8 @@ class PictureCache {
  public:
   // Rows per conversion step.
   static constexpr int kChunkRows = 64;
+  // Rows per strip a paint scales and draws at once.
+  static constexpr int kStripRows = 32;
   // The largest band (bytes); a setting so that tests can see several bands.
   static constexpr std::int64_t kDefaultBandBytes = std::int64_t{1} << 30;
 
@@ -53,7 +57,8 @@ class PictureCache {
 
   // Draws the part of the picture that falls into clip, the whole picture
   // being stretched over target (device coordinates). Rows that are not ready
-  // are left out. smooth: bilinear filtering.
+  // are left out. smooth: bilinear filtering. The painter draws in device
+  // coordinates (no scaling or rotation).
   void Draw(QPainter& painter, const QRectF& target, const QRect& clip, bool smooth) const;
   // The source rows and columns (from the top) that clip shows of a picture
   // stretched over target, one pixel wider on each side for the filter;
@@ -70,6 +75,13 @@ class PictureCache {
     QImage image;
   };
   void ConvertChunk(const CxImage& image, int chunk);
+  // Scales the device pixels area of the picture stretched over target,
+  // without smoothing, and draws them a strip of rows at a time.
+  void DrawScaled(QPainter& painter, const QRectF& target, const QRect& area) const;
+  // Draw through Qt's own scaling, row runs at a time, for a part of the
+  // picture that is not all ready.
+  void DrawReadyRuns(QPainter& painter, const QRectF& target, const QRect& source,
+                     bool smooth) const;
   const Band* BandOf(int row) const;
   Band* BandOf(int row);
 
@@ -81,6 +93,9 @@ class PictureCache {
   bool opaque_ = true;
   std::vector<Band> bands_;
   std::vector<bool> chunk_ready_;
+  std::vector<const QRgb*> rows_;  // every row's pixels, from the top
+  // A strip of a paint's scaled pixels: its memory serves the next strip.
+  mutable QImage frame_;
 };
 
 }  // namespace imaging
