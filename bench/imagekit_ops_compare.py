@@ -10,9 +10,9 @@ input already in memory, the result made and filled). The other programs are
 timed as whole commands on in-memory formats (ImageMagick's .mpc cache,
 libvips' .v files, both in /dev/shm); from each the time of the same program
 started on the same input making nearly nothing is taken away
-(peers.peer_operation: `convert input null:`, `vips crop` of one pixel), which
-leaves the peer mapping the input's pixels, the operation and handing over its
-result. Every figure is the fastest of the repetitions. ImageMagick runs as
+(`convert input null:`, `vips crop` of one pixel) and the time to map the
+input file's pages (peers.peer_operation), which leaves the operation and
+handing over its result. Every figure is the fastest of the repetitions. ImageMagick runs as
 /usr/bin/convert with -limit thread 1, libvips with --vips-concurrency=1.
 """
 import json
@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-from peers import (IM, VIPS, faster_peer, magick_baseline, ms_text, peer_operation, table_row,
+from peers import (IM, VIPS, faster_peer, magick_baseline, mapping_time, ms_text, peer_operation, table_row,
                    vips_baseline)
 
 # name in our benchmark -> (ImageMagick operation, libvips command or None)
@@ -82,27 +82,31 @@ def main():
 
         im_base = [IM, "-limit", "thread", "1", mpc]
         im_start = magick_baseline(im_base, repetitions)
+        im_read = mapping_time(os.path.join(work, "photo.cache"), repetitions)
         vips_env = dict(os.environ, VIPS_CONCURRENCY="1")
         vips_start = vips_baseline(vin, vout, repetitions, vips_env) if VIPS else None
+        vips_read = mapping_time(vin, repetitions) if VIPS else None
 
         our = ours(binary, repetitions)
         print(f"{'operation':28s} {'orvex':>9s} {'magick':>9s} {'vips':>9s} "
               f"{'orvex/magick':>13s} {'orvex/vips':>11s}")
         for name, im_op, vips_op in CASES:
-            im = peer_operation(im_base + im_op + ["null:"], im_start, repetitions)
+            im = peer_operation(im_base + im_op + ["null:"], im_start + im_read, repetitions)
             vp = None
             if VIPS and vips_op:
                 args = [a.format(**{"in": vin, "out": vout, "mask": mask}) for a in vips_op]
-                vp = peer_operation([VIPS, "--vips-concurrency=1"] + args, vips_start,
-                                    repetitions, vips_env)
+                vp = peer_operation([VIPS, "--vips-concurrency=1"] + args,
+                                    vips_start + vips_read, repetitions, vips_env)
             o = our.get(name)
             ratio_magick = f"{o / im:13.2f}" if im else f"{'-':>13s}"
             ratio_vips = f"{o / vp:11.2f}" if vp else f"{'-':>11s}"
             print(f"{name:28s} {o:9.1f} {ms_text(im)} {ms_text(vp)} {ratio_magick} {ratio_vips}")
             against, best = faster_peer({"vips": vp, "magick": im})
             table_row("kit operations 2592 x 1944", name, o / best, against)
-        print(f"(times in ms; the peers' start on the input subtracted: magick {im_start:.1f} ms"
-              + (f", vips {vips_start:.1f} ms)" if vips_start else ")"))
+        print(f"(times in ms; subtracted, the peers' start on the input: magick {im_start:.1f} ms"
+              + (f", vips {vips_start:.1f} ms" if VIPS else "")
+              + f"; mapping the input's pages: magick {im_read:.1f} ms"
+              + (f", vips {vips_read:.1f} ms)" if VIPS else ")"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

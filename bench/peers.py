@@ -6,6 +6,7 @@ under a resource policy of its own: the system's policy keeps ImageMagick to
 256 MiB of memory and 128 megapixels, so a big picture would go to a disk
 cache (or be refused) while our program and libvips work in memory.
 """
+import mmap
 import os
 import shutil
 import subprocess
@@ -51,16 +52,36 @@ def fastest(command, repetitions, env=None):
 
 def peer_operation(command, baseline, repetitions, env=None):
     """A peer's time for the operation alone, in ms: the fastest run of the
-    whole command less baseline, the fastest run of a command that starts the
-    same program on the same input and makes nearly nothing (see the
-    *_baseline commands). What is left is reading the input's pixels from the
-    in-memory file, the operation, and writing or dropping its result, which
-    is what our benchmarks time (the input in memory, the result made and
-    filled). None when that is lost in the noise of starting the program, so
-    that no ratio is taken against a figure at or below zero."""
+    whole command less baseline, which is the fastest run of the same program
+    started on the same input making nearly nothing (see the *_baseline
+    commands) plus the time to map the input's pages (mapping_time). What is
+    left is the operation and handing over its result, which is what our
+    benchmarks time (the input already in memory, the result made and filled).
+    None when that is lost in the noise of starting the program, so that no
+    ratio is taken against a figure at or below zero."""
     whole = fastest(command, repetitions, env)
     left = whole - baseline
     return left if left > max(1.0, 0.02 * baseline) else None
+
+
+def mapping_time(path, repetitions):
+    """The fastest time, in ms, to map a file of /dev/shm and touch each of its
+    pages: what a peer pays to read an input that stays in the page cache
+    (libvips maps its .v files, ImageMagick its pixel cache), and what our
+    benchmarks, which hold their input in memory already, do not pay. An
+    operation that skips rows (nearest-pixel shrinking) reads less, so
+    subtracting this errs against us there, never for us."""
+    size = os.path.getsize(path)
+    best = None
+    with open(path, "rb") as f:
+        for _ in range(repetitions):
+            start = time.perf_counter()
+            with mmap.mmap(f.fileno(), size, prot=mmap.PROT_READ) as m:
+                for offset in range(0, size, mmap.PAGESIZE):
+                    m[offset]
+            elapsed = (time.perf_counter() - start) * 1000.0
+            best = elapsed if best is None else min(best, elapsed)
+    return best
 
 
 def vips_baseline(vin, vout, repetitions, env=None):

@@ -11,11 +11,11 @@ with --vips-concurrency=1 on its .v file in /dev/shm, writing the result to a
 .v file there; ImageMagick as /usr/bin/convert -limit thread 1 on its .mpc
 cache in /dev/shm, writing to null: (with the memory to hold the pictures, see
 peers.py). From each peer's command the time of the same program started on
-the same input making nearly nothing is taken away (peers.peer_operation):
-`vips crop` of one pixel, `convert input null:`. What remains is the peer
-mapping the input's pixels, the operation and handing over its result, the
-same work as ours. Every figure is the fastest of the repetitions. Goal: ours
-<= 1.0 x the faster of the two.
+the same input making nearly nothing (`vips crop` of one pixel, `convert input
+null:`) and the time to map the input file's pages are taken away
+(peers.peer_operation): what remains is the operation and handing over its
+result, the same work as ours. Every figure is the fastest of the repetitions.
+Goal: ours <= 1.0 x the faster of the two.
 """
 import json
 import os
@@ -24,7 +24,7 @@ import subprocess
 import sys
 import tempfile
 
-from peers import (IM, VIPS, faster_peer, magick_baseline, magick_environment, ms_text,
+from peers import (IM, VIPS, faster_peer, magick_baseline, mapping_time, magick_environment, ms_text,
                    peer_operation, table_row, vips_baseline, vips_environment)
 
 SIDE = 8000
@@ -86,24 +86,29 @@ def main():
 
         im_base = [IM, "-limit", "thread", "1", mpc]
         im_start = magick_baseline(im_base, repetitions, im_env)
+        im_read = mapping_time(os.path.join(work, "picture.cache"), repetitions)
         vips_start = vips_baseline(vin, vout, repetitions, vips_env) if VIPS else None
+        vips_read = mapping_time(vin, repetitions) if VIPS else None
 
         our = ours(binary, repetitions)
         print(f"{'8000 x 8000 (ms)':36s} {'orvex':>9s} {'vips':>9s} {'magick':>9s} "
               f"{'ratio':>7s}  goal <= 1.0 x the faster")
         for name, im_op, vips_op in CASES:
-            im = peer_operation(im_base + im_op + ["null:"], im_start, repetitions, im_env)
+            im = peer_operation(im_base + im_op + ["null:"], im_start + im_read, repetitions,
+                                im_env)
             vp = None
             if VIPS:
                 args = [a.format(**{"in": vin, "out": vout}) for a in vips_op]
-                vp = peer_operation([VIPS, "--vips-concurrency=1"] + args, vips_start,
-                                    repetitions, vips_env)
+                vp = peer_operation([VIPS, "--vips-concurrency=1"] + args,
+                                    vips_start + vips_read, repetitions, vips_env)
             o = our[name]
             against, best = faster_peer({"vips": vp, "magick": im})
             print(f"{name:36s} {o:9.1f} {ms_text(vp)} {ms_text(im)} {o / best:7.2f}")
             table_row("8000 x 8000 picture", name, o / best, against, 1.0)
-        print(f"(the peers' start on the input subtracted: magick {im_start:.1f} ms"
-              + (f", vips {vips_start:.1f} ms)" if vips_start else ")"))
+        print(f"(subtracted, the peers' start on the input: magick {im_start:.1f} ms"
+              + (f", vips {vips_start:.1f} ms" if VIPS else "")
+              + f"; mapping the input's pages: magick {im_read:.1f} ms"
+              + (f", vips {vips_read:.1f} ms)" if VIPS else ")"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
