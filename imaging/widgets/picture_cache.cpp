@@ -214,16 +214,20 @@ void PictureCache::Draw(QPainter& painter, const QRectF& target, const QRect& cl
   painter.save();
   painter.setClipRect(clip, Qt::IntersectClip);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  // Smoothing stays with Qt's bilinear filter.
-  if (!smooth && Ready(source.top(), source.bottom())) {
-    DrawScaled(painter, target, DevicePixelsOf(target, clip));
+  // Smoothing a reduced picture stays with Qt's filter, which shares the
+  // work out among threads, and so does smoothing a transparent one, whose
+  // rounding the blend onto the ground would show.
+  const bool own_smoothing = opaque_ && target.width() >= width_ && target.height() >= height_;
+  if ((!smooth || own_smoothing) && Ready(source.top(), source.bottom())) {
+    DrawScaled(painter, target, DevicePixelsOf(target, clip), smooth);
   } else {
     DrawReadyRuns(painter, target, source, smooth);
   }
   painter.restore();
 }
 
-void PictureCache::DrawScaled(QPainter& painter, const QRectF& target, const QRect& area) const {
+void PictureCache::DrawScaled(QPainter& painter, const QRectF& target, const QRect& area,
+                              bool smooth) const {
   if (area.isEmpty())
     return;
   // Strips of rows that stay in the cache between being scaled and drawn.
@@ -231,7 +235,7 @@ void PictureCache::DrawScaled(QPainter& painter, const QRectF& target, const QRe
   const QImage::Format format = bands_.front().image.format();
   if (frame_.width() != area.width() || frame_.height() < strip || frame_.format() != format)
     frame_ = QImage(area.width(), strip, format);
-  PictureScaler scaler(rows_, width_, target, area);
+  PictureScaler scaler(rows_, width_, target, area, smooth);
   for (int top = 0; top < area.height(); top += strip) {
     const int count = std::min(strip, area.height() - top);
     for (int y = 0; y < count; ++y)

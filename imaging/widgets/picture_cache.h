@@ -6,7 +6,7 @@
 // size limit (no single image over 2 GiB); a zoomed copy is never kept: each
 // paint scales the visible part while it draws, straight from the rows in
 // strips that Qt then copies 1:1 (picture_scaler.h), or through Qt's own
-// bilinear filter when smoothing.
+// bilinear filter when smoothing a reduced picture.
 //
 // Pictures with any transparency (alpha plane, palette alpha, transparent
 // index or colour) are kept premultiplied, the others opaque, as Qt draws
@@ -75,9 +75,9 @@ class PictureCache {
     QImage image;
   };
   void ConvertChunk(const CxImage& image, int chunk);
-  // Scales the device pixels area of the picture stretched over target,
-  // without smoothing, and draws them a strip of rows at a time.
-  void DrawScaled(QPainter& painter, const QRectF& target, const QRect& area) const;
+  // Scales the device pixels area of the picture stretched over target and
+  // draws them a strip of rows at a time.
+  void DrawScaled(QPainter& painter, const QRectF& target, const QRect& area, bool smooth) const;
   // Draw through Qt's own scaling, row runs at a time, for a part of the
   // picture that is not all ready.
   void DrawReadyRuns(QPainter& painter, const QRectF& target, const QRect& source,

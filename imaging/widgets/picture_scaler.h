@@ -1,13 +1,16 @@
 // The image view's own scaling of the visible part of a picture held in the
-// screen's 32-bit form, without smoothing: the device pixels of one paint,
-// filled straight from the picture's rows. Each needed source row is spread
-// along x once, and output rows that show the same source row copy it whole.
+// screen's 32-bit form: the device pixels of one paint, filled straight from
+// the picture's rows. Each needed source row is spread along x once; output
+// rows then copy one such row whole, or blend two of them.
 //
-// A device pixel shows the picture pixel under its centre, with the picture
-// stretched over target, stepping in 16.16 fixed point from just below the
-// first centre, as Qt's raster engine scales an image: a centre that falls on
-// a pixel border takes the pixel before it, and the picture is the same
-// whether Qt or this draws it.
+// Without smoothing a device pixel shows the picture pixel under its centre,
+// with the picture stretched over target, stepping in 16.16 fixed point from
+// just below the first centre, as Qt's raster engine scales an image: a
+// centre that falls on a pixel border takes the pixel before it, and the
+// picture is the same whether Qt or this draws it. Smoothing weighs the four
+// pixels around the centre (less half a pixel) with 8-bit weights, first
+// along x, then along y, each step rounded down: Qt's bilinear filter, which
+// rounds in another order, gives the same colours give or take two levels.
 #pragma once
 
 #include <QImage>
@@ -26,7 +29,7 @@ class PictureScaler {
   // rows that area shows are read, and they must outlive the scaler. area:
   // device pixels inside target.
   PictureScaler(std::span<const QRgb* const> rows, int width, const QRectF& target,
-                const QRect& area);
+                const QRect& area, bool smooth);
 
   // Writes output row y (0 .. area.height() - 1, in order) to out
   // (area.width() pixels).
@@ -35,14 +38,30 @@ class PictureScaler {
  private:
   // The source pixel of each of count device pixels from first on, along one
   // axis of size source pixels shown zoom times over from origin on.
-  static std::vector<int> Map(int first, int count, double origin, double zoom, int size);
+  // A source pixel at index, and next (the one after it, or itself at the
+  // picture's edge) weighing weight / 256 against it.
+  struct Tap {
+    int index;
+    int next;
+    unsigned weight;
+  };
+  static std::vector<Tap> NearestMap(int first, int count, double origin, double zoom, int size);
+  static std::vector<Tap> SmoothMap(int first, int count, double origin, double zoom, int size);
+  // Spreads source row along x into spread.
+  void Spread(int row, std::vector<QRgb>& spread) const;
+  // The source row spread along x into upper_ (or lower_), reusing the other.
+  void Upper(int row);
+  void Lower(int row);
 
   std::span<const QRgb* const> rows_;
-  std::vector<int> columns_;
-  std::vector<int> lines_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> lines_;
   bool one_to_one_ = false;  // every column once, in order
-  std::vector<QRgb> line_;   // the last source row spread along x
-  int line_row_ = -1;
+  // The last source rows spread along x: the output rows between them blend them.
+  std::vector<QRgb> upper_;
+  std::vector<QRgb> lower_;
+  int upper_row_ = -1;
+  int lower_row_ = -1;
 };
 
 // The device pixels whose centres fall inside target, within clip.

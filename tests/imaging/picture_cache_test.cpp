@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "imaging/widgets/picture_cache.h"
@@ -50,13 +52,15 @@ QImage GroundOf(QSize size) {
   return image;
 }
 
-struct Case {
-  const char* picture;
-  float zoom;
-  QPointF at;  // where the picture's top left lands (scrolled: negative)
-  QRect clip;
-};
+// How far apart two pixels are, in levels of their farthest channel.
+int Distance(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
 
+// Unsmoothed, the same pixels exactly. Smoothed, Qt's filter takes the same
+// pixels and weights but rounds in another order, which moves a channel by
+// up to two levels; a pixel taken from the wrong place moves it by many.
 TEST(PictureCache, PaintsWhatQtsOwnScalingOfTheWholePicturePaints) {
   const struct {
     const char* name;
@@ -70,40 +74,45 @@ TEST(PictureCache, PaintsWhatQtsOwnScalingOfTheWholePicturePaints) {
   };
   const float zooms[] = {0.25f, 0.3f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.7f, 16.0f};
   const QPointF offsets[] = {{0, 0}, {7, 3}, {-5, -9}, {-41, -2}};
-  const QRect clips[] = {{0, 0, 160, 120}, {3, 5, 17, 11}};
   const QSize device(160, 120);
+  const QRect clips[] = {QRect(QPoint(0, 0), device), {3, 5, 17, 11}};
   for (const auto& picture : pictures) {
     PictureCache cache;
     cache.Attach(picture.image, 1);
     cache.Prepare(picture.image, 0, cache.Height() - 1);
     const QImage whole = WholePicture(cache);
-    for (float zoom : zooms) {
-      for (const QPointF& at : offsets) {
-        for (const QRect& clip : clips) {
+    for (bool smooth : {false, true}) {
+      for (float zoom : zooms) {
+        for (const QPointF& at : offsets) {
           // The view's target: whole device pixels, the picture's size zoomed.
           const QRectF target(
               at, QSizeF(std::round(cache.Width() * zoom), std::round(cache.Height() * zoom)));
-          QImage ours = GroundOf(device);
-          {
-            QPainter painter(&ours);
-            cache.Draw(painter, target, clip, false);
-          }
-          QImage qts = GroundOf(device);
-          {
-            QPainter painter(&qts);
-            painter.setClipRect(clip);
-            painter.drawImage(target, whole);
-          }
-          const std::string where = std::string(picture.name) + " zoom " + std::to_string(zoom) +
-                                    " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
-                                    " clip " + std::to_string(clip.width());
-          int wrong = 0;
-          for (int y = 0; y < device.height() && wrong < 3; ++y) {
-            for (int x = 0; x < device.width() && wrong < 3; ++x) {
-              if (ours.pixel(x, y) != qts.pixel(x, y)) {
-                ++wrong;
-                ADD_FAILURE() << where << ": pixel " << x << "," << y << " is " << std::hex
-                              << ours.pixel(x, y) << " not " << qts.pixel(x, y);
+          for (const QRect& clip : clips) {
+            QImage qts = GroundOf(device);
+            {
+              QPainter painter(&qts);
+              painter.setClipRect(clip);
+              painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+              painter.drawImage(target, whole);
+            }
+            QImage ours = GroundOf(device);
+            {
+              QPainter painter(&ours);
+              cache.Draw(painter, target, clip, smooth);
+            }
+            const std::string where = std::string(picture.name) + (smooth ? " smooth" : "") +
+                                      " zoom " + std::to_string(zoom) + " at " +
+                                      std::to_string(at.x()) + "," + std::to_string(at.y()) +
+                                      " clip " + std::to_string(clip.width());
+            int wrong = 0;
+            for (int y = 0; y < device.height() && wrong < 3; ++y) {
+              for (int x = 0; x < device.width() && wrong < 3; ++x) {
+                const QRgb expected = qts.pixel(x, y);
+                if (Distance(ours.pixel(x, y), expected) > (smooth ? 2 : 0)) {
+                  ++wrong;
+                  ADD_FAILURE() << where << ": pixel " << x << "," << y << " is " << std::hex
+                                << ours.pixel(x, y) << " not " << expected;
+                }
               }
             }
           }
