@@ -214,11 +214,13 @@ void PictureCache::Draw(QPainter& painter, const QRectF& target, const QRect& cl
   painter.save();
   painter.setClipRect(clip, Qt::IntersectClip);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  // Smoothing a reduced picture stays with Qt's filter, which shares the
-  // work out among threads, and so does smoothing a transparent one, whose
-  // rounding the blend onto the ground would show.
-  const bool own_smoothing = opaque_ && target.width() >= width_ && target.height() >= height_;
-  if ((!smooth || own_smoothing) && Ready(source.top(), source.bottom())) {
+  // The view scales an enlarged picture itself. Qt copies one shown 1:1
+  // straight from its rows, reads a reduced one as fast as this would and
+  // smooths it sharing the work out among threads, and smooths a transparent
+  // one, where the blend onto the ground would show this filter's rounding.
+  const bool enlarged = target.width() >= width_ && target.height() >= height_ &&
+                        target.size() != QSizeF(width_, height_);
+  if (enlarged && (!smooth || opaque_) && Ready(source.top(), source.bottom())) {
     DrawScaled(painter, target, DevicePixelsOf(target, clip), smooth);
   } else {
     DrawReadyRuns(painter, target, source, smooth);

@@ -4,9 +4,9 @@
 // changing. Rows are converted when a paint first needs them (opening a big
 // picture converts only what shows), in bands of rows that each stay under a
 // size limit (no single image over 2 GiB); a zoomed copy is never kept: each
-// paint scales the visible part while it draws, straight from the rows in
-// strips that Qt then copies 1:1 (picture_scaler.h), or through Qt's own
-// bilinear filter when smoothing a reduced picture.
+// paint scales the visible part while it draws: an enlarged picture straight
+// from the rows in strips that Qt then copies 1:1 (picture_scaler.h), others
+// through Qt's own scaling.
 //
 // Pictures with any transparency (alpha plane, palette alpha, transparent
 // index or colour) are kept premultiplied, the others opaque, as Qt draws

@@ -109,9 +109,8 @@ std::vector<PictureScaler::Tap> PictureScaler::SmoothMap(int first, int count, d
   return map;
 }
 
-void PictureScaler::Spread(int row, std::vector<QRgb>& spread) const {
+void PictureScaler::Spread(int row, QRgb* dst) const {
   const QRgb* src = rows_[static_cast<std::size_t>(row)];
-  QRgb* dst = spread.data();
   const auto count = static_cast<int>(columns_.size());
   if (one_to_one_) {
     std::memcpy(dst, src + columns_.front().index, static_cast<std::size_t>(count) * sizeof(QRgb));
@@ -132,19 +131,32 @@ void PictureScaler::Upper(int row) {
     std::swap(upper_row_, lower_row_);
     return;
   }
-  Spread(row, upper_);
+  Spread(row, upper_.data());
   upper_row_ = row;
 }
 
 void PictureScaler::Lower(int row) {
   if (row == lower_row_)
     return;
-  Spread(row, lower_);
+  Spread(row, lower_.data());
   lower_row_ = row;
+}
+
+bool PictureScaler::ShownAgain(int y) const {
+  if (static_cast<std::size_t>(y) + 1 >= lines_.size())
+    return false;
+  const Tap& line = lines_[static_cast<std::size_t>(y)];
+  const Tap& after = lines_[static_cast<std::size_t>(y) + 1];
+  return after.index == line.index || after.next == line.index;
 }
 
 void PictureScaler::Row(int y, QRgb* out) {
   const Tap& line = lines_[static_cast<std::size_t>(y)];
+  // A source row that only this output row shows goes straight out.
+  if (line.weight == 0 && line.index != upper_row_ && line.index != lower_row_ && !ShownAgain(y)) {
+    Spread(line.index, out);
+    return;
+  }
   Upper(line.index);
   if (line.weight == 0) {
     std::memcpy(out, upper_.data(), upper_.size() * sizeof(QRgb));

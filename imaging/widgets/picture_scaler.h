@@ -47,8 +47,10 @@ class PictureScaler {
   };
   static std::vector<Tap> NearestMap(int first, int count, double origin, double zoom, int size);
   static std::vector<Tap> SmoothMap(int first, int count, double origin, double zoom, int size);
-  // Spreads source row along x into spread.
-  void Spread(int row, std::vector<QRgb>& spread) const;
+  // Spreads source row along x into dst.
+  void Spread(int row, QRgb* dst) const;
+  // Whether the output row after y shows y's source row too.
+  bool ShownAgain(int y) const;
   // The source row spread along x into upper_ (or lower_), reusing the other.
   void Upper(int row);
   void Lower(int row);
