@@ -9,6 +9,7 @@
 #include "ui/controls/dialog_controls.h"
 #include "ui/controls/hover_icon_button.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/resources/resource_ids.h"
 
 #ifndef ORVEX_DEFAULT_DOWNLOAD_URL
 #define ORVEX_DEFAULT_DOWNLOAD_URL ""
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr UINT kDownloadIcon = 155;
-constexpr UINT kCancelIcon = 154;
 // The template's 287 x 46 dialog units at the dialog font.
 constexpr QSize kDialogSize(430, 75);
 
@@ -27,8 +27,8 @@ CUrlDownloadDlg::CUrlDownloadDlg(QWidget* parent)
     : QDialog(parent),
       download_button_(
           ui::MakeDialogIconButton(this, ui::IDOK, QStringLiteral("Download"), kDownloadIcon)),
-      cancel_button_(
-          ui::MakeDialogIconButton(this, ui::IDCANCEL, QStringLiteral("Cancel"), kCancelIcon)),
+      cancel_button_(ui::MakeDialogIconButton(this, ui::IDCANCEL, QStringLiteral("Cancel"),
+                                              ui::res::IDI_DIALOG_CANCEL)),
       url_edit_(new QLineEdit(QString::fromUtf8(ORVEX_DEFAULT_DOWNLOAD_URL), this)),
       status_(new QLabel(this)) {
   setWindowTitle(QStringLiteral("Download from URL"));

@@ -7,11 +7,11 @@
 #include "ui/controls/dialog_controls.h"
 #include "ui/controls/hover_icon_button.h"
 #include "ui/framework/dialog_service.h"
+#include "ui/resources/resource_ids.h"
 
 namespace {
 
 constexpr UINT kOkIcon = 155;
-constexpr UINT kCancelIcon = 154;
 // The template's 297 x 81 dialog units at the dialog font.
 constexpr QSize kDialogSize(446, 132);
 
@@ -20,8 +20,8 @@ constexpr QSize kDialogSize(446, 132);
 CWindowCaptureDlg::CWindowCaptureDlg(DesktopWindows& desktop, QWidget* parent)
     : QDialog(parent),
       ok_button_(ui::MakeDialogIconButton(this, ui::IDOK, QStringLiteral("OK"), kOkIcon)),
-      cancel_button_(
-          ui::MakeDialogIconButton(this, ui::IDCANCEL, QStringLiteral("Cancel"), kCancelIcon)),
+      cancel_button_(ui::MakeDialogIconButton(this, ui::IDCANCEL, QStringLiteral("Cancel"),
+                                              ui::res::IDI_DIALOG_CANCEL)),
       window_list_(new QListWidget(this)) {
   setWindowTitle(QStringLiteral("Capture"));
   // In front of every other window, so that it stays visible over the one

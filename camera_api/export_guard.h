@@ -18,6 +18,8 @@ namespace camera_api {
 
 // What an export that calls no driver answers: its id is not served.
 inline constexpr int kNotServed = 0;
+// What a driver call answers when it did what was asked.
+inline constexpr int kDriverDone = 1;
 
 // Tells the host (as debug text) which failure an export swallowed.
 void ReportExportFailure(const char* what) noexcept;

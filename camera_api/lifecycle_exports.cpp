@@ -23,12 +23,11 @@ using camera_api::Dispatch;
 using camera_api::DriverBinding;
 using camera_api::DriverFor;
 using camera_api::GuardedExport;
+using camera_api::kDriverDone;
 using camera_api::kModelIds;
 using camera_api::kVideoDeviceCameraId;
 
 namespace {
-
-constexpr int kDriverDone = 1;
 
 // Init takes a trailing fixed 1 or 0 on these older models.
 constexpr CameraIdSet kInitWithFlag1{1, 3, 4, 8, 18, 21, 26};

@@ -16,12 +16,11 @@
 using camera_api::CameraIdSet;
 using camera_api::Dispatch;
 using camera_api::DriverBinding;
+using camera_api::kDriverDone;
 using camera_api::kModelIds;
 using camera_api::kNotServed;
 
 namespace {
-
-constexpr int kDriverDone = 1;
 
 constexpr CameraIdSet kAeIds = kModelIds.Without({32, 33});
 constexpr CameraIdSet kAwbIds = kModelIds.Without({10, 12, 16, 17, 18, 24, 32, 33, 36, 37});

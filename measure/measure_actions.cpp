@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kAccepted = 1;
-
 QString NameProblem(measure::NameCheck check, const QString& name) {
   switch (check) {
     case measure::NameCheck::kEmpty:
@@ -41,7 +39,7 @@ void CQvMeasure::Calibrate(double line_pixels) {
           return QStringLiteral("The length must be a number above 0.");
         return QString();
       });
-  if (measure::RunModal(dialog) != kAccepted)
+  if (measure::RunModal(dialog) != measure::kAccepted)
     return;
   const auto length = measure::ParseLength(dialog.LengthText());
   if (!length)
@@ -79,6 +77,6 @@ void CQvMeasure::RunMeasureTable() {
 
 void CQvMeasure::RunPrecision() {
   measure::PrecisionDialog dialog(owner_, precision_);
-  if (measure::RunModal(dialog) == kAccepted)
+  if (measure::RunModal(dialog) == measure::kAccepted)
     SetPrecision(dialog.Precision());
 }

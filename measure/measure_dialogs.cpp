@@ -31,7 +31,6 @@ DialogHooks& Hooks() {
 }
 
 constexpr unsigned kWarning = 0x30;  // MB_OK | MB_ICONEXCLAMATION
-constexpr int kAccepted = 1;
 constexpr int kCancelled = 2;
 
 QDialogButtonBox* OkCancel(QDialog* dialog) {

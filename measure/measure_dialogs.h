@@ -21,7 +21,8 @@ namespace measure {
 
 class CalibrationStore;
 
-// Through the hooks: a warning box, a modal run (1 accepted), a save question.
+// Through the hooks: a warning box, a modal run (kAccepted or 2), a save question.
+inline constexpr int kAccepted = 1;
 int ShowMessage(QWidget* parent, const QString& text);
 int RunModal(QDialog& dialog);
 QString AskSaveFile(QWidget* parent, const QString& title, const QString& file_name,

@@ -11,7 +11,6 @@ namespace {
 constexpr int kPollTimeoutMs = 200;
 
 constexpr std::uint32_t kCaptureType = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-constexpr std::uint32_t kNeededCapabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
 
 int PreferenceRank(std::uint32_t pixel_format) {
   const auto* begin = std::begin(kPreferredPixelFormats);
@@ -40,8 +39,7 @@ SessionFailure CaptureSession::Open(const std::string& path) {
   if (!device_)
     return SessionFailure::kDevice;
   v4l2_capability capability{};
-  if (!device_->QueryCapabilities(capability) ||
-      (NodeCapabilities(capability) & kNeededCapabilities) != kNeededCapabilities) {
+  if (!device_->QueryCapabilities(capability) || !IsCaptureNode(capability)) {
     device_.reset();
     return SessionFailure::kDevice;
   }

@@ -65,9 +65,12 @@ bool V4l2Device::QueryCapabilities(v4l2_capability& capability) {
   return Ioctl(VIDIOC_QUERYCAP, &capability) == 0;
 }
 
-std::uint32_t NodeCapabilities(const v4l2_capability& capability) {
-  return (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps
-                                                               : capability.capabilities;
+bool IsCaptureNode(const v4l2_capability& capability) {
+  constexpr std::uint32_t kNeeded = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+  const std::uint32_t node = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0
+                                 ? capability.device_caps
+                                 : capability.capabilities;
+  return (node & kNeeded) == kNeeded;
 }
 
 }  // namespace video_device

@@ -52,8 +52,8 @@ class V4l2Device {
   std::atomic<bool> lost_{false};
 };
 
-// The capabilities that count for a node: device_caps when the driver fills
-// them in, else the capabilities of the whole device.
-std::uint32_t NodeCapabilities(const v4l2_capability& capability);
+// Whether a node streams captured frames: judged by its device_caps when the
+// driver fills them in, else by the capabilities of the whole device.
+bool IsCaptureNode(const v4l2_capability& capability);
 
 }  // namespace video_device

@@ -13,7 +13,6 @@ namespace video_device {
 namespace {
 
 constexpr std::string_view kNodePrefix = "/dev/video";
-constexpr std::uint32_t kNeededCapabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
 
 // N of "/dev/videoN"; nothing for any other name.
 std::optional<int> NodeNumber(std::string_view path) {
@@ -34,7 +33,7 @@ std::optional<std::string> CaptureCardName(V4l2Io& io, const std::string& path) 
   v4l2_capability capability{};
   if (!device || !device->QueryCapabilities(capability))
     return std::nullopt;
-  if ((NodeCapabilities(capability) & kNeededCapabilities) != kNeededCapabilities)
+  if (!IsCaptureNode(capability))
     return std::nullopt;
   const auto* card = reinterpret_cast<const char*>(capability.card);
   std::string name(card, strnlen(card, sizeof capability.card));

@@ -6,6 +6,7 @@
 
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/gain_tables.h"
+#include "camera_ui/core/model_list.h"
 #include "platform/ini_file.h"
 
 namespace camera_ui {
@@ -204,11 +205,6 @@ constexpr int kNarrowSaturationModel = 10;
 
 constexpr char kIniFile[] = "QUORVEL.ini";
 constexpr char kIniSection[] = "CAMERA";
-
-template <std::size_t N>
-bool Listed(const std::array<int, N>& list, int type) {
-  return std::ranges::find(list, type) != list.end();
-}
 
 const ModelRow* FindModel(int type) {
   const auto it = std::ranges::find(kModels, type, &ModelRow::type);

@@ -6,6 +6,7 @@
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/core/exposure_steps.h"
 #include "camera_ui/core/gain_tables.h"
+#include "camera_ui/core/model_list.h"
 #include "camera_ui/core/preview_pipeline.h"
 #include "camera_ui/core/software_auto_exposure.h"
 
@@ -20,11 +21,6 @@ constexpr int kLiveTeam = 0;
 constexpr std::array kDirectModels = {1, 3, 4, 8, 18, 26, 27, 28, 30, 31, 34, 35};
 // The CCD models change it between frames: the preview's threads wait.
 constexpr std::array kPausedModels = {10, 11, 12, 13, 14, 16, 17, 21, 23, 24, 25, 32, 33, 36, 37};
-
-template <std::size_t N>
-bool Listed(const std::array<int, N>& list, int type) {
-  return std::ranges::find(list, type) != list.end();
-}
 
 }  // namespace
 

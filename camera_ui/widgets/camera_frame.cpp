@@ -38,16 +38,13 @@ namespace {
 constexpr std::uint64_t kStartSettleMs = 200;
 
 // Strings of the toolbar prompts.
-constexpr UINT kStrSnapPrompt = 1230;
 constexpr UINT kStrExposureSetTime = 1244;
 constexpr UINT kStrExposure = 1245;
-constexpr UINT kStrStartRecord = 1246;
-constexpr UINT kStrStopRecord = 1247;
 
 // Buttons hidden once the frame is built, until the user shows them.
 constexpr UINT kHiddenButtons[] = {32979, 32927, 32984, 32985, 32986, 6003, 32938, 32940, 284};
 // Where the profile keeps the customised bars.
-const QString kBarsSection = QStringLiteral("CameraBars");
+const QString kCameraBarsSection = QStringLiteral("CameraBars");
 
 }  // namespace
 
@@ -157,7 +154,7 @@ void CCameraFrame::PostCreate() {
   // fits the picture below them.
   for (UINT id : kHiddenButtons)
     Bars().SetControlVisible(id, false);
-  LoadCameraBars(*this, environment_.profile, kBarsSection);
+  LoadCameraBars(*this, environment_.profile, kCameraBarsSection);
   // A new frame shows the whole picture, whatever the bars were left with.
   Bars().SetControlVisible(ID_VIDEO_CUT, true);
   Bars().SetControlVisible(ID_VIDEO_RESTORE, false);
@@ -392,9 +389,9 @@ void CCameraFrame::moveEvent(QMoveEvent* event) {
 }
 
 void CCameraFrame::UpdateToolbarPrompts() {
-  Bars().SetPrompt(ID_CAMERA_SNAP, ui::res::LoadString(kStrSnapPrompt));
-  Bars().SetPrompt(ID_CAMERA_RECORD,
-                   ui::res::LoadString(recording_ ? kStrStopRecord : kStrStartRecord));
+  Bars().SetPrompt(ID_CAMERA_SNAP, ui::res::LoadString(ui::res::kStrSnapPrompt));
+  Bars().SetPrompt(ID_CAMERA_RECORD, ui::res::LoadString(recording_ ? ui::res::kStrStopRecord
+                                                                    : ui::res::kStrStartRecord));
   Bars().SetPrompt(
       ID_CAMERA_EXPOSURE,
       ui::res::LoadString(busy_ == kBusyExposurePopup ? kStrExposureSetTime : kStrExposure));
@@ -417,7 +414,7 @@ bool CCameraFrame::OnClose() {
   busy_ = kIdle;
   if (environment_.profile != nullptr)
     WriteCameraSettings(*environment_.profile, param_);
-  SaveCameraBars(*this, environment_.profile, kBarsSection);
+  SaveCameraBars(*this, environment_.profile, kCameraBarsSection);
   return true;
 }
 
@@ -558,5 +555,5 @@ void CCameraFrame::OnCrossColor() {
 }
 
 void CCameraFrame::OnCustomize() {
-  CustomizeCameraBars(*this, kToolBar, environment_.profile, kBarsSection);
+  CustomizeCameraBars(*this, kToolBar, environment_.profile, kCameraBarsSection);
 }

@@ -26,10 +26,9 @@ constexpr int kStatusPaneWidth = 120;
 constexpr int kMeterPaneWidth = 1000;
 constexpr int kMeterTop = 255;
 constexpr QSize kFallbackImage(640, 480);
-constexpr UINT kStrFrameCount = 1242;
 
 bool IsFrameCountText(const QString& text) {
-  return text.startsWith(ui::res::LoadString(kStrFrameCount));
+  return text.startsWith(ui::res::LoadString(ui::res::kStrFrameCount));
 }
 
 }  // namespace

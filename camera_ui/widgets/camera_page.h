@@ -42,6 +42,10 @@ class CCameraPage : public QWidget, public ui::MessageWindow {
   LRESULT WindowProc(const platform::Message& message) override;
 
  protected:
+  // The gain sliders' channel bitmap, and the width of a slider's value entry.
+  static constexpr UINT kGainChannel = 193;
+  static constexpr int kEditWidth = 48;
+
   // A bitmap slider of the pages: the thumb 186 (187 while dragged) on the
   // channel, margins 2, 3, 2, 0; sized by its channel bitmap.
   ui::CImageSliderCtrl* MakeSlider(int id, UINT channel, UINT active_channel, bool centre_mark);

@@ -3,11 +3,11 @@
 #include "camera_ui/core/camera_calls.h"
 #include "camera_ui/widgets/preview_surface.h"
 #include "platform/clock.h"
+#include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
 
 namespace {
 
-constexpr UINT kStrFrameCount = 1242;
 // The preview lets a recording end before its threads stop.
 constexpr std::uint64_t kStopPauseMs = 200;
 
@@ -16,7 +16,7 @@ constexpr std::uint64_t kStopPauseMs = 200;
 CCameraPreviewWnd::CCameraPreviewWnd(camera_ui::CameraCalls& calls, QWidget* parent)
     : CPreviewWndBase(parent), calls_(calls), pipeline_(calls, Surface().Slot()) {
   setObjectName(QStringLiteral("CCameraPreviewWnd"));
-  pipeline_.SetFrameCountLabel(ui::res::LoadString(kStrFrameCount).toStdString());
+  pipeline_.SetFrameCountLabel(ui::res::LoadString(ui::res::kStrFrameCount).toStdString());
 }
 
 CCameraPreviewWnd::~CCameraPreviewWnd() {

@@ -21,14 +21,6 @@ constexpr UINT kStrMain = 1249;
 constexpr UINT kStrImageAdjust = 1250;
 constexpr UINT kStrParameter = 1251;
 
-QPushButton* MakeButton(QWidget* parent, int id, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  ui::SetDlgCtrlID(*button, id);
-  // Enter does nothing in the camera dialogs.
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 CCameraPropertyDlg::CCameraPropertyDlg(QWidget* frame_widget, HWND frame, CameraParam& record,
@@ -39,8 +31,8 @@ CCameraPropertyDlg::CCameraPropertyDlg(QWidget* frame_widget, HWND frame, Camera
       param_(&record),
       saved_(record),
       tabs_(new QTabWidget(this)),
-      ok_(MakeButton(this, kOk, QStringLiteral("OK"))),
-      cancel_(MakeButton(this, kCancel, QStringLiteral("Cancel"))) {
+      ok_(ui::MakeClickOnlyButton(this, kOk, QStringLiteral("OK"))),
+      cancel_(ui::MakeClickOnlyButton(this, kCancel, QStringLiteral("Cancel"))) {
   setWindowTitle(QStringLiteral("Digital Camera Setting"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);

@@ -2,6 +2,7 @@
 
 #include "camera_ui/core/camera_catalogue.h"
 #include "ui/framework/profile.h"
+#include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
 
 namespace camera_ui {
@@ -10,7 +11,6 @@ namespace {
 const QString kFileSave = QStringLiteral("FileSave");
 const QString kVideoSave = QStringLiteral("VideoSave");
 const QString kCross = QStringLiteral("Cross");
-constexpr UINT kStrDefaultName = 61456;
 
 QString Key(const char* key) {
   return QString::fromLatin1(key);
@@ -21,7 +21,9 @@ QString ModelSection(const CameraParam& param) {
 }
 
 std::string ReadName(const ui::Profile& profile, const QString& section) {
-  return profile.GetProfileString(section, Key("sFilename"), ui::res::LoadString(kStrDefaultName))
+  return profile
+      .GetProfileString(section, Key("sFilename"),
+                        ui::res::LoadString(ui::res::kStrDefaultFileName))
       .toStdString();
 }
 

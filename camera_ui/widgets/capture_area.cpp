@@ -11,12 +11,11 @@
 #include "ui/framework/frame_window.h"
 #include "ui/framework/view.h"
 #include "ui/framework/window_messages.h"
+#include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
 
 namespace camera_ui {
 namespace {
-
-constexpr UINT kStrDefaultName = 61455;
 
 class PreviewTimers final : public CaptureTimers {
  public:
@@ -143,7 +142,7 @@ std::optional<std::string> CaptureArea::CapturePath(CaptureKind kind, int index)
 }
 
 QString CaptureArea::InitialName(CaptureKind kind) const {
-  const QString name = ui::res::LoadString(kStrDefaultName);
+  const QString name = ui::res::LoadString(ui::res::kStrSaveDialogName);
   if (!host_.Rules().dialogs_open_in_capture_folder)
     return name;
   return QString::fromStdString(host_.CaptureFolder(kind)) + QLatin1Char('/') + name;

@@ -26,13 +26,10 @@ using namespace camera_ui;
 namespace {
 
 // Strings of the toolbar prompts.
-constexpr UINT kStrSnapPrompt = 1230;
-constexpr UINT kStrStartRecord = 1246;
-constexpr UINT kStrStopRecord = 1247;
 // The byte the library takes for "no device chosen".
 constexpr int kDeviceIndexMask = 0xFF;
 // Where the profile keeps the customised bars.
-const QString kBarsSection = QStringLiteral("VideoDeviceBars");
+const QString kVideoDeviceBarsSection = QStringLiteral("VideoDeviceBars");
 
 }  // namespace
 
@@ -169,7 +166,7 @@ void CDSCameraFrame::PostCreate() {
   // The bars as the user left them before the camera starts: the window
   // fits the picture below them.
   Bars().SetControlVisible(ID_CAMERA_TOOLBAR, false);
-  LoadCameraBars(*this, environment_.profile, kBarsSection);
+  LoadCameraBars(*this, environment_.profile, kVideoDeviceBarsSection);
   // A new frame shows the whole picture, whatever the bars were left with.
   Bars().SetControlVisible(ID_VIDEO_CUT, true);
   Bars().SetControlVisible(ID_VIDEO_RESTORE, false);
@@ -284,9 +281,9 @@ void CDSCameraFrame::SetRecording(bool recording) {
 }
 
 void CDSCameraFrame::UpdateToolbarPrompts() {
-  Bars().SetPrompt(ID_CAMERA_SNAP, ui::res::LoadString(kStrSnapPrompt));
-  Bars().SetPrompt(ID_CAMERA_RECORD,
-                   ui::res::LoadString(recording_ ? kStrStopRecord : kStrStartRecord));
+  Bars().SetPrompt(ID_CAMERA_SNAP, ui::res::LoadString(ui::res::kStrSnapPrompt));
+  Bars().SetPrompt(ID_CAMERA_RECORD, ui::res::LoadString(recording_ ? ui::res::kStrStopRecord
+                                                                    : ui::res::kStrStartRecord));
   if (camera_bar_ != nullptr)
     camera_bar_->update();
 }
@@ -313,7 +310,7 @@ bool CDSCameraFrame::OnClose() {
   SendMessage(self, WM_SAVE_CONFIG_DLG_CLOSED, 0, 0);
   SendMessage(self, WM_CAMERA_UNINIT, 0, 0);
   busy_ = kIdle;
-  SaveCameraBars(*this, environment_.profile, kBarsSection);
+  SaveCameraBars(*this, environment_.profile, kVideoDeviceBarsSection);
   return true;
 }
 
@@ -417,7 +414,7 @@ void CDSCameraFrame::OnBin() {
 }
 
 void CDSCameraFrame::OnCustomize() {
-  CustomizeCameraBars(*this, kToolBar, environment_.profile, kBarsSection);
+  CustomizeCameraBars(*this, kToolBar, environment_.profile, kVideoDeviceBarsSection);
 }
 
 void CDSCameraFrame::OnFilter() {

@@ -1,18 +1,15 @@
 #include "camera_ui/widgets/ds_camera_preview_wnd.h"
 
 #include "camera_ui/widgets/preview_surface.h"
+#include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
 
-namespace {
-
-constexpr UINT kStrFrameCount = 1242;
-
-}  // namespace
+namespace {}  // namespace
 
 CDSCameraPreviewWnd::CDSCameraPreviewWnd(camera_ui::DSCameraCalls& calls, QWidget* parent)
     : CPreviewWndBase(parent), grabber_(calls, Surface().Slot()) {
   setObjectName(QStringLiteral("CDSCameraPreviewWnd"));
-  grabber_.SetFrameCountLabel(ui::res::LoadString(kStrFrameCount).toStdString());
+  grabber_.SetFrameCountLabel(ui::res::LoadString(ui::res::kStrFrameCount).toStdString());
 }
 
 CDSCameraPreviewWnd::~CDSCameraPreviewWnd() {

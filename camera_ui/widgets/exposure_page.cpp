@@ -24,14 +24,10 @@ namespace {
 
 constexpr UINT kAeTargetChannel = 191;
 constexpr UINT kExposureChannel = 189;
-constexpr UINT kGainChannel = 193;
 constexpr COLORREF kPageColour = RGB(216, 231, 252);
 // The time control's place in the template (77 x 23 dialog units).
 constexpr QSize kTimeCtrlSize(140, 36);
 constexpr int kGainEditWidth = 72;
-constexpr int kMsPerMinute = 60000;
-constexpr int kMsPerSecond = 1000;
-constexpr int kMillisecondPart = 3;
 
 QString GainText(int index) {
   // "ISO:300" for index 3.
@@ -56,7 +52,7 @@ CExposurePage::CExposurePage(QWidget* parent, HWND dialog, HWND frame, CameraCal
   time_ctrl_ = new CExposureTimeCtrl();
   time_ctrl_->Create(this, QRect(QPoint(0, 0), kTimeCtrlSize), kTimeCtrl);
   time_ctrl_->setFixedSize(kTimeCtrlSize);
-  time_ctrl_->SelectPart(kMillisecondPart);
+  time_ctrl_->SelectPart(CExposureTimeCtrl::kMillisecondPart);
   time_ctrl_->ShowSlider(FALSE);
   time_ctrl_->SetBkColor(kPageColour);
   exposure_slider_ = MakeSlider(kExposureSlider, kExposureChannel, kExposureChannel, false);
@@ -147,7 +143,7 @@ void CExposurePage::SetParam(CameraParam* record) {
   time_ctrl_->EnableControl(p.Exposure.bSupported);
   SetTimeLimits();
   time_ctrl_->SetTimeMs(TimeOfSliderPosition(exposure_slider_->GetPos()));
-  time_ctrl_->SelectPart(kMillisecondPart);
+  time_ctrl_->SelectPart(CExposureTimeCtrl::kMillisecondPart);
   gain_slider_->EnableSlider(p.Gain.bSupported);
   gain_slider_->SetRange(p.Gain.nMin, p.Gain.nMax, FALSE);
   gain_slider_->SetPos(p.Gain.nValue);
@@ -160,8 +156,7 @@ void CExposurePage::SetParam(CameraParam* record) {
 
 void CExposurePage::SetTimeLimits() {
   const int maximum = param_->Exposure.nMax;
-  time_ctrl_->SetMaxTime(maximum / kMsPerMinute, (maximum / kMsPerSecond) % 60,
-                         maximum % kMsPerSecond);
+  time_ctrl_->SetMaxTimeMs(maximum);
 }
 
 unsigned CExposurePage::TimeOfSliderPosition(int position) const {
@@ -200,7 +195,7 @@ void CExposurePage::RefreshFromCamera() {
   p.Exposure.nValue = value;
   exposure_slider_->SetPos(value);
   time_ctrl_->SetTimeMs(TimeOfSliderPosition(exposure_slider_->GetPos()));
-  time_ctrl_->SelectPart(kMillisecondPart);
+  time_ctrl_->SelectPart(CExposureTimeCtrl::kMillisecondPart);
 
   // A camera that does not answer keeps the gain the record holds.
   std::uint16_t gain = static_cast<std::uint16_t>(SliderIndexToGain(p.nType, p.Gain.nValue));
@@ -272,7 +267,7 @@ void CExposurePage::OnSliderMoved(int id, int position) {
 void CExposurePage::OnExposureSliderMoved(int position) {
   param_->Exposure.nValue = position;
   time_ctrl_->SetTimeMs(TimeOfSliderPosition(position));
-  time_ctrl_->SelectPart(kMillisecondPart);
+  time_ctrl_->SelectPart(CExposureTimeCtrl::kMillisecondPart);
   SendMessage(GetSafeHwnd(), ui::WM_TIMECHANGE, 0, 0);
 }
 

@@ -39,8 +39,6 @@ constexpr UINT kStrAutoExposure = 1248;
 constexpr int kStepsMaxMinutes = 59;
 constexpr int kStepsMaxSeconds = 59;
 constexpr int kStepsMaxMs = 999;
-constexpr int kMsPerMinute = 60000;
-constexpr int kMsPerSecond = 1000;
 
 }  // namespace
 
@@ -119,8 +117,7 @@ void CExposurePopupBase::SetExposureRange(int minimum, int maximum, BOOL steps) 
   if (steps)
     time_ctrl_->SetMaxTime(kStepsMaxMinutes, kStepsMaxSeconds, kStepsMaxMs);
   else
-    time_ctrl_->SetMaxTime(maximum / kMsPerMinute, (maximum / kMsPerSecond) % 60,
-                           maximum % kMsPerSecond);
+    time_ctrl_->SetMaxTimeMs(maximum);
   slider_->SetRange(minimum, maximum, FALSE);
 }
 

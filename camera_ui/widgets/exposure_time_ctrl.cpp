@@ -20,7 +20,6 @@ using namespace camera_ui;
 
 namespace {
 
-constexpr int kFontPixels = 12;
 constexpr QSize kTimeEditSize(90, 20);
 constexpr QSize kSliderSize(120, 20);
 constexpr QSize kSpinSize(20, 20);
@@ -61,7 +60,7 @@ bool IsDigit(QChar c) {
 }  // namespace
 
 CExposureTimeCtrl::CExposureTimeCtrl() : QWidget(nullptr) {
-  setFont(SansSerifFont(kFontPixels));
+  setFont(SansSerifFont(kTimeFontPixels));
 }
 
 CExposureTimeCtrl::~CExposureTimeCtrl() {
@@ -131,6 +130,12 @@ int CExposureTimeCtrl::GetTimeMs() const {
 void CExposureTimeCtrl::SetMaxTime(int minutes, int seconds, int milliseconds) {
   maximum_ = {minutes, seconds, milliseconds};
   time_edit_->SetLimits(PartLimitsOf(maximum_));
+}
+
+void CExposureTimeCtrl::SetMaxTimeMs(int ms) {
+  constexpr int kMsPerSecond = 1000;
+  constexpr int kMsPerMinute = 60 * kMsPerSecond;
+  SetMaxTime(ms / kMsPerMinute, (ms / kMsPerSecond) % 60, ms % kMsPerSecond);
 }
 
 void CExposureTimeCtrl::SelectPart(int part) {

@@ -53,8 +53,10 @@ class CExposureTimeCtrl : public QWidget, public ui::MessageWindow {
   int GetTimeMs() const;
   // The largest time an entry may produce; the shown time stays.
   void SetMaxTime(int minutes, int seconds, int milliseconds);
+  void SetMaxTimeMs(int ms);
   // The part (1 minutes, 2 seconds, 3 milliseconds) the spin and the entry
   // act on.
+  static constexpr int kMillisecondPart = 3;
   void SelectPart(int part);
   void EnableControl(BOOL enable);
   // Fills the control, the slider's channel and its thumb.

@@ -19,7 +19,6 @@ namespace camera_ui {
 namespace {
 
 constexpr UINT kPictureChannel = 189;
-constexpr int kEditWidth = 48;
 constexpr std::pair<int, int> kPictureRange{-20, 20};
 
 void SendGamma(CameraCalls& calls, int type, int position) {

@@ -13,7 +13,6 @@ namespace {
 
 constexpr UINT kStrSetTime = 61449;
 constexpr UINT kStrUpdateTime = 61450;
-constexpr int kMillisecondPart = 3;
 
 }  // namespace
 
@@ -62,7 +61,7 @@ void CLongExposurePage::RefreshFromCamera() {
 void CLongExposurePage::OnExposureSliderMoved(int position) {
   param_->Exposure.nValue = position;
   time_ctrl_->SetTimeMs(TimeOfSliderPosition(position));
-  time_ctrl_->SelectPart(kMillisecondPart);
+  time_ctrl_->SelectPart(CExposureTimeCtrl::kMillisecondPart);
 }
 
 void CLongExposurePage::OnUpdateTime() {

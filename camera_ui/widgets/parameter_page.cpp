@@ -19,9 +19,6 @@
 namespace camera_ui {
 namespace {
 
-constexpr UINT kGainChannel = 193;
-constexpr int kEditWidth = 48;
-
 struct GainControl {
   int slider_id;
   int edit_id;

@@ -15,4 +15,7 @@ inline QFont SansSerifFont(int pixel_size) {
   return font;
 }
 
+// The exposure time control and its fields.
+inline constexpr int kTimeFontPixels = 12;
+
 }  // namespace camera_ui

@@ -21,14 +21,6 @@ constexpr UINT kStrResolution = 61446;
 // The camera is given this long between closing and opening again.
 constexpr std::uint64_t kRestartPauseMs = 200;
 
-QPushButton* MakeButton(QWidget* parent, int id, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  ui::SetDlgCtrlID(*button, id);
-  // Enter does nothing in the camera dialogs.
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 CSaveConfigDlg::CSaveConfigDlg(QWidget* frame_widget, HWND frame, Options options)
@@ -39,8 +31,8 @@ CSaveConfigDlg::CSaveConfigDlg(QWidget* frame_widget, HWND frame, Options option
       video_page_(new CVideoSavePage(
           tabs_, options.compressors ? *options.compressors : media::InstalledCompressors())),
       resolution_page_(new CResolutionPage(tabs_, options.fill_resolution_list)),
-      ok_(MakeButton(this, kOk, QStringLiteral("OK"))),
-      cancel_(MakeButton(this, kCancel, QStringLiteral("Cancel"))) {
+      ok_(ui::MakeClickOnlyButton(this, kOk, QStringLiteral("OK"))),
+      cancel_(ui::MakeClickOnlyButton(this, kCancel, QStringLiteral("Cancel"))) {
   setWindowTitle(QStringLiteral("Config Property of Save"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);

@@ -14,6 +14,7 @@
 
 #include "ui/controls/dialog_controls.h"
 #include "ui/controls/number_edit.h"
+#include "ui/resources/resource_ids.h"
 #include "ui/resources/string_table.h"
 
 namespace camera_ui {
@@ -27,7 +28,6 @@ constexpr std::array<std::pair<const char*, std::uint8_t>, 4> kFileTypes{{
 }};
 constexpr int kIntervalMax = 60;
 constexpr int kFramesMax = 1000;
-constexpr UINT kStrDefaultName = 61456;
 
 }  // namespace
 
@@ -47,7 +47,7 @@ int EntryOfFileType(std::uint8_t type) {
 
 std::string CaptureBaseName(const QString& text) {
   if (text.isEmpty())
-    return ui::res::LoadString(kStrDefaultName).toStdString();
+    return ui::res::LoadString(ui::res::kStrDefaultFileName).toStdString();
   return text.toStdString();
 }
 

@@ -13,8 +13,6 @@ using namespace camera_ui;
 
 namespace {
 
-constexpr int kFontPixels = 12;
-
 // Keys that only move the caret or the selection.
 bool MovesCaret(int key) {
   switch (key) {
@@ -33,7 +31,7 @@ bool MovesCaret(int key) {
 }  // namespace
 
 CTimeFieldEdit::CTimeFieldEdit(QWidget* parent) : QLineEdit(parent) {
-  setFont(SansSerifFont(kFontPixels));
+  setFont(SansSerifFont(kTimeFontPixels));
   setAlignment(Qt::AlignCenter);
   setContextMenuPolicy(Qt::NoContextMenu);
   setAcceptDrops(false);

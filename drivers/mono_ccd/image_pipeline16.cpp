@@ -12,7 +12,7 @@ namespace drivers {
 namespace {
 
 constexpr float kMaxContrast = 3.55f;
-constexpr float kMaxGamma = 2.0f;
+constexpr float kMaxGammaExponent = 2.0f;
 constexpr int kMaxSample = 65535;
 constexpr int kNeutralSaturation = 65536;
 
@@ -100,7 +100,7 @@ void CImagePipeline16::SetContrast(float factor) {
 void CImagePipeline16::SetGamma(float exponent) {
   {
     std::lock_guard lock(settings_mutex_);
-    gamma_ = std::clamp(exponent, 0.0f, kMaxGamma);
+    gamma_ = std::clamp(exponent, 0.0f, kMaxGammaExponent);
   }
   RebuildTables();
 }

@@ -5,17 +5,15 @@
 #include <vector>
 
 #include "imagekit/codecs/bmp_codec.h"
+#include "imagekit/codecs/byte_cursor.h"
 #include "imagekit/codecs/sample_scale.h"
 
 namespace {
 
+using codec_io::Fail;
+
 constexpr WORD kBmpMagic = 0x4D42;  // "BM"
 constexpr std::uint64_t kRlePixelsPerByte = 128;
-
-bool Fail(CxImage& image, const char* text) {
-  image.SetLastError(text);
-  return false;
-}
 
 DWORD LittleDword(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |

@@ -2,11 +2,14 @@
 #include <cstring>
 #include <vector>
 
+#include "imagekit/codecs/byte_cursor.h"
 #include "imagekit/codecs/ico_codec.h"
 #include "imagekit/codecs/png_codec.h"
 #include "imagekit/xmemfile.h"
 
 namespace {
+
+using codec_io::Fail;
 
 constexpr WORD kIcon = 1;
 constexpr WORD kCursor = 2;
@@ -18,11 +21,6 @@ WORD Word(const BYTE* p) {
 DWORD Dword(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
          (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
-
-bool Fail(CxImage& image, const char* text) {
-  image.SetLastError(text);
-  return false;
 }
 
 bool ReadBitmapEntry(std::span<const BYTE> data, CxImage& image) {

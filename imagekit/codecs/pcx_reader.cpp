@@ -10,10 +10,10 @@ namespace {
 using codec_io::Cursor;
 using codec_io::Fail;
 
-constexpr size_t kHeaderBytes = 128;
+constexpr size_t kPcxHeaderBytes = 128;
 constexpr BYTE kPaletteMarker = 0x0C;
 
-struct Header {
+struct PcxHeader {
   BYTE version;
   BYTE encoding;
   BYTE bits;
@@ -31,9 +31,9 @@ bool Supported(BYTE bits, BYTE planes) {
          (bits == 4 && planes == 1) || (bits == 8 && (planes == 1 || planes == 3 || planes == 4));
 }
 
-Header ParseHeader(std::span<const BYTE> b) {
+PcxHeader ParsePcxHeader(std::span<const BYTE> b) {
   auto word = [&](size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); };
-  Header h{};
+  PcxHeader h{};
   h.version = b[1];
   h.encoding = b[2];
   h.bits = b[3];
@@ -81,12 +81,12 @@ class LineDecoder {
   BYTE value_ = 0;
 };
 
-DWORD PictureBpp(const Header& h) {
+DWORD PictureBpp(const PcxHeader& h) {
   const bool rgb = h.bits == 8 && h.planes >= 3;
   return rgb ? 24 : (h.bits == 8 ? 8 : (h.bits * h.planes == 1 ? 1 : 4));
 }
 
-bool CreateFromHeader(const Header& h, size_t data_bytes, CxImage& image) {
+bool CreateFromHeader(const PcxHeader& h, size_t data_bytes, CxImage& image) {
   if (!Supported(h.bits, h.planes)) {
     return Fail(image, "PCX: unsupported number of planes or bits");
   }
@@ -119,10 +119,10 @@ bool CreateFromHeader(const Header& h, size_t data_bytes, CxImage& image) {
 
 // 256 colours after the picture data for 8-bit files, else the sixteen of the
 // header (plain black and white when a 1-bit header has none).
-void SetPalette(const Header& h, std::span<const BYTE> file, CxImage& image) {
+void SetPalette(const PcxHeader& h, std::span<const BYTE> file, CxImage& image) {
   const DWORD bpp = image.GetBpp();
   if (bpp == 8) {
-    const size_t at = file.size() >= kHeaderBytes + 769 ? file.size() - 769 : 0;
+    const size_t at = file.size() >= kPcxHeaderBytes + 769 ? file.size() - 769 : 0;
     if (at > 0 && file[at] == kPaletteMarker) {
       for (int i = 0; i < 256; ++i) {
         const BYTE* p = &file[at + 1 + i * 3];
@@ -144,7 +144,7 @@ void SetPalette(const Header& h, std::span<const BYTE> file, CxImage& image) {
 }
 
 // The palette index of pixel x in a decoded line of 1, 2 or 4-bit planes.
-BYTE IndexAt(const Header& h, const std::vector<BYTE>& line, long x) {
+BYTE IndexAt(const PcxHeader& h, const std::vector<BYTE>& line, long x) {
   if (h.bits == 8) {
     return line[x];
   }
@@ -162,7 +162,7 @@ BYTE IndexAt(const Header& h, const std::vector<BYTE>& line, long x) {
   return index;
 }
 
-void StoreLine(const Header& h, const std::vector<BYTE>& line, long y, CxImage& image) {
+void StoreLine(const PcxHeader& h, const std::vector<BYTE>& line, long y, CxImage& image) {
   const bool rgb = image.GetBpp() == 24;
   const size_t bpl = h.bytes_per_line;
   for (long x = 0; x < h.width; ++x) {
@@ -178,7 +178,7 @@ void StoreLine(const Header& h, const std::vector<BYTE>& line, long y, CxImage& 
   }
 }
 
-bool ReadLines(const Header& h, std::span<const BYTE> data, CxImage& image) {
+bool ReadLines(const PcxHeader& h, std::span<const BYTE> data, CxImage& image) {
   Cursor c(data);
   LineDecoder decoder(c, h.encoding == 1);
   std::vector<BYTE> line(size_t{h.bytes_per_line} * h.planes);
@@ -217,15 +217,15 @@ bool PcxReader::Read(CxFile& in, CxImage& image) {
   if (!IsPcx(file)) {
     return Fail(image, cximage_error::kUnknownFormat);
   }
-  if (file.size() < kHeaderBytes) {
+  if (file.size() < kPcxHeaderBytes) {
     return Fail(image, cximage_error::kTruncated);
   }
-  const Header h = ParseHeader(std::span<const BYTE>(file).first(kHeaderBytes));
-  if (!CreateFromHeader(h, file.size() - kHeaderBytes, image)) {
+  const PcxHeader h = ParsePcxHeader(std::span<const BYTE>(file).first(kPcxHeaderBytes));
+  if (!CreateFromHeader(h, file.size() - kPcxHeaderBytes, image)) {
     return false;
   }
   SetPalette(h, file, image);
-  if (!ReadLines(h, std::span<const BYTE>(file).subspan(kHeaderBytes), image)) {
+  if (!ReadLines(h, std::span<const BYTE>(file).subspan(kPcxHeaderBytes), image)) {
     image.Destroy();
     return Fail(image, cximage_error::kTruncated);
   }

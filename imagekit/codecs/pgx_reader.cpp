@@ -21,7 +21,7 @@ void SkipBlanks(Cursor& c) {
   }
 }
 
-std::optional<DWORD> Number(Cursor& c) {
+std::optional<DWORD> PgxNumber(Cursor& c) {
   SkipBlanks(c);
   DWORD value = 0;
   int digits = 0;
@@ -59,9 +59,9 @@ bool PgxReader::Read(CxFile& in, CxImage& image) {
   if (c.Peek() == '+' || c.Peek() == '-') {
     is_signed = c.U8() == '-';
   }
-  const std::optional<DWORD> depth = Number(c);
-  const std::optional<DWORD> width = Number(c);
-  const std::optional<DWORD> height = Number(c);
+  const std::optional<DWORD> depth = PgxNumber(c);
+  const std::optional<DWORD> width = PgxNumber(c);
+  const std::optional<DWORD> height = PgxNumber(c);
   SkipBlanks(c);
   if (c.Peek() == '\r') {
     c.U8();

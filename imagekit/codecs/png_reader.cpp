@@ -38,13 +38,13 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
   }
 }
 
-void OnError(png_structp png, png_const_charp text) {
+void OnReadError(png_structp png, png_const_charp text) {
   auto* ctx = static_cast<ReadContext*>(png_get_error_ptr(png));
   std::snprintf(ctx->message, sizeof(ctx->message), "%s", text);
   png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnReadWarning(png_structp, png_const_charp) {}
 
 png_voidp Allocate(png_structp png, png_alloc_size_t size) {
   const auto* ctx = static_cast<const ReadContext*>(png_get_mem_ptr(png));
@@ -74,7 +74,7 @@ DWORD BigDword(const BYTE* p) {
          (static_cast<DWORD>(p[2]) << 8) | p[3];
 }
 
-int Channels(int color_type) {
+int ChannelCount(int color_type) {
   switch (color_type) {
     case PNG_COLOR_TYPE_RGB:
       return 3;
@@ -133,9 +133,10 @@ bool CheckDeclaredSize(const ChunkScan& scan, CxImage& image) {
   if (scan.width == 0 || scan.height == 0) {
     return true;  // libpng refuses the header itself
   }
-  const std::uint64_t bits = std::uint64_t{scan.width} * scan.bit_depth * Channels(scan.color_type);
+  const std::uint64_t bits =
+      std::uint64_t{scan.width} * scan.bit_depth * ChannelCount(scan.color_type);
   const std::uint64_t data = (bits + 7) / 8 * scan.height;
-  const bool indexed = Channels(scan.color_type) == 1 && scan.bit_depth <= 8;
+  const bool indexed = ChannelCount(scan.color_type) == 1 && scan.bit_depth <= 8;
   if (!codec_io::SizeAllowed(image, scan.width, scan.height, indexed ? scan.bit_depth : 24)) {
     return codec_io::Fail(image, cximage_error::kTooLarge);
   }
@@ -154,7 +155,7 @@ enum class RowKind {
   kAlpha,   // blue, green, red, alpha: colour into the picture, alpha into its plane
 };
 
-struct Layout {
+struct PngLayout {
   bool palette;
   bool grey;
   bool indexed;
@@ -167,10 +168,10 @@ struct Layout {
 
 // Sets libpng's transforms for the picture the kit keeps: 1, 4 or 8 bits for
 // palette and grey, else 24 with an alpha plane when the file has alpha.
-Layout Configure(png_structp png, png_infop info) {
+PngLayout Configure(png_structp png, png_infop info) {
   png_uint_32 width = 0, height = 0;
   int color_type = 0, interlace = 0;
-  Layout l{};
+  PngLayout l{};
   png_get_IHDR(png, info, &width, &height, &l.bit_depth, &color_type, &interlace, nullptr, nullptr);
   l.palette = color_type == PNG_COLOR_TYPE_PALETTE;
   l.grey = color_type == PNG_COLOR_TYPE_GRAY;
@@ -197,7 +198,7 @@ Layout Configure(png_structp png, png_infop info) {
   return l;
 }
 
-size_t ExpectedRowBytes(const Layout& l, png_uint_32 width) {
+size_t ExpectedRowBytes(const PngLayout& l, png_uint_32 width) {
   if (l.indexed) {
     return (size_t{width} * l.bit_depth + 7) / 8;
   }
@@ -208,7 +209,7 @@ size_t ExpectedRowBytes(const Layout& l, png_uint_32 width) {
 
 // A row of the picture in libpng's layout, for the passes of an interlaced
 // file after the first.
-void LoadRow(const Layout& l, CxImage& image, long y, std::vector<BYTE>& row) {
+void LoadRow(const PngLayout& l, CxImage& image, long y, std::vector<BYTE>& row) {
   const DWORD width = image.GetWidth();
   const BYTE* src = image.GetBits(static_cast<DWORD>(y));
   if (l.kind == RowKind::kTwoBit) {
@@ -226,7 +227,7 @@ void LoadRow(const Layout& l, CxImage& image, long y, std::vector<BYTE>& row) {
   }
 }
 
-void StoreRow(const Layout& l, const std::vector<BYTE>& row, CxImage& image, long y) {
+void StoreRow(const PngLayout& l, const std::vector<BYTE>& row, CxImage& image, long y) {
   const DWORD width = image.GetWidth();
   BYTE* dst = image.GetBits(static_cast<DWORD>(y));
   if (l.kind == RowKind::kTwoBit) {
@@ -245,7 +246,7 @@ void StoreRow(const Layout& l, const std::vector<BYTE>& row, CxImage& image, lon
 }
 
 // Every pass over every row, as libpng's interlace handling wants them.
-void ReadRows(png_structp png, const Layout& l, CxImage& image, std::vector<BYTE>& row) {
+void ReadRows(png_structp png, const PngLayout& l, CxImage& image, std::vector<BYTE>& row) {
   const DWORD height = image.GetHeight();
   for (int pass = 0; pass < l.passes; ++pass) {
     for (DWORD r = 0; r < height; ++r) {
@@ -267,7 +268,7 @@ void ReadRows(png_structp png, const Layout& l, CxImage& image, std::vector<BYTE
 
 // The bits after the last pixel of 1 and 4-bit rows are whatever the file
 // held: clear them.
-void ClearPadding(const Layout& l, CxImage& image) {
+void ClearPadding(const PngLayout& l, CxImage& image) {
   const DWORD width = image.GetWidth();
   const DWORD bits = width * image.GetBpp() % 8;
   if (l.kind != RowKind::kDirect || !l.indexed || bits == 0) {
@@ -281,7 +282,7 @@ void ClearPadding(const Layout& l, CxImage& image) {
 
 // ----- palette and the other chunks -----
 
-void SetPalette(png_structp png, png_infop info, const Layout& l, CxImage& image) {
+void SetPalette(png_structp png, png_infop info, const PngLayout& l, CxImage& image) {
   png_colorp colors = nullptr;
   int ncolors = 0;
   png_get_PLTE(png, info, &colors, &ncolors);
@@ -310,7 +311,7 @@ void SetPalette(png_structp png, png_infop info, const Layout& l, CxImage& image
   }
 }
 
-void SetGreyPalette(png_structp png, png_infop info, const Layout& l, CxImage& image) {
+void SetGreyPalette(png_structp png, png_infop info, const PngLayout& l, CxImage& image) {
   const int levels = 1 << l.bit_depth;
   for (int i = 0; i < levels; ++i) {
     const BYTE v = static_cast<BYTE>(i * 255 / (levels - 1));  // exact for 1, 2, 4, 8 bits
@@ -324,7 +325,7 @@ void SetGreyPalette(png_structp png, png_infop info, const Layout& l, CxImage& i
 }
 
 // Background, resolution and comment.
-void SetMetadata(png_structp png, png_infop info, const Layout& l, CxImage& image) {
+void SetMetadata(png_structp png, png_infop info, const PngLayout& l, CxImage& image) {
   png_color_16p background = nullptr;
   if (png_get_bKGD(png, info, &background) && background != nullptr) {
     if (l.palette || l.grey) {
@@ -365,7 +366,7 @@ bool DecodePng(png_structp png, png_infop info, ReadContext& ctx, CxImage& image
       png, static_cast<png_alloc_size_t>(std::min(ctx.alloc_limit, kMaxChunkMemory)));
   png_set_chunk_cache_max(png, 1000);
   png_read_info(png, info);
-  const Layout l = Configure(png, info);
+  const PngLayout l = Configure(png, info);
   png_read_update_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -410,8 +411,8 @@ bool PngReader::Read(CxFile& in, CxImage& image) {
   const std::uint64_t file_bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(in.Size(), 0));
   const std::uint64_t rows = std::uint64_t{scan.width} * 16 + kMaxChunkMemory;
   ReadContext ctx{&in, "unknown error", std::min(image.GetMaxMemory(), file_bytes + rows)};
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning, &ctx,
-                                             Allocate, Release);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &ctx, OnReadError,
+                                             OnReadWarning, &ctx, Allocate, Release);
   if (png == nullptr) {
     image.SetLastError("PNG: out of memory");
     return false;

@@ -25,13 +25,13 @@ void FlushData(png_structp png) {
   static_cast<WriteContext*>(png_get_io_ptr(png))->file->Flush();
 }
 
-void OnError(png_structp png, png_const_charp text) {
+void OnWriteError(png_structp png, png_const_charp text) {
   auto* ctx = static_cast<WriteContext*>(png_get_error_ptr(png));
   std::snprintf(ctx->message, sizeof(ctx->message), "%s", text);
   png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnWriteWarning(png_structp, png_const_charp) {}
 
 // The rows top-down in PNG order: packed indexes, or RGB / RGBA.
 void BuildRows(const CxImage& image, bool alpha, std::vector<BYTE>& pixels,
@@ -132,7 +132,8 @@ bool PngWriter::Write(CxFile& out, CxImage& image) {
     return false;
   }
   WriteContext ctx{&out, "unknown error"};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnWriteError, OnWriteWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);

@@ -31,7 +31,7 @@ void SkipSeparators(Cursor& c) {
 }
 
 // A decimal number of at most 65535 (header values and plain samples).
-std::optional<DWORD> Number(Cursor& c) {
+std::optional<DWORD> PnmNumber(Cursor& c) {
   SkipSeparators(c);
   DWORD value = 0;
   int digits = 0;
@@ -48,7 +48,7 @@ std::optional<DWORD> Number(Cursor& c) {
   return value;
 }
 
-struct Header {
+struct PnmHeader {
   bool raw;  // binary samples (P4..P6) rather than decimal text
   int map;   // 1 bitmap, 2 grey, 3 colour
   DWORD width;
@@ -58,14 +58,14 @@ struct Header {
   int sample_bytes;
 };
 
-bool ReadHeader(Cursor& c, BYTE kind_char, Header& h, CxImage& image) {
+bool ReadHeader(Cursor& c, BYTE kind_char, PnmHeader& h, CxImage& image) {
   c.Skip(2);
   const int kind = kind_char - '0';  // 1..3 plain, 4..6 raw; PBM, PGM, PPM
   h.raw = kind >= 4;
   h.map = h.raw ? kind - 3 : kind;
-  const std::optional<DWORD> width = Number(c);
-  const std::optional<DWORD> height = Number(c);
-  const std::optional<DWORD> maxval = h.map == 1 ? std::optional<DWORD>(1) : Number(c);
+  const std::optional<DWORD> width = PnmNumber(c);
+  const std::optional<DWORD> height = PnmNumber(c);
+  const std::optional<DWORD> maxval = h.map == 1 ? std::optional<DWORD>(1) : PnmNumber(c);
   if (!width || !height || !maxval || *maxval == 0) {
     return Fail(image, "PNM: corrupt header");
   }
@@ -84,7 +84,7 @@ bool ReadHeader(Cursor& c, BYTE kind_char, Header& h, CxImage& image) {
   return true;
 }
 
-bool CreateFromHeader(const Header& h, size_t data_bytes, CxImage& image) {
+bool CreateFromHeader(const PnmHeader& h, size_t data_bytes, CxImage& image) {
   const std::uint64_t samples = std::uint64_t{h.width} * h.height * h.channels;
   // The data must be able to hold the picture before it is made: raw files
   // their exact size, plain ones at least a character per sample.
@@ -109,7 +109,7 @@ bool CreateFromHeader(const Header& h, size_t data_bytes, CxImage& image) {
 }
 
 // Raw bitmaps: rows of bits, 1 black.
-void ReadRawBitmap(Cursor& c, const Header& h, CxImage& image) {
+void ReadRawBitmap(Cursor& c, const PnmHeader& h, CxImage& image) {
   const size_t row_bytes = (h.width + 7) / 8;
   for (DWORD row = 0; row < h.height; ++row) {
     const std::span<const BYTE> bits = c.Take(row_bytes);
@@ -127,7 +127,7 @@ void ReadRawBitmap(Cursor& c, const Header& h, CxImage& image) {
 }
 
 // One sample: false on a short or broken file.
-bool ReadSample(Cursor& c, const Header& h, DWORD& value) {
+bool ReadSample(Cursor& c, const PnmHeader& h, DWORD& value) {
   if (h.raw) {
     value = h.sample_bytes == 2 ? c.U16BE() : c.U8();
     return c.ok();
@@ -138,13 +138,13 @@ bool ReadSample(Cursor& c, const Header& h, DWORD& value) {
     value = b == '1' ? 1 : 0;
     return c.ok() && (b == '0' || b == '1');
   }
-  const std::optional<DWORD> v = Number(c);
+  const std::optional<DWORD> v = PnmNumber(c);
   value = v.value_or(0);
   return v.has_value();
 }
 
 // Every other kind, sample by sample.
-bool ReadSamples(Cursor& c, const Header& h, CxImage& image) {
+bool ReadSamples(Cursor& c, const PnmHeader& h, CxImage& image) {
   const DWORD max = h.maxval;
   auto scale = [max](DWORD v) {
     return static_cast<BYTE>(v >= max ? 255 : (v * 255 + max / 2) / max);
@@ -186,7 +186,7 @@ bool PnmReader::Read(CxFile& in, CxImage& image) {
     return Fail(image, cximage_error::kUnknownFormat);
   }
   Cursor c(file);
-  Header h{};
+  PnmHeader h{};
   if (!ReadHeader(c, file[1], h, image) || !CreateFromHeader(h, c.remaining(), image)) {
     return false;
   }

@@ -43,7 +43,7 @@ size_t DecodeRle(Cursor& c, std::vector<BYTE>& out) {
   return n;
 }
 
-struct Header {
+struct RasHeader {
   DWORD width;
   DWORD height;
   DWORD depth;
@@ -52,7 +52,7 @@ struct Header {
   DWORD map_length;
 };
 
-bool ReadHeader(Cursor& c, Header& h, CxImage& image) {
+bool ReadHeader(Cursor& c, RasHeader& h, CxImage& image) {
   if (c.U32BE() != kMagic) {
     return Fail(image, cximage_error::kUnknownFormat);
   }
@@ -77,12 +77,12 @@ bool ReadHeader(Cursor& c, Header& h, CxImage& image) {
 }
 
 // Rows are padded to 16 bits.
-size_t RowBytes(const Header& h) {
+size_t RowBytes(const RasHeader& h) {
   return ((size_t{h.width} * h.depth + 15) / 16) * 2;
 }
 
 // The pixel data, expanded when it is byte-encoded.
-bool ReadPixelData(Cursor& c, const Header& h, std::vector<BYTE>& pixels, CxImage& image) {
+bool ReadPixelData(Cursor& c, const RasHeader& h, std::vector<BYTE>& pixels, CxImage& image) {
   const std::uint64_t data_bytes = std::uint64_t{RowBytes(h)} * h.height;
   const bool rle = h.type == kByteEncoded;
   // Three encoded bytes give at most 256: the data must be able to hold the
@@ -102,7 +102,7 @@ bool ReadPixelData(Cursor& c, const Header& h, std::vector<BYTE>& pixels, CxImag
   return true;
 }
 
-void SetPalette(const Header& h, std::span<const BYTE> map, CxImage& image) {
+void SetPalette(const RasHeader& h, std::span<const BYTE> map, CxImage& image) {
   const DWORD entries = h.map_type == kEqualRgb ? h.map_length / 3 : 0;
   if (entries > 0) {
     for (DWORD i = 0; i < image.GetNumColors(); ++i) {
@@ -120,7 +120,7 @@ void SetPalette(const Header& h, std::span<const BYTE> map, CxImage& image) {
 
 // 24 and 32-bit rows (blue first, or red first in RGB files; 32-bit pixels
 // lead with an alpha or pad byte). True when any alpha is not 0.
-bool StoreColourRow(const Header& h, const BYTE* src, long y, CxImage& image) {
+bool StoreColourRow(const RasHeader& h, const BYTE* src, long y, CxImage& image) {
   const bool rgb_order = h.type == kRgb;
   const int step = static_cast<int>(h.depth / 8);
   bool any_alpha = false;
@@ -136,7 +136,7 @@ bool StoreColourRow(const Header& h, const BYTE* src, long y, CxImage& image) {
   return any_alpha;
 }
 
-bool StorePixels(const Header& h, const std::vector<BYTE>& pixels, CxImage& image) {
+bool StorePixels(const RasHeader& h, const std::vector<BYTE>& pixels, CxImage& image) {
   const DWORD bpp = h.depth == 32 ? 24 : h.depth;
   const size_t row_bytes = RowBytes(h);
   bool any_alpha = false;
@@ -177,7 +177,7 @@ bool RasReader::Read(CxFile& in, CxImage& image) {
     return false;
   }
   Cursor c(file);
-  Header h{};
+  RasHeader h{};
   if (!ReadHeader(c, h, image)) {
     return false;
   }

@@ -11,7 +11,7 @@ namespace {
 using codec_io::Cursor;
 using codec_io::Fail;
 
-constexpr size_t kHeaderBytes = 18;
+constexpr size_t kTgaHeaderBytes = 18;
 
 enum TgaType : BYTE {
   kMapped = 1,
@@ -22,7 +22,7 @@ enum TgaType : BYTE {
   kGreyRle = 11,
 };
 
-struct Header {
+struct TgaHeader {
   BYTE id_length;
   BYTE map_type;
   BYTE type;
@@ -35,8 +35,8 @@ struct Header {
   BYTE descriptor;
 };
 
-Header ParseHeader(std::span<const BYTE> b) {
-  Header h{};
+TgaHeader ParseTgaHeader(std::span<const BYTE> b) {
+  TgaHeader h{};
   h.id_length = b[0];
   h.map_type = b[1];
   h.type = b[2];
@@ -55,7 +55,7 @@ bool IsMapBits(BYTE bits) {
 }
 
 // The header describes a picture this reader can decode.
-bool Plausible(const Header& h) {
+bool Plausible(const TgaHeader& h) {
   if (h.width == 0 || h.height == 0 || h.map_type > 1 || (h.descriptor & 0xC0) != 0) {
     return false;
   }
@@ -86,7 +86,7 @@ RGBQUAD Color(const BYTE* p, int bytes) {
 }
 
 // The colour map (also present, and skipped, in some true-colour files).
-bool ReadColorMap(Cursor& c, const Header& h, std::vector<RGBQUAD>& map, CxImage& image) {
+bool ReadColorMap(Cursor& c, const TgaHeader& h, std::vector<RGBQUAD>& map, CxImage& image) {
   if (h.map_type != 1) {
     return true;
   }
@@ -103,7 +103,7 @@ bool ReadColorMap(Cursor& c, const Header& h, std::vector<RGBQUAD>& map, CxImage
 }
 
 // The picture's layout as the header gives it.
-struct Layout {
+struct TgaLayout {
   bool mapped;
   bool grey;
   bool rle;
@@ -113,8 +113,8 @@ struct Layout {
   DWORD bpp;
 };
 
-Layout LayoutOf(const Header& h) {
-  Layout l{};
+TgaLayout LayoutOf(const TgaHeader& h) {
+  TgaLayout l{};
   l.mapped = h.type == kMapped || h.type == kMappedRle;
   l.grey = h.type == kGrey || h.type == kGreyRle;
   l.rle = h.type >= kMappedRle;
@@ -125,7 +125,7 @@ Layout LayoutOf(const Header& h) {
   return l;
 }
 
-bool CreateFromHeader(const Header& h, const Layout& l, const std::vector<RGBQUAD>& map,
+bool CreateFromHeader(const TgaHeader& h, const TgaLayout& l, const std::vector<RGBQUAD>& map,
                       std::uint64_t data_bytes, CxImage& image) {
   // Enough data for the picture: raw pixels, or at least the shortest packets
   // (128 pixels per header byte and value) of a run-length picture.
@@ -155,7 +155,7 @@ bool CreateFromHeader(const Header& h, const Layout& l, const std::vector<RGBQUA
 // Stores the pixels one after the other in the order the descriptor gives.
 class PixelWriter {
  public:
-  PixelWriter(const Header& h, const Layout& l, CxImage& image)
+  PixelWriter(const TgaHeader& h, const TgaLayout& l, CxImage& image)
       : image_(image),
         layout_(l),
         width_(h.width),
@@ -185,7 +185,7 @@ class PixelWriter {
 
  private:
   CxImage& image_;
-  const Layout& layout_;
+  const TgaLayout& layout_;
   DWORD width_;
   DWORD height_;
   bool from_top_;
@@ -193,7 +193,7 @@ class PixelWriter {
   std::uint64_t index_ = 0;
 };
 
-void ReadRawPixels(Cursor& c, const Layout& l, PixelWriter& out) {
+void ReadRawPixels(Cursor& c, const TgaLayout& l, PixelWriter& out) {
   const std::span<const BYTE> raw = c.Take(l.pixels * l.pixel_bytes);
   for (std::uint64_t i = 0; i < l.pixels; ++i) {
     out.Put(&raw[i * l.pixel_bytes]);
@@ -202,7 +202,7 @@ void ReadRawPixels(Cursor& c, const Layout& l, PixelWriter& out) {
 
 // Run and raw packets until the picture is full; false when the data ends
 // first.
-bool ReadRlePixels(Cursor& c, const Layout& l, PixelWriter& out) {
+bool ReadRlePixels(Cursor& c, const TgaLayout& l, PixelWriter& out) {
   while (!out.done()) {
     const BYTE packet = c.U8();
     const int count = (packet & 0x7F) + 1;
@@ -221,10 +221,10 @@ bool ReadRlePixels(Cursor& c, const Layout& l, PixelWriter& out) {
 }  // namespace
 
 bool IsTga(std::span<const BYTE> head) {
-  if (head.size() < kHeaderBytes) {
+  if (head.size() < kTgaHeaderBytes) {
     return false;
   }
-  const Header h = ParseHeader(head);
+  const TgaHeader h = ParseTgaHeader(head);
   // A file of these types with an unknown descriptor or an attribute count
   // beyond the depth is not a TGA file in practice.
   const int attribute_bits = h.descriptor & 0x0F;
@@ -237,17 +237,17 @@ bool TgaReader::Read(CxFile& in, CxImage& image) {
     return false;
   }
   Cursor c(file);
-  const std::span<const BYTE> head = c.Take(kHeaderBytes);
+  const std::span<const BYTE> head = c.Take(kTgaHeaderBytes);
   if (!c.ok()) {
     return Fail(image, cximage_error::kUnknownFormat);
   }
-  const Header h = ParseHeader(head);
+  const TgaHeader h = ParseTgaHeader(head);
   if (!Plausible(h)) {
     return Fail(image, "TGA: unsupported or corrupt header");
   }
   c.Skip(h.id_length);
   std::vector<RGBQUAD> map;
-  const Layout layout = LayoutOf(h);
+  const TgaLayout layout = LayoutOf(h);
   if (!ReadColorMap(c, h, map, image) || !CreateFromHeader(h, layout, map, c.remaining(), image)) {
     return false;
   }

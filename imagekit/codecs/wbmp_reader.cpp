@@ -30,13 +30,13 @@ std::optional<DWORD> MultiByte(Cursor& c) {
   return std::nullopt;
 }
 
-struct Header {
+struct WbmpHeader {
   DWORD width;
   DWORD height;
 };
 
 // Type 0 and a fixed header of 0 (no extension headers in type 0 files).
-std::optional<Header> ParseHeader(Cursor& c) {
+std::optional<WbmpHeader> ParseHeader(Cursor& c) {
   const std::optional<DWORD> type = MultiByte(c);
   if (!type || *type != 0 || c.U8() != 0 || !c.ok()) {
     return std::nullopt;
@@ -46,14 +46,14 @@ std::optional<Header> ParseHeader(Cursor& c) {
   if (!width || !height || *width == 0 || *height == 0) {
     return std::nullopt;
   }
-  return Header{*width, *height};
+  return WbmpHeader{*width, *height};
 }
 
 }  // namespace
 
 bool IsWbmp(std::span<const BYTE> head) {
   Cursor c(head);
-  const std::optional<Header> h = ParseHeader(c);
+  const std::optional<WbmpHeader> h = ParseHeader(c);
   if (!h) {
     return false;
   }
@@ -68,7 +68,7 @@ bool WbmpReader::Read(CxFile& in, CxImage& image) {
     return false;
   }
   Cursor c(file);
-  const std::optional<Header> h = ParseHeader(c);
+  const std::optional<WbmpHeader> h = ParseHeader(c);
   if (!h) {
     return Fail(image, cximage_error::kUnknownFormat);
   }

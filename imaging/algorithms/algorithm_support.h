@@ -78,6 +78,11 @@ bool EffectIntoCopy(CxImage& image, RowEffect row) {
 }
 
 // An 8-bit picture: what channel pictures must be.
+// The colour as it is: the RGB space among the colour-space conversions.
+inline RGBQUAD Unchanged(RGBQUAD c) {
+  return c;
+}
+
 inline bool IsEightBit(const CxImage* image) {
   return image != nullptr && image->IsValid() && image->GetBpp() == 8;
 }

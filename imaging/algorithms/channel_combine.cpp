@@ -6,10 +6,6 @@ namespace {
 
 using ToRgb = RGBQUAD (*)(RGBQUAD);
 
-RGBQUAD Unchanged(RGBQUAD c) {
-  return c;
-}
-
 ToRgb ConverterFor(long colorspace) {
   switch (colorspace) {
     case 1:
@@ -21,7 +17,7 @@ ToRgb ConverterFor(long colorspace) {
     case 4:
       return CxImage::XYZtoRGB;
     default:
-      return Unchanged;
+      return imaging::Unchanged;
   }
 }
 

@@ -66,10 +66,6 @@ Channels ThreeOf(RGBQUAD colour) {
   return {c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
 }
 
-RGBQUAD Unchanged(RGBQUAD c) {
-  return c;
-}
-
 Channels CmykOf(RGBQUAD c) {
   const int grey = (601 * c.rgbGreen + 306 * c.rgbRed + 117 * c.rgbBlue) >> 10;
   return {static_cast<BYTE>(255 - c.rgbRed), static_cast<BYTE>(255 - c.rgbGreen),
@@ -79,7 +75,7 @@ Channels CmykOf(RGBQUAD c) {
 }  // namespace
 
 bool CxImage::SplitRGB(CxImage* r, CxImage* g, CxImage* b) {
-  return SplitChannels(*this, {r, g, b, nullptr}, ThreeOf<Unchanged>);
+  return SplitChannels(*this, {r, g, b, nullptr}, ThreeOf<imaging::Unchanged>);
 }
 
 bool CxImage::SplitYUV(CxImage* y, CxImage* u, CxImage* v) {

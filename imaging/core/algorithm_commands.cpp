@@ -19,7 +19,7 @@ CxImage ZeroPart(const CxImage& like) {
   return blank;
 }
 
-constexpr PlainCommand kCommands[] = {
+constexpr PlainCommand kAlgorithmCommands[] = {
     {cmd::kLighten, [](CxImage& i) { return i.Light(kStepLight, 0); }},
     {cmd::kDarken, [](CxImage& i) { return i.Light(-kStepLight, 0); }},
     // The light part of the contrast steps is the request's param1, which a
@@ -39,7 +39,7 @@ constexpr PlainCommand kCommands[] = {
 }  // namespace
 
 std::span<const PlainCommand> AlgorithmCommands() {
-  return kCommands;
+  return kAlgorithmCommands;
 }
 
 void AddAlgorithmOperations(DocumentTables& tables) {

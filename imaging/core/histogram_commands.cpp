@@ -8,7 +8,7 @@ namespace {
 
 namespace id = command;
 
-constexpr PlainCommand kCommands[] = {
+constexpr PlainCommand kHistogramCommands[] = {
     {id::kHistogramStretch, [](CxImage& i) { return i.HistogramStretch(0); }},
     {id::kHistogramStretch1, [](CxImage& i) { return i.HistogramStretch(1); }},
     {id::kHistogramStretch2, [](CxImage& i) { return i.HistogramStretch(2); }},
@@ -21,7 +21,7 @@ constexpr PlainCommand kCommands[] = {
 }  // namespace
 
 std::span<const PlainCommand> HistogramCommands() {
-  return kCommands;
+  return kHistogramCommands;
 }
 
 void AddHistogramOperations(DocumentTables& tables) {

@@ -20,7 +20,7 @@ constexpr std::array<long, 9> kSharpen{-1, -1, -1, -1, 15, -1, -1, -1, -1};
 constexpr std::array<long, 9> kEdge{-1, -1, -1, -1, 8, -1, -1, -1, -1};
 constexpr std::array<long, 9> kEmboss{0, 0, -1, 0, 0, 0, 1, 0, 0};
 
-constexpr PlainCommand kCommands[] = {
+constexpr PlainCommand kKitCommands[] = {
     {id::kMirror, [](CxImage& i) { return i.Mirror(); }},
     {id::kFlip, [](CxImage& i) { return i.Flip(); }},
     {id::kNegative, [](CxImage& i) { return i.Negative(); }},
@@ -45,7 +45,7 @@ constexpr PlainCommand kCommands[] = {
 }  // namespace
 
 std::span<const PlainCommand> KitCommands() {
-  return kCommands;
+  return kKitCommands;
 }
 
 void AddKitOperations(DocumentTables& tables) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSourceLists[4] = {1010, 1011, 1012, 1013};
 constexpr int kChannelLists[4] = {1014, 1018, 1019, 1020};
-constexpr int kSpaceList = 1015;
+constexpr int kCombineSpaceList = 1015;
 
 }  // namespace
 
@@ -31,10 +31,10 @@ CCombineDlg::CCombineDlg(QWidget* parent) : CommandDialog(parent, QStringLiteral
     grid->addWidget(MakeList(kChannelLists[i], channel_names), i, 2);
   }
   grid->addWidget(new QLabel(QStringLiteral("Color space :"), this), 4, 0);
-  grid->addWidget(
-      MakeList(kSpaceList, {QStringLiteral("RGB"), QStringLiteral("HSL"), QStringLiteral("YUV"),
+  grid->addWidget(MakeList(kCombineSpaceList,
+                           {QStringLiteral("RGB"), QStringLiteral("HSL"), QStringLiteral("YUV"),
                             QStringLiteral("YIQ"), QStringLiteral("XYZ")}),
-      4, 1);
+                  4, 1);
   layout->addLayout(grid);
   AddButtonRow(*layout);
 }
@@ -46,7 +46,7 @@ void CCombineDlg::OnInitDialog() {
     source->setCurrentIndex(0);
     ItemAs<QComboBox>(kChannelLists[i])->setCurrentIndex(channels[static_cast<std::size_t>(i)]);
   }
-  ItemAs<QComboBox>(kSpaceList)->setCurrentIndex(colour_space);
+  ItemAs<QComboBox>(kCombineSpaceList)->setCurrentIndex(colour_space);
 }
 
 bool CCombineDlg::OnOK() {
@@ -54,6 +54,6 @@ bool CCombineDlg::OnOK() {
     sources[i] = imaging::SelectedDocument(*ItemAs<QComboBox>(kSourceLists[i]));
     channels[i] = ItemAs<QComboBox>(kChannelLists[i])->currentIndex();
   }
-  colour_space = ItemAs<QComboBox>(kSpaceList)->currentIndex();
+  colour_space = ItemAs<QComboBox>(kCombineSpaceList)->currentIndex();
   return true;
 }

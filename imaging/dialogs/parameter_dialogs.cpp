@@ -16,7 +16,7 @@ constexpr std::initializer_list<int> kDepthRadios = {1003, 1004, 1005};
 constexpr int kDepths[] = {4, 8, 24};
 constexpr int kJpegStandard = 1003;
 constexpr int kJpeg2000 = 1004;
-constexpr int kSpaceList = 1015;
+constexpr int kRepairSpaceList = 1015;
 
 }  // namespace
 
@@ -111,10 +111,10 @@ CRepairDlg::CRepairDlg(QWidget* parent) : CommandDialog(parent, QStringLiteral("
   QLineEdit* iterations_edit = MakeEdit(1002);
   form->addRow(QStringLiteral("Radius"), radius_edit);
   form->addRow(QStringLiteral("Iterations [1 ... 50]"), iterations_edit);
-  form->addRow(
-      QStringLiteral("Color space"),
-      MakeList(kSpaceList, {QStringLiteral("RGB"), QStringLiteral("HSL"), QStringLiteral("YUV"),
-                            QStringLiteral("YIQ"), QStringLiteral("XYZ")}));
+  form->addRow(QStringLiteral("Color space"),
+               MakeList(kRepairSpaceList,
+                        {QStringLiteral("RGB"), QStringLiteral("HSL"), QStringLiteral("YUV"),
+                         QStringLiteral("YIQ"), QStringLiteral("XYZ")}));
   layout->addLayout(form);
   AddButtonRow(*layout);
   ddx.Text(radius_edit, radius);
@@ -122,10 +122,10 @@ CRepairDlg::CRepairDlg(QWidget* parent) : CommandDialog(parent, QStringLiteral("
 }
 
 void CRepairDlg::OnInitDialog() {
-  ItemAs<QComboBox>(kSpaceList)->setCurrentIndex(0);
+  ItemAs<QComboBox>(kRepairSpaceList)->setCurrentIndex(0);
 }
 
 bool CRepairDlg::OnOK() {
-  colour_space = ItemAs<QComboBox>(kSpaceList)->currentIndex();
+  colour_space = ItemAs<QComboBox>(kRepairSpaceList)->currentIndex();
   return true;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSlider = 1083;
+constexpr int kAngleSlider = 1083;
 constexpr int kAngle = 1000;
 constexpr int kTurnLeft = 1082;
 constexpr int kTurnRight = 1031;
@@ -46,7 +46,7 @@ CRotateDlg::CRotateDlg(QWidget* parent) : PreviewDialog(parent, QStringLiteral("
   QToolButton* left = TurnButton(this, kTurnLeft, kTurnLeftIcon, QStringLiteral("90° left"));
   QToolButton* right = TurnButton(this, kTurnRight, kTurnRightIcon, QStringLiteral("90° right"));
   controls->addWidget(left);
-  controls->addWidget(MakeSlider(kSlider, 0, 360, 0, true), 1);
+  controls->addWidget(MakeSlider(kAngleSlider, 0, 360, 0, true), 1);
   controls->addWidget(right);
   QLineEdit* angle_edit = MakeEdit(kAngle);
   angle_edit->setAlignment(Qt::AlignCenter);
@@ -88,7 +88,7 @@ void CRotateDlg::OnInitDialog() {
   ItemAs<QComboBox>(kInterpolationList)->setCurrentIndex(1);
   ItemAs<QComboBox>(kOverflowList)->setCurrentIndex(1);
   SetChecked(kKeepSize, false);
-  ItemAs<ui::CImageSliderCtrl>(kSlider)->SetPos(0);
+  ItemAs<ui::CImageSliderCtrl>(kAngleSlider)->SetPos(0);
   ddx.ToControls();
   ShowPictures();
 }
@@ -107,7 +107,7 @@ void CRotateDlg::Apply(CxImage& picture) {
 }
 
 void CRotateDlg::OnSlider(int id, int position) {
-  if (id == kSlider) {
+  if (id == kAngleSlider) {
     angle = static_cast<float>(position);
     ddx.ToControls();
   }
@@ -115,14 +115,14 @@ void CRotateDlg::OnSlider(int id, int position) {
 }
 
 void CRotateDlg::Turn(int quarter_degrees) {
-  auto* slider = ItemAs<ui::CImageSliderCtrl>(kSlider);
+  auto* slider = ItemAs<ui::CImageSliderCtrl>(kAngleSlider);
   slider->SetPos(imaging::TurnSlider(slider->GetPos(), quarter_degrees));
-  SendMessage(GetSafeHwnd(), ui::WM_SLIDER_MOVED, kSlider, slider->GetPos());
+  SendMessage(GetSafeHwnd(), ui::WM_SLIDER_MOVED, kAngleSlider, slider->GetPos());
 }
 
 void CRotateDlg::OnAngleEdited(const QString& text) {
   angle = imaging::RotateAngleOfText(text.toStdString());
-  ItemAs<ui::CImageSliderCtrl>(kSlider)->SetPos(imaging::RotateSliderPosition(angle));
+  ItemAs<ui::CImageSliderCtrl>(kAngleSlider)->SetPos(imaging::RotateSliderPosition(angle));
   Recompute();
   ddx.ToControls();
 }

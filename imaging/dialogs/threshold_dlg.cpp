@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSlider = 1120;
+constexpr int kLevelSlider = 1120;
 constexpr int kLevel = 1000;
 
 }  // namespace
@@ -17,7 +17,7 @@ CThresholdDlg::CThresholdDlg(QWidget* parent) : PreviewDialog(parent, QStringLit
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(MakePictures());
   auto* row = new QHBoxLayout;
-  row->addWidget(MakeSlider(kSlider, 0, 255, 0, false), 1);
+  row->addWidget(MakeSlider(kLevelSlider, 0, 255, 0, false), 1);
   QLineEdit* level_edit = MakeEdit(kLevel);
   level_edit->setReadOnly(true);
   level_edit->setMaximumWidth(60);
@@ -27,7 +27,7 @@ CThresholdDlg::CThresholdDlg(QWidget* parent) : PreviewDialog(parent, QStringLit
 }
 
 void CThresholdDlg::OnInitDialog() {
-  ItemAs<ui::CImageSliderCtrl>(kSlider)->SetPos(level);
+  ItemAs<ui::CImageSliderCtrl>(kLevelSlider)->SetPos(level);
   ItemAs<QLineEdit>(kLevel)->setText(QString::number(level));
   ShowPictures();
 }
@@ -37,7 +37,7 @@ void CThresholdDlg::Apply(CxImage& picture) {
 }
 
 void CThresholdDlg::OnSlider(int id, int position) {
-  if (id == kSlider) {
+  if (id == kLevelSlider) {
     level = static_cast<BYTE>(std::clamp(position, 0, 255));
     ItemAs<QLineEdit>(kLevel)->setText(QString::number(level));
   }

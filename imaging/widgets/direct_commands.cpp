@@ -18,10 +18,6 @@ namespace {
 
 namespace id = command;
 
-const CommandDialogs& Hooks(const CQvViewDoc& document) {
-  return document.Tables().command_dialogs;
-}
-
 // After a change: the views rebuild what they show.
 void Changed(CQvViewDoc& document, LPARAM hint) {
   document.NoteImageChanged();
@@ -91,7 +87,7 @@ void OnAlphaRemove(CQvViewDoc& document) {
 void OnOpacity(CQvViewDoc& document) {
   CxImage& image = *document.GetImage();
   const std::optional<BYTE> level =
-      Hooks(document).opacity(DialogParent(document), image.AlphaGetMax());
+      document.Tables().command_dialogs.opacity(DialogParent(document), image.AlphaGetMax());
   if (level && document.CommandAllowed(id::kOpacity)) {
     UndoableChange(document, 0, "Opacity", [&](CxImage& picture) {
       if (!picture.AlphaIsValid() && !picture.AlphaCreate())
@@ -130,7 +126,8 @@ void OnPalette(CQvViewDoc& document) {
   const CxImage& image = *document.GetImage();
   PaletteEdit start;
   start.entries.assign(image.GetPalette(), image.GetPalette() + image.GetNumColors());
-  const std::optional<PaletteEdit> edit = Hooks(document).palette(DialogParent(document), start);
+  const std::optional<PaletteEdit> edit =
+      document.Tables().command_dialogs.palette(DialogParent(document), start);
   if (!edit || !edit->modified || !document.CommandAllowed(id::kPalette))
     return;
   UndoableChange(document, HINT_IMAGE_CHANGED, "Palette", [&](CxImage& picture) {
@@ -140,7 +137,7 @@ void OnPalette(CQvViewDoc& document) {
 
 void OnRepair(CQvViewDoc& document) {
   const std::optional<RepairValues> values =
-      Hooks(document).repair(DialogParent(document), RepairValues{});
+      document.Tables().command_dialogs.repair(DialogParent(document), RepairValues{});
   if (!values || !document.CommandAllowed(id::kRepair) || !document.SafePushUndo())
     return;
   CxImage& image = *document.GetImage();
@@ -168,7 +165,7 @@ ImageOptions OptionsOf(const CxImage& image) {
 }
 
 void OnOptions(CQvViewDoc& document) {
-  const std::optional<ImageOptions> chosen = Hooks(document).options(
+  const std::optional<ImageOptions> chosen = document.Tables().command_dialogs.options(
       DialogParent(document), OptionsOf(*document.GetImage()), document.exif);
   if (!chosen || !document.CommandAllowed(id::kOptions))
     return;
@@ -184,19 +181,19 @@ void OnOptions(CQvViewDoc& document) {
 }
 
 bool HasOpacity(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).opacity);
+  return static_cast<bool>(d.Tables().command_dialogs.opacity);
 }
 bool HasPalette(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).palette);
+  return static_cast<bool>(d.Tables().command_dialogs.palette);
 }
 bool HasRepair(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).repair);
+  return static_cast<bool>(d.Tables().command_dialogs.repair);
 }
 bool HasOptions(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).options);
+  return static_cast<bool>(d.Tables().command_dialogs.options);
 }
 
-constexpr DocumentCommandEntry kEntries[] = {
+constexpr DocumentCommandEntry kDirectEntries[] = {
     {id::kCrop, OnCrop, nullptr, nullptr},
     {id::kPseudoColors, OnPseudoColors, nullptr, nullptr},
     {id::kEllipse, OnEllipse, nullptr, nullptr},
@@ -216,7 +213,7 @@ constexpr DocumentCommandEntry kEntries[] = {
 }  // namespace
 
 std::span<const DocumentCommandEntry> DirectCommandEntries() {
-  return kEntries;
+  return kDirectEntries;
 }
 
 }  // namespace imaging

@@ -19,7 +19,7 @@ constexpr DWORD OFN_PATHMUSTEXIST = 0x800;
 // A title with one of these cannot be a file name.
 constexpr char16_t kUnsafeTitleCharacters[] = u"#%;/\\";
 
-QByteArray FileName(const QString& path) {
+QByteArray EncodedName(const QString& path) {
   return QFile::encodeName(path);
 }
 
@@ -46,7 +46,7 @@ bool CQvViewDoc::OnOpenDocument(const QString& path) {
   // format from the content.
   const int format = FormatFromExtension(GetFileExtension(path).toLower());
   TimeOperation(0);
-  auto image = std::make_unique<CxImage>(FileName(path).constData(), static_cast<DWORD>(format));
+  auto image = std::make_unique<CxImage>(EncodedName(path).constData(), static_cast<DWORD>(format));
   TimeOperation(1);
   if (!image->IsValid()) {
     ui::AfxMessageBox(FileFailure("Cannot open", path, image->GetLastError()));
@@ -79,7 +79,7 @@ bool CQvViewDoc::OnOpenDocument(const QString& path) {
 }
 
 void CQvViewDoc::ReadExif(const QString& path) {
-  std::FILE* file = std::fopen(FileName(path).constData(), "rb");
+  std::FILE* file = std::fopen(EncodedName(path).constData(), "rb");
   if (file == nullptr)
     return;
   exif.DecodeExif(file);
@@ -111,7 +111,7 @@ bool CQvViewDoc::OnSaveDocument(const QString& path) {
   // The kit writes a temporary file and renames it over the target only when
   // the picture was encoded whole: a failure leaves whatever was there.
   TimeOperation(0);
-  const bool saved = written.Save(FileName(path).constData(), static_cast<DWORD>(format));
+  const bool saved = written.Save(EncodedName(path).constData(), static_cast<DWORD>(format));
   TimeOperation(1);
   UpdateStatusBar();
   if (!saved) {

@@ -23,4 +23,12 @@ void SetWindowText(HWND window, const QString& text);
 // The text a WM_SETTEXT carries.
 QString WindowTextOf(LPARAM characters);
 
+// Folder paths travel between the two with a trailing '/'.
+constexpr QChar kSeparator = QLatin1Char('/');
+inline QString WithSeparator(QString folder) {
+  if (!folder.isEmpty() && !folder.endsWith(kSeparator))
+    folder += kSeparator;
+  return folder;
+}
+
 }  // namespace imaging

@@ -14,13 +14,6 @@ namespace imaging {
 namespace {
 
 const QString kRoot = QStringLiteral("/");
-constexpr QChar kSeparator = QLatin1Char('/');
-
-QString WithSeparator(QString path) {
-  if (!path.isEmpty() && !path.endsWith(kSeparator))
-    path += kSeparator;
-  return path;
-}
 
 }  // namespace
 

@@ -23,10 +23,6 @@ namespace {
 
 namespace id = command;
 
-const CommandDialogs& Hooks(const CQvViewDoc& document) {
-  return document.Tables().command_dialogs;
-}
-
 // The counter's value for the titles made "after": increased, then used.
 int CountAfter(ImagingHost& host) {
   host.CountImageTitle();
@@ -125,7 +121,7 @@ bool UsableSource(const ImagingHost& host, CQvViewDoc* source) {
 
 void OnCombine(CQvViewDoc& document) {
   const std::optional<CombineChoice> choice =
-      Hooks(document).combine(DialogParent(document), document);
+      document.Tables().command_dialogs.combine(DialogParent(document), document);
   if (!choice || !document.CommandAllowed(id::kCombine))
     return;
   const bool with_alpha = choice->sources[3] != nullptr;
@@ -179,7 +175,8 @@ void OpenFourierResults(ImagingHost& host, FourierJob& job) {
 }
 
 void OnFft(CQvViewDoc& document) {
-  const std::optional<FftChoice> choice = Hooks(document).fft(DialogParent(document), document);
+  const std::optional<FftChoice> choice =
+      document.Tables().command_dialogs.fft(DialogParent(document), document);
   if (!choice || !document.CommandAllowed(id::kFft))
     return;
   auto job = std::make_shared<FourierJob>();
@@ -213,7 +210,8 @@ void OnFft(CQvViewDoc& document) {
 // ----- Mix -----
 
 void OnMix(CQvViewDoc& document) {
-  const std::optional<MixChoice> choice = Hooks(document).mix(DialogParent(document), document);
+  const std::optional<MixChoice> choice =
+      document.Tables().command_dialogs.mix(DialogParent(document), document);
   if (!choice || !document.CommandAllowed(id::kMix) ||
       !UsableSource(document.Host(), choice->destination) ||
       !UsableSource(document.Host(), choice->source)) {
@@ -237,7 +235,7 @@ void OnMix(CQvViewDoc& document) {
 
 void OnJpegCompression(CQvViewDoc& document) {
   const std::optional<JpegCompressionChoice> choice =
-      Hooks(document).jpeg_compression(DialogParent(document), 50);
+      document.Tables().command_dialogs.jpeg_compression(DialogParent(document), 50);
   if (!choice || !document.CommandAllowed(id::kJpegCompression))
     return;
   ui::WaitCursor wait;
@@ -259,19 +257,19 @@ void OnJpegCompression(CQvViewDoc& document) {
 }
 
 bool HasCombine(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).combine);
+  return static_cast<bool>(d.Tables().command_dialogs.combine);
 }
 bool HasFft(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).fft);
+  return static_cast<bool>(d.Tables().command_dialogs.fft);
 }
 bool HasMix(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).mix);
+  return static_cast<bool>(d.Tables().command_dialogs.mix);
 }
 bool HasJpegCompression(const CQvViewDoc& d) {
-  return static_cast<bool>(Hooks(d).jpeg_compression);
+  return static_cast<bool>(d.Tables().command_dialogs.jpeg_compression);
 }
 
-constexpr DocumentCommandEntry kEntries[] = {
+constexpr DocumentCommandEntry kNewDocumentEntries[] = {
     {id::kSplitRgb, OnSplit<id::kSplitRgb>, nullptr, nullptr},
     {id::kSplitYuv, OnSplit<id::kSplitYuv>, nullptr, nullptr},
     {id::kSplitHsl, OnSplit<id::kSplitHsl>, nullptr, nullptr},
@@ -289,7 +287,7 @@ constexpr DocumentCommandEntry kEntries[] = {
 }  // namespace
 
 std::span<const DocumentCommandEntry> NewDocumentCommandEntries() {
-  return kEntries;
+  return kNewDocumentEntries;
 }
 
 }  // namespace imaging

@@ -27,7 +27,6 @@
 namespace imaging {
 namespace {
 
-constexpr QChar kSeparator = QLatin1Char('/');
 // The texts of the trash failure box.
 const char kTrashFailed[] = "Could not move to the trash:";
 
@@ -37,12 +36,6 @@ int FileType(const QString& path) {
 
 QString FileName(const QString& path) {
   return path.mid(path.lastIndexOf(kSeparator) + 1);
-}
-
-QString WithSeparator(QString folder) {
-  if (!folder.isEmpty() && !folder.endsWith(kSeparator))
-    folder += kSeparator;
-  return folder;
 }
 
 ThumbnailRenderer ProgramRenderer() {

@@ -157,7 +157,7 @@ void OnUpdateSmooth(CQvViewDoc& document, ui::CommandUpdate& update) {
   update.SetCheck(document.smooth ? 1 : 0);
 }
 
-constexpr DocumentCommandEntry kEntries[] = {
+constexpr DocumentCommandEntry kViewEntries[] = {
     {id::kStretchMode, OnStretchMode, nullptr, OnUpdateStretch},
     {id::kSmooth, OnSmooth, nullptr, OnUpdateSmooth},
     {id::kZoomIn, OnZoomIn, nullptr, nullptr},
@@ -177,7 +177,7 @@ constexpr DocumentCommandEntry kEntries[] = {
 }  // namespace
 
 std::span<const DocumentCommandEntry> ViewCommandEntries() {
-  return kEntries;
+  return kViewEntries;
 }
 
 }  // namespace imaging

@@ -1,5 +1,6 @@
 #include "ui/controls/dialog_controls.h"
 
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 #include <vector>
@@ -42,6 +43,13 @@ QWidget* GetDlgItem(const QWidget& dialog, int id) {
       return child;
   }
   return nullptr;
+}
+
+QPushButton* MakeClickOnlyButton(QWidget* parent, int id, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  SetDlgCtrlID(*button, id);
+  button->setAutoDefault(false);
+  return button;
 }
 
 void SetGroupStart(QWidget& control, bool starts_group) {

@@ -6,6 +6,8 @@
 // siblings, up to the next one. Radio buttons of one group exclude each other.
 #pragma once
 
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace ui {
@@ -19,6 +21,10 @@ template <class T>
 T* GetDlgItemAs(const QWidget& dialog, int id) {
   return dynamic_cast<T*>(GetDlgItem(dialog, id));
 }
+
+// A push button with a control id that Enter does not press: the camera
+// dialogs act only on clicks.
+QPushButton* MakeClickOnlyButton(QWidget* parent, int id, const QString& text);
 
 void SetGroupStart(QWidget& control, bool starts_group = true);
 bool IsGroupStart(const QWidget& control);

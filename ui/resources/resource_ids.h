@@ -31,4 +31,12 @@ constexpr UINT IDI_DIALOG_MORE = 156;  // a dialog's third button ("Exif" ...)
 constexpr UINT kStrCameraNotOpened = 61704;    // a camera window whose camera did not open
 constexpr UINT kStrFlatfixNotStarted = 61730;  // the background-correction tool is missing
 
+// Strings the camera windows share.
+constexpr UINT kStrSnapPrompt = 1230;   // the Snap button's prompt
+constexpr UINT kStrFrameCount = 1242;   // "Frame Count: " while recording
+constexpr UINT kStrStartRecord = 1246;  // the Record button's prompts
+constexpr UINT kStrStopRecord = 1247;
+constexpr UINT kStrSaveDialogName = 61455;   // the name a capture's save dialog proposes
+constexpr UINT kStrDefaultFileName = 61456;  // the first part of captured files' names
+
 }  // namespace ui::res
