@@ -23,20 +23,26 @@ lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
+# Every stage compiles a library's or a test's files in batches, each batch as
+# one unit, so that the headers are read once per batch: a cold build takes a
+# good part less time. Names private to a file (anonymous namespaces, static
+# functions) must therefore differ between the files of one library.
+unity=(-DCMAKE_UNITY_BUILD=ON)
+
 echo "== build"
 # The configuration run.sh and install.sh use too (build.sh's own). CI only
 # needs to know that the benchmarks still build; elsewhere they are built to
 # be run.
 bench_optimised=ON
 [ "$ci" = 1 ] && bench_optimised=OFF
-ORVEX_BUILD_DIR=build bash scripts/build.sh -DORVEX_BENCH_OPTIMISED=$bench_optimised
+ORVEX_BUILD_DIR=build bash scripts/build.sh -DORVEX_BENCH_OPTIMISED=$bench_optimised "${unity[@]}"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "$sanitize" = 1 ]; then
   # clang compiles instrumented code in about half the time GCC takes; the
   # plain build above stays GCC's. deps.sh installs clang.
-  sanitizer_build=(-DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
+  sanitizer_build=(-DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}" "${unity[@]}"
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
   echo "== address and undefined-behaviour sanitizers"
