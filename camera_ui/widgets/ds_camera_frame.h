@@ -62,8 +62,6 @@ class CDSCameraFrame : public ui::FrameWindow, public camera_ui::CaptureHost {
   static constexpr UINT ID_CAMERA_TOOLBAR = 32979;
   static constexpr UINT ID_VIDEO_CUT = 32983;
   static constexpr UINT ID_VIDEO_RESTORE = 32984;
-  static constexpr UINT ID_SNAP_CONFIG = 32999;
-  static constexpr UINT ID_VIDEO_CONFIG = 33001;
   static constexpr UINT ID_DS_BIN = 33003;
   static constexpr UINT ID_DS_FILTER = 33004;
   // The wait between opening the device and the first frames it is asked for.

@@ -18,6 +18,7 @@
 #include <map>
 
 #include "camera_ui/core/camera_messages.h"
+#include "camera_ui/widgets/capture_settings_area.h"
 #include "camera_ui/widgets/ds_camera_frame.h"
 #include "camera_ui/widgets/ds_camera_preview_wnd.h"
 #include "camera_ui/widgets/preview_surface.h"
@@ -156,8 +157,8 @@ TEST_F(DSCameraFrameTest, OpensTheDeviceWaitsThenStartsThePreview) {
   EXPECT_EQ(frame->Preview().Grabber().BufferBytes(), 64u * 48u * 3u);
   for (UINT id : {1230u, 1234u, 32983u, 33003u, 33004u})
     EXPECT_TRUE(Enabled(id)) << id;
-  EXPECT_TRUE(Enabled(CDSCameraFrame::ID_SNAP_CONFIG));
-  EXPECT_TRUE(Enabled(CDSCameraFrame::ID_VIDEO_CONFIG));
+  EXPECT_TRUE(Enabled(CaptureSettingsArea::ID_SNAP_CONFIG));
+  EXPECT_TRUE(Enabled(CaptureSettingsArea::ID_VIDEO_CONFIG));
 
   // The picture and the meter follow the frames.
   calls.grey = 200;
@@ -296,8 +297,8 @@ TEST_F(DSCameraFrameTest, CommandsNeedTheCameraAloneExceptStoppingARecording) {
 
 TEST_F(DSCameraFrameTest, TheCaptureSettingsOpenWithoutResolutionsAndEveryWayOutEndsTheBusyState) {
   Open();
-  const std::pair<UINT, int> commands[] = {{CDSCameraFrame::ID_SNAP_CONFIG, 0},
-                                           {CDSCameraFrame::ID_VIDEO_CONFIG, 1}};
+  const std::pair<UINT, int> commands[] = {{CaptureSettingsArea::ID_SNAP_CONFIG, 0},
+                                           {CaptureSettingsArea::ID_VIDEO_CONFIG, 1}};
   for (auto [command, page] : commands) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(frame->ExecuteCommand(command));
@@ -308,7 +309,7 @@ TEST_F(DSCameraFrameTest, TheCaptureSettingsOpenWithoutResolutionsAndEveryWayOut
     EXPECT_EQ(dlg->Tabs().currentIndex(), page);
     EXPECT_EQ(frame->BusyState(), kBusyCaptureSettings);
     // Another "Config..." raises the same dialog; Bin waits.
-    EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_VIDEO_CONFIG));
+    EXPECT_TRUE(frame->ExecuteCommand(CaptureSettingsArea::ID_VIDEO_CONFIG));
     EXPECT_EQ(frame->CaptureSettingsDialog(), dlg.data());
     calls.ClearCalls();
     frame->ExecuteCommand(CDSCameraFrame::ID_DS_BIN);
@@ -323,7 +324,7 @@ TEST_F(DSCameraFrameTest, TheCaptureSettingsOpenWithoutResolutionsAndEveryWayOut
     EXPECT_EQ(frame->BusyState(), kIdle);
   }
   // OK keeps what the pages say, and the frame writes it at its stop.
-  EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_SNAP_CONFIG));
+  EXPECT_TRUE(frame->ExecuteCommand(CaptureSettingsArea::ID_SNAP_CONFIG));
   QPointer<CSaveConfigDlg> dlg = frame->CaptureSettingsDialog();
   ASSERT_NE(dlg, nullptr);
   dlg->OkButton().click();
@@ -331,7 +332,7 @@ TEST_F(DSCameraFrameTest, TheCaptureSettingsOpenWithoutResolutionsAndEveryWayOut
   EXPECT_TRUE(dlg.isNull());
   EXPECT_EQ(frame->BusyState(), kIdle);
   // The frame closing takes an open dialog with it.
-  EXPECT_TRUE(frame->ExecuteCommand(CDSCameraFrame::ID_VIDEO_CONFIG));
+  EXPECT_TRUE(frame->ExecuteCommand(CaptureSettingsArea::ID_VIDEO_CONFIG));
   dlg = frame->CaptureSettingsDialog();
   frame->close();
   Pump();

@@ -5,6 +5,7 @@
 // the webcam's descriptors and mappings are all let go.
 #include <QTemporaryDir>
 
+#include "camera_ui/widgets/capture_settings_area.h"
 #include "camera_ui/widgets/ds_camera_frame.h"
 #include "camera_ui/widgets/save_config_dlg.h"
 #include "camera_ui/widgets/select_ds_camera_dlg.h"
@@ -42,7 +43,7 @@ void LibraryDialog(const Step& s, UINT command) {
 
 // The capture settings, a dialog that stays open beside the window.
 void CaptureSettings(const Step& s) {
-  ModelessDialog(s, CDSCameraFrame::ID_SNAP_CONFIG,
+  ModelessDialog(s, CaptureSettingsArea::ID_SNAP_CONFIG,
                  [&s] { return s.frame.CaptureSettingsDialog(); });
 }
 
