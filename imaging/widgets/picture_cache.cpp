@@ -43,6 +43,27 @@ struct Transparency {
   bool Any() const { return alpha_plane || palette_alpha || trans_index >= 0; }
 };
 
+// The rounded mean of four pixels, screen form or premultiplied alike. Four
+// values of a channel sum within ten bits, so two channels share a word.
+QRgb MeanOfFour(QRgb p, QRgb q, QRgb r, QRgb t) {
+  constexpr QRgb kLow = 0xFF00FFu;
+  constexpr QRgb kHalf = 0x20002u;
+  const QRgb rb = (p & kLow) + (q & kLow) + (r & kLow) + (t & kLow) + kHalf;
+  const QRgb ag =
+      ((p >> 8) & kLow) + ((q >> 8) & kLow) + ((r >> 8) & kLow) + ((t >> 8) & kLow) + kHalf;
+  return ((rb >> 2) & kLow) | ((ag << 6) & ~kLow);
+}
+
+// Output pixel x the mean of pixels 2x and 2x + 1 of rows a and b; the last
+// pixel of an odd width is its own neighbour.
+void HalveRows(const QRgb* a, const QRgb* b, int width, QRgb* out) {
+  const int pairs = width / 2;
+  for (int x = 0; x < pairs; ++x)
+    out[x] = MeanOfFour(a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]);
+  if (width % 2 != 0)
+    out[pairs] = MeanOfFour(a[width - 1], a[width - 1], b[width - 1], b[width - 1]);
+}
+
 }  // namespace
 
 void PictureCache::Reset() {
@@ -50,6 +71,7 @@ void PictureCache::Reset() {
   bands_.clear();
   chunk_ready_.clear();
   rows_.clear();
+  halvings_.clear();
   frame_ = QImage();
   width_ = height_ = 0;
 }
@@ -58,11 +80,18 @@ void PictureCache::Attach(const CxImage& image, std::uint64_t generation) {
   Reset();
   if (!image.IsValid())
     return;
-  attached_ = true;
   generation_ = generation;
-  width_ = static_cast<int>(image.GetWidth());
-  height_ = static_cast<int>(image.GetHeight());
-  opaque_ = !Transparency(image).Any();
+  if (!Allocate(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()),
+                !Transparency(image).Any())) {
+    Reset();
+  }
+}
+
+bool PictureCache::Allocate(int width, int height, bool opaque) {
+  attached_ = true;
+  width_ = width;
+  height_ = height;
+  opaque_ = opaque;
   const QImage::Format format =
       opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
   const std::int64_t row_bytes = std::int64_t{width_} * 4;
@@ -75,10 +104,8 @@ void PictureCache::Attach(const CxImage& image, std::uint64_t generation) {
     // only reserved.
     const auto bytes = static_cast<std::size_t>(row_bytes) * static_cast<std::size_t>(rows);
     Band band{first, platform::LargeBuffer(bytes), QImage()};
-    if (band.memory.data() == nullptr) {
-      Reset();
-      return;
-    }
+    if (band.memory.data() == nullptr)
+      return false;
     band.image =
         QImage(band.memory.data(), width_, rows, static_cast<qsizetype>(row_bytes), format);
     for (int row = 0; row < rows; ++row)
@@ -86,6 +113,7 @@ void PictureCache::Attach(const CxImage& image, std::uint64_t generation) {
     bands_.push_back(std::move(band));
   }
   chunk_ready_.assign(static_cast<std::size_t>((height_ + kChunkRows - 1) / kChunkRows), false);
+  return true;
 }
 
 const PictureCache::Band* PictureCache::BandOf(int row) const {
@@ -186,6 +214,96 @@ void PictureCache::ConvertChunk(const CxImage& image, int chunk) {
   }
 }
 
+void PictureCache::Prepare(const CxImage& image, const QRectF& target, const QRect& clip,
+                           bool smooth) {
+  const QRect rows = VisibleSource(target, clip);
+  if (rows.isEmpty())
+    return;
+  Prepare(image, rows.top(), rows.bottom());
+  const int level = smooth ? HalvingFor(target) : 0;
+  if (level == 0)
+    return;
+  const QRect needed =
+      Halving(level).VisibleSource(HalvingTarget(level, target), DevicePixelsOf(target, clip));
+  if (!needed.isEmpty())
+    PrepareHalving(image, level, needed.top(), needed.bottom());
+}
+
+int PictureCache::HalvingFor(const QRectF& target) const {
+  if (!attached_)
+    return 0;
+  // A level fits while it is not enlarged, give or take the view's rounding
+  // of the target to whole pixels.
+  int level = 0;
+  for (int next = 1; next < 31 && (width_ >> (next - 1)) > 1 && (height_ >> (next - 1)) > 1;
+       ++next) {
+    const int step = 1 << next;
+    const QSizeF size = HalvingTarget(next, target).size();
+    if (size.width() >= (width_ + step - 1) / step + 1.0 ||
+        size.height() >= (height_ + step - 1) / step + 1.0) {
+      break;
+    }
+    level = next;
+  }
+  return level;
+}
+
+QRectF PictureCache::HalvingTarget(int level, const QRectF& target) const {
+  const int step = 1 << level;
+  const int width = (width_ + step - 1) / step;
+  const int height = (height_ + step - 1) / step;
+  // The level's last pixel may stand for fewer than step of the picture's: it
+  // is drawn past the target's edge, where the clip cuts it off.
+  QSizeF size(width * step * target.width() / width_, height * step * target.height() / height_);
+  // Shown 1:1 but for the target's rounding: copied straight, not filtered.
+  if (std::abs(size.width() - width) < 1.0 && std::abs(size.height() - height) < 1.0)
+    size = QSizeF(width, height);
+  return {target.topLeft(), size};
+}
+
+PictureCache& PictureCache::Halving(int level) {
+  while (static_cast<int>(halvings_.size()) < level) {
+    const PictureCache& above = halvings_.empty() ? *this : halvings_.back();
+    PictureCache half(band_bytes_);
+    if (above.attached_ &&
+        !half.Allocate((above.width_ + 1) / 2, (above.height_ + 1) / 2, above.opaque_)) {
+      half.Reset();
+    }
+    halvings_.push_back(std::move(half));
+  }
+  return halvings_[static_cast<std::size_t>(level - 1)];
+}
+
+void PictureCache::PrepareHalving(const CxImage& image, int level, int first_row, int last_row) {
+  if (level == 0) {
+    Prepare(image, first_row, last_row);
+    return;
+  }
+  PictureCache& half = Halving(level);
+  if (!half.attached_)
+    return;
+  first_row = std::max(first_row, 0);
+  last_row = std::min(last_row, half.height_ - 1);
+  for (int chunk = first_row / kChunkRows; chunk <= last_row / kChunkRows; ++chunk) {
+    if (half.chunk_ready_[static_cast<std::size_t>(chunk)])
+      continue;
+    const int top = chunk * kChunkRows;
+    const int bottom = std::min(half.height_, top + kChunkRows) - 1;
+    PrepareHalving(image, level - 1, 2 * top, 2 * bottom + 1);
+    const PictureCache& above = level == 1 ? *this : halvings_[static_cast<std::size_t>(level - 2)];
+    const int above_last = std::min(2 * bottom + 1, above.height_ - 1);
+    if (!above.Ready(2 * top, above_last))
+      return;
+    for (int row = top; row <= bottom; ++row) {
+      Band* band = half.BandOf(row);
+      HalveRows(above.rows_[static_cast<std::size_t>(2 * row)],
+                above.rows_[static_cast<std::size_t>(std::min(2 * row + 1, above_last))],
+                above.width_, reinterpret_cast<QRgb*>(band->image.scanLine(row - band->first_row)));
+    }
+    half.chunk_ready_[static_cast<std::size_t>(chunk)] = true;
+  }
+}
+
 QRect PictureCache::VisibleSource(const QRectF& target, const QRect& clip) const {
   if (!attached_ || target.width() <= 0 || target.height() <= 0)
     return {};
@@ -208,6 +326,24 @@ QRect PictureCache::VisibleSource(const QRectF& target, const QRect& clip) const
 
 void PictureCache::Draw(QPainter& painter, const QRectF& target, const QRect& clip,
                         bool smooth) const {
+  // The smallest halving fit for the zoom whose rows are ready (they are
+  // not while the document is busy), else the picture itself.
+  const int fit = smooth ? std::min(HalvingFor(target), static_cast<int>(halvings_.size())) : 0;
+  const QRect inside = DevicePixelsOf(target, clip);
+  for (int level = fit; level > 0 && !inside.isEmpty(); --level) {
+    const PictureCache& half = halvings_[static_cast<std::size_t>(level - 1)];
+    const QRectF at = HalvingTarget(level, target);
+    const QRect rows = half.VisibleSource(at, inside);
+    if (!rows.isEmpty() && half.Ready(rows.top(), rows.bottom())) {
+      half.DrawLevel(painter, at, inside, smooth);
+      return;
+    }
+  }
+  DrawLevel(painter, target, clip, smooth);
+}
+
+void PictureCache::DrawLevel(QPainter& painter, const QRectF& target, const QRect& clip,
+                             bool smooth) const {
   const QRect source = VisibleSource(target, clip);
   if (source.isEmpty())
     return;

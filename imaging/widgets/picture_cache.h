@@ -3,10 +3,17 @@
 // the document is not busy, so that a paint never reads pixels a worker is
 // changing. Rows are converted when a paint first needs them (opening a big
 // picture converts only what shows), in bands of rows that each stay under a
-// size limit (no single image over 2 GiB); a zoomed copy is never kept: each
-// paint scales the visible part while it draws: an enlarged picture straight
-// from the rows in strips that Qt then copies 1:1 (picture_scaler.h), others
-// through Qt's own scaling.
+// size limit (no single image over 2 GiB); a copy at the view's zoom is never
+// kept: each paint scales the visible part while it draws: an enlarged
+// picture straight from the rows in strips that Qt then copies 1:1
+// (picture_scaler.h), others through Qt's own scaling.
+//
+// A smooth reduction draws from the smallest of the picture's halvings (half,
+// quarter, ... each the 2 x 2 mean of the one above) that is still at least
+// the zoom, so that what is left reduces by less than two and reads a small
+// part of the bytes. The halvings are made for the rows a paint needs the
+// first time it needs them, and forgotten with the picture; together they hold
+// at most a third of the picture's bytes.
 //
 // Pictures with any transparency (alpha plane, palette alpha, transparent
 // index or colour) are kept premultiplied, the others opaque, as Qt draws
@@ -52,6 +59,10 @@ class PictureCache {
   // Converts the rows first .. last (from the top, inclusive) that are not
   // ready yet. The image must be the one attached, unchanged since.
   void Prepare(const CxImage& image, int first_row, int last_row);
+  // Converts the rows that clip shows of the picture stretched over target,
+  // and when a smooth reduction draws from a halving, makes that halving's
+  // rows.
+  void Prepare(const CxImage& image, const QRectF& target, const QRect& clip, bool smooth);
   // Whether every row of first .. last is ready.
   bool Ready(int first_row, int last_row) const;
 
@@ -65,6 +76,11 @@ class PictureCache {
   // empty when nothing shows.
   QRect VisibleSource(const QRectF& target, const QRect& clip) const;
 
+  // The halving a smooth paint over target draws from (1 half, 2 quarter ...),
+  // 0 for the picture itself.
+  int HalvingFor(const QRectF& target) const;
+  // How many halvings have been made since the picture was attached (tests).
+  int HalvingsMade() const { return static_cast<int>(halvings_.size()); }
   // A ready pixel as Qt holds it (tests).
   QRgb Pixel(int x, int row) const;
 
@@ -74,7 +90,18 @@ class PictureCache {
     platform::LargeBuffer memory;  // the image's rows (in huge pages)
     QImage image;
   };
+  // Reserves the bands of a width x height picture, no row ready.
+  bool Allocate(int width, int height, bool opaque);
   void ConvertChunk(const CxImage& image, int chunk);
+  // Halving level (made if it is not yet) and the target its pixels are
+  // stretched over to cover the picture's target.
+  PictureCache& Halving(int level);
+  QRectF HalvingTarget(int level, const QRectF& target) const;
+  // Makes rows first .. last of halving level from the level above, making
+  // those first (the image's rows for the picture itself).
+  void PrepareHalving(const CxImage& image, int level, int first_row, int last_row);
+  // Draw without looking for a halving.
+  void DrawLevel(QPainter& painter, const QRectF& target, const QRect& clip, bool smooth) const;
   // Scales the device pixels area of the picture stretched over target and
   // draws them a strip of rows at a time.
   void DrawScaled(QPainter& painter, const QRectF& target, const QRect& area, bool smooth) const;
@@ -94,6 +121,9 @@ class PictureCache {
   std::vector<Band> bands_;
   std::vector<bool> chunk_ready_;
   std::vector<const QRgb*> rows_;  // every row's pixels, from the top
+  // The halvings made so far, half first; each is a cache of its own, filled
+  // from the one above instead of from the image.
+  std::vector<PictureCache> halvings_;
   // A strip of a paint's scaled pixels: its memory serves the next strip.
   mutable QImage frame_;
 };

@@ -351,7 +351,7 @@ void CQvViewView::OnDraw(QPainter& painter) {
     DrawForPrinting(painter);
 }
 
-void CQvViewView::PrepareCache(const QRect& clip) {
+void CQvViewView::PrepareCache(const QRect& clip, bool smooth) {
   CQvViewDoc* doc = GetDocument();
   const CxImage* image = doc->GetImage();
   // The picture is read only while no worker changes it.
@@ -367,9 +367,7 @@ void CQvViewView::PrepareCache(const QRect& clip) {
                                      : QRectF(image_rect_.left, image_rect_.top,
                                               image_rect_.Width(), image_rect_.Height())
                                            .translated(-GetScrollPosition());
-  const QRect rows = cache_.VisibleSource(target, clip);
-  if (!rows.isEmpty())
-    cache_.Prepare(*image, rows.top(), rows.bottom());
+  cache_.Prepare(*image, target, clip, smooth);
 }
 
 void CQvViewView::PaintPicture(QPainter& painter, const QRect& clip) {
@@ -380,7 +378,9 @@ void CQvViewView::PaintPicture(QPainter& painter, const QRect& clip) {
     return;
   }
   ComputeImageRect();
-  PrepareCache(clip);
+  // Exactly 1:1 is drawn without smoothing, whatever the smooth flag says.
+  const bool smooth = doc->stretch ? doc->smooth : (doc->zoom != 1.0f && doc->smooth);
+  PrepareCache(clip, smooth);
   const QRectF target = doc->stretch ? QRectF(GetClientRect())
                                      : QRectF(image_rect_.left, image_rect_.top,
                                               image_rect_.Width(), image_rect_.Height())
@@ -395,8 +395,6 @@ void CQvViewView::PaintPicture(QPainter& painter, const QRect& clip) {
     ground -= target.toAlignedRect().intersected(clip).adjusted(1, 1, -1, -1);
   for (const QRect& r : ground)
     painter.fillRect(r, background);
-  // Exactly 1:1 is drawn without smoothing, whatever the smooth flag says.
-  const bool smooth = doc->stretch ? doc->smooth : (doc->zoom != 1.0f && doc->smooth);
   cache_.Draw(painter, target, clip, smooth);
 }
 

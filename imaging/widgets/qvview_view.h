@@ -110,7 +110,7 @@ class CQvViewView : public ui::ScrollView {
   void EnsureCreated();
   void UpdateForChangedImage(bool busy);
   void UpdateHistogram(CxImage& image);
-  void PrepareCache(const QRect& clip);
+  void PrepareCache(const QRect& clip, bool smooth);
   void PaintPicture(QPainter& painter, const QRect& clip);
   void PaintOverlay(QPainter& painter);
   void PaintSelectionOutline(QPainter& painter);

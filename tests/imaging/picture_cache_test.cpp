@@ -122,5 +122,131 @@ TEST(PictureCache, PaintsWhatQtsOwnScalingOfTheWholePicturePaints) {
   }
 }
 
+// A level that runs evenly from 0 to 255 over count steps, rounded.
+BYTE Ramp(long at, long count) {
+  return static_cast<BYTE>((at * 255 + count / 2) / count);
+}
+
+// Pictures whose channels rise evenly along x and y, each at its own slope
+// (below two levels a pixel). Any mean of a neighbourhood taken about the
+// right centre gives such a picture's own value there, whatever its weights,
+// so a reduction through halvings and Qt's filter of the whole picture agree
+// but for rounding, while a pixel taken a few places off moves by several
+// levels.
+CxImage RampPicture(DWORD width, DWORD height, DWORD bpp) {
+  const long w = static_cast<long>(width);
+  const long h = static_cast<long>(height);
+  CxImage image(width, height, bpp);
+  if (bpp == 8) {
+    for (int i = 0; i < 256; ++i) {
+      image.SetPaletteColor(static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                            static_cast<BYTE>(i * 3 / 4));
+    }
+  }
+  for (long y = 0; y < h; ++y) {
+    for (long x = 0; x < w; ++x) {
+      if (bpp == 8) {
+        image.SetPixelIndex(x, y, Ramp(2 * x + y, 2 * (w - 1) + (h - 1)));
+      } else {
+        image.SetPixelColor(x, y,
+                            RGBQUAD{Ramp(x + y, w + h - 2), Ramp(y, h - 1), Ramp(x, w - 1), 0});
+      }
+    }
+  }
+  return image;
+}
+
+CxImage GreyRamp(DWORD width, DWORD height) {
+  CxImage image = RampPicture(width, height, 8);
+  image.SetGrayPalette();
+  return image;
+}
+
+CxImage SeeThroughRamp(DWORD width, DWORD height) {
+  CxImage image = RampPicture(width, height, 24);
+  image.AlphaCreate();
+  for (long y = 0; y < static_cast<long>(height); ++y) {
+    for (long x = 0; x < static_cast<long>(width); ++x)
+      image.AlphaSet(x, y, static_cast<BYTE>(40 + Ramp(x + y, width + height - 2) * 215 / 255));
+  }
+  return image;
+}
+
+// A smooth reduction drawn from the picture's halvings, made row by row as
+// paints need them, shows what Qt's smooth scaling of the whole picture
+// shows. Allowance: on these ramps Qt's own reduction at 0.25 comes out up to
+// three levels from the exact mean of the pixels under a device pixel (its
+// boxes sit a little off), the halvings up to one (each rounds to the nearest
+// level; where the view's rounding of the target to whole pixels makes a
+// halving show 1:1, its pixels drift by under a device pixel across the
+// whole picture). A halving's row or column taken one off moves the 24-bit
+// and alpha ramps by five levels or more at zoom 0.25.
+TEST(PictureCache, ASmoothReductionFromTheHalvingsLooksLikeQtsOfTheWholePicture) {
+  const struct {
+    const char* name;
+    CxImage image;
+  } pictures[] = {
+      {"24-bit 203x151", RampPicture(203, 151, 24)},
+      {"grey 250x97", GreyRamp(250, 97)},
+      {"palette 181x133", RampPicture(181, 133, 8)},
+      {"alpha 157x119", SeeThroughRamp(157, 119)},
+  };
+  const struct {
+    float zoom;
+    int halving;  // the level the paint draws from
+  } zooms[] = {{0.25f, 2}, {0.3f, 1}, {0.5f, 1}, {0.7f, 0}};
+  const QPointF offsets[] = {{0, 0}, {7, 3}, {-5, -9}, {-21, -2}};
+  const QSize device(90, 70);
+  // The small clip first, so that the halvings are made in pieces.
+  const QRect clips[] = {{3, 5, 17, 11}, QRect(QPoint(0, 0), device)};
+  constexpr int kAllowance = 4;
+  for (const auto& picture : pictures) {
+    PictureCache cache;
+    cache.Attach(picture.image, 1);
+    cache.Prepare(picture.image, 0, cache.Height() - 1);
+    const QImage whole = WholePicture(cache);
+    for (const auto& [zoom, halving] : zooms) {
+      for (const QPointF& at : offsets) {
+        const QRectF target(
+            at, QSizeF(std::round(cache.Width() * zoom), std::round(cache.Height() * zoom)));
+        for (const QRect& clip : clips) {
+          const std::string where = std::string(picture.name) + " zoom " + std::to_string(zoom) +
+                                    " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
+                                    " clip " + std::to_string(clip.width());
+          cache.Prepare(picture.image, target, clip, true);
+          EXPECT_EQ(cache.HalvingFor(target), halving) << where;
+          EXPECT_GE(cache.HalvingsMade(), halving) << where;
+          QImage qts = GroundOf(device);
+          {
+            QPainter painter(&qts);
+            painter.setClipRect(clip);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, whole);
+          }
+          QImage ours = GroundOf(device);
+          {
+            QPainter painter(&ours);
+            cache.Draw(painter, target, clip, true);
+          }
+          int farthest = 0;
+          QPoint worst;
+          for (int y = 0; y < device.height(); ++y) {
+            for (int x = 0; x < device.width(); ++x) {
+              const int d = Distance(ours.pixel(x, y), qts.pixel(x, y));
+              if (d > farthest) {
+                farthest = d;
+                worst = QPoint(x, y);
+              }
+            }
+          }
+          EXPECT_LE(farthest, kAllowance)
+              << where << ": pixel " << worst.x() << "," << worst.y() << " is " << std::hex
+              << ours.pixel(worst) << " not " << qts.pixel(worst);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imaging::test

@@ -186,6 +186,34 @@ TEST(ImageView, WhileBusyItPaintsWhatItHadAndAfterwardsTheResult) {
   EXPECT_EQ(lone.Shot().pixel(r.left + 5, r.top + 5), PixelOf(negative, 5, 5));
 }
 
+// A smooth reduction draws from halvings of the picture the view keeps: an
+// operation and its undo show at once, not the halvings of the picture before.
+TEST(ImageView, AnEditAndItsUndoShowInASmoothReduction) {
+  auto tables = std::make_shared<DocumentTables>();
+  tables->AddOperation(1, [](CxImage& image, const ImageOpRequest&) { return image.Negative(); });
+  const CxImage picture = imagekit_test::Pattern(402, 301, 24);
+  LoneView lone(QSize(300, 200), picture, tables);
+  lone.doc.smooth = true;
+  lone.Zoom(0.25f);
+  const ImageRect r = lone.view->ImageRect();
+  const QPoint probe(r.left + 50, r.top + 37);
+  const QRgb before = lone.Shot().pixel(probe);
+  ASSERT_EQ(lone.view->Cache().HalvingsMade(), 2);
+
+  ASSERT_TRUE(lone.doc.StartOperation(1));
+  ASSERT_TRUE(app::test::PumpUntil([&] { return lone.doc.CanStartOperation(); }));
+  const QRgb after = lone.Shot().pixel(probe);
+  // The mean of the negatives is the negative of the mean, give or take the
+  // halvings' rounding.
+  for (int shift : {0, 8, 16}) {
+    EXPECT_NEAR((after >> shift) & 0xFF, 255 - ((before >> shift) & 0xFF), 2)
+        << std::hex << before << " " << after;
+  }
+
+  lone.doc.OnEditUndo();
+  EXPECT_EQ(lone.Shot().pixel(probe), before);
+}
+
 TEST(ImageView, PrintsAtPhysicalSizeWithTransparencyWhite) {
   CxImage picture = imagekit_test::Pattern(960, 10, 8);
   picture.SetTransIndex(picture.GetPixelIndex(5, 9));  // the index at (5, 0) from the top
