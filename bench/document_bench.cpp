@@ -185,6 +185,27 @@ BENCHMARK(BM_PaintPicture)
     ->ArgNames({"zoom%", "smooth"})
     ->Unit(benchmark::kMillisecond);
 
+// The photo (2592 x 1944) reduced smoothly, the picture alone: whether a
+// picture of a camera's size gains from drawing a reduction from its halvings.
+void BM_PaintPhotoReduced(benchmark::State& state) {
+  DocumentWithView shown;
+  if (!shown.doc.OnOpenDocument(FilePath("photo.jpg"))) {
+    state.SkipWithError("photo.jpg did not open");
+    return;
+  }
+  shown.doc.zoom = static_cast<float>(state.range(0)) / 100.0f;
+  shown.doc.smooth = true;
+  shown.doc.UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+  QImage target(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+  const auto flags = QWidget::RenderFlags(QWidget::DrawWindowBackground);
+  shown.view->render(&target, QPoint(), QRegion(), flags);  // converts the rows once
+  for (auto _ : state) {
+    shown.view->render(&target, QPoint(), QRegion(), flags);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_PaintPhotoReduced)->Arg(25)->Arg(50)->ArgName("zoom%")->Unit(benchmark::kMillisecond);
+
 // What a frame cannot beat: copying the visible bytes once.
 void BM_MemcpyVisible(benchmark::State& state) {
   const std::size_t bytes = std::size_t{kViewWidth} * kViewHeight * 4;
