@@ -34,8 +34,8 @@ struct AviOutputCallbacks {
 
 namespace {
 
-// What the muxer collects before it writes: large enough that a frame of
-// a small picture goes in one write.
+// What the muxer's small fields (headers, chunk tags, the index) collect in
+// before they are written.
 constexpr int kBufferBytes = 1 << 16;
 
 ssize_t WriteToDisk(int fd, const void* data, std::size_t bytes) {
@@ -63,6 +63,12 @@ std::unique_ptr<AviOutput> AviOutput::Create(const std::string& path, DiskWrite 
     error = "out of memory";
     return nullptr;
   }
+  // A frame goes to the disk in one write from where the muxer holds it:
+  // copying megabytes through the buffer and handing them over in 64 KB
+  // pieces costs a recording of large uncompressed frames more than the
+  // disk does. The muxer's small fields (chunk headers, the index) are still
+  // collected in the buffer.
+  output->context_->direct = 1;
   return output;
 }
 
