@@ -130,6 +130,11 @@ FrameClocks ClocksFor(const EncodingRule* rule, int rate) {
   return clocks;
 }
 
+struct FrameFree {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
 }  // namespace
 
 std::optional<std::uint64_t> FolderFreeSpace(const std::string& path) {
@@ -147,7 +152,9 @@ struct AviWriter::State {
   AVFormatContext* format = nullptr;
   AVStream* stream = nullptr;
   AVCodecContext* encoder = nullptr;
-  AVFrame* frame = nullptr;
+  // Pictures handed to the encoder: one it still holds (a threaded encoder
+  // holds a few) is not written into, one it let go is filled again.
+  std::vector<FramePtr> pictures;
   AVPacket* packet = nullptr;
   SwsContext* scaler = nullptr;
   AVRational time_base{1, 1};  // one frame of the rate given at Open
@@ -165,7 +172,6 @@ struct AviWriter::State {
   ~State() {
     sws_freeContext(scaler);
     av_packet_free(&packet);
-    av_frame_free(&frame);
     avcodec_free_context(&encoder);
     if (format != nullptr) {
       // The output owns the I/O context.
@@ -176,6 +182,7 @@ struct AviWriter::State {
 
   bool OpenEncoder(const std::string& name, std::string& error);
   bool OpenStream(std::string& error);
+  AVFrame* FreePicture(std::string& error);
   bool CheckRoom(std::size_t bytes, std::string& error);
   bool StorePacket(AVPacket& pkt, std::string& error);
   bool Drain(std::string& error);
@@ -311,23 +318,19 @@ std::unique_ptr<AviWriter> AviWriter::Open(const Settings& settings, std::string
     return nullptr;
   }
   state->header_written = true;
+  std::string failure;
   state->packet = av_packet_alloc();
-  if (state->encoder != nullptr) {
-    state->frame = av_frame_alloc();
-    if (state->frame != nullptr) {
-      state->frame->format = state->encoder->pix_fmt;
-      state->frame->width = state->width;
-      state->frame->height = state->height;
-      if (av_frame_get_buffer(state->frame, 0) < 0)
-        av_frame_free(&state->frame);
-    }
+  if (state->packet == nullptr) {
+    failure = "out of memory";
+  } else if (state->encoder != nullptr && state->FreePicture(failure) != nullptr) {
     state->scaler =
         sws_getContext(state->width, state->height, AV_PIX_FMT_BGR24, state->width, state->height,
                        state->encoder->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (state->scaler == nullptr)
+      failure = "out of memory";
   }
-  if (state->packet == nullptr ||
-      (state->encoder != nullptr && (state->frame == nullptr || state->scaler == nullptr))) {
-    error = "out of memory";
+  if (!failure.empty()) {
+    error = failure;
     state.reset();
     std::remove(settings.path.c_str());
     return nullptr;
@@ -430,21 +433,34 @@ bool AviWriter::State::Drain(std::string& error) {
   }
 }
 
-bool AviWriter::State::WriteEncoded(std::span<const std::uint8_t> bgr24, std::string& error) {
-  // While the encoder still holds the last frame's pictures, this frame gets
-  // new ones (nothing of the old is kept, so nothing is copied).
-  int result = 0;
-  if (!av_frame_is_writable(frame)) {
-    av_frame_unref(frame);
-    frame->format = encoder->pix_fmt;
-    frame->width = width;
-    frame->height = height;
-    result = av_frame_get_buffer(frame, 0);
+AVFrame* AviWriter::State::FreePicture(std::string& error) {
+  // Reusing a picture spares each frame fresh memory for a full-size picture,
+  // whose first touch costs more than the conversion into it.
+  for (const FramePtr& picture : pictures) {
+    if (av_frame_is_writable(picture.get()))
+      return picture.get();
   }
+  FramePtr picture(av_frame_alloc());
+  if (picture == nullptr) {
+    error = "out of memory";
+    return nullptr;
+  }
+  picture->format = encoder->pix_fmt;
+  picture->width = width;
+  picture->height = height;
+  const int result = av_frame_get_buffer(picture.get(), 0);
   if (result < 0) {
     error = AvError(result);
-    return false;
+    return nullptr;
   }
+  pictures.push_back(std::move(picture));
+  return pictures.back().get();
+}
+
+bool AviWriter::State::WriteEncoded(std::span<const std::uint8_t> bgr24, std::string& error) {
+  AVFrame* const frame = FreePicture(error);
+  if (frame == nullptr)
+    return false;
   // Bottom-up in, top-down out: start at the last stored row and step back.
   // The rows and columns beyond an even-cut size are left out.
   const int source_stride = settings.width * 3;
@@ -455,7 +471,7 @@ bool AviWriter::State::WriteEncoded(std::span<const std::uint8_t> bgr24, std::st
   frame->pts = next_pts++ * ticks_per_frame;
   if (encoder->flags & AV_CODEC_FLAG_QSCALE)
     frame->quality = encoder->global_quality;
-  result = avcodec_send_frame(encoder, frame);
+  const int result = avcodec_send_frame(encoder, frame);
   if (result < 0) {
     error = AvError(result);
     return false;

@@ -110,13 +110,16 @@ TEST_P(AviCompressorTest, FramesReadBackAtTheRateWritten) {
   EXPECT_EQ(probe.tag, code == kUncompressedFourCC ? 0u : code);
   ExpectAlike(code, probe.first_top_down, TopDown(frames[0], kWidth, kHeight, kWidth, kHeight));
 
-  // Our own reading decodes any frame, also going back to an earlier one.
+  // Our own reading decodes any frame, also going back to an earlier one;
+  // each is the picture written for it, none overwritten by a later one
+  // while the encoder still worked on it.
   AviFrameFile reader;
   ASSERT_EQ(reader.OpenRead(path), 1);
-  ASSERT_TRUE(reader.ReadFrame(5));
-  ExpectAlike(code, reader.FrameBuffer(), frames[5]);
-  ASSERT_TRUE(reader.ReadFrame(1));
-  ExpectAlike(code, reader.FrameBuffer(), frames[1]);
+  for (int n = kFrames - 1; n >= 0; --n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(reader.ReadFrame(n));
+    ExpectAlike(code, reader.FrameBuffer(), frames[n]);
+  }
 
   const std::string bmp = reader.SaveFrameAsBmp();
   EXPECT_EQ(bmp, path + ".bmp");
