@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/framework/cached_scroll_bar.h"
+
 namespace ui {
 namespace {
 
@@ -17,8 +19,8 @@ constexpr int kLinesPerNotch = 3;
 
 ScrollView::ScrollView(QWidget* parent)
     : View(parent),
-      horizontal_(new QScrollBar(Qt::Horizontal, this)),
-      vertical_(new QScrollBar(Qt::Vertical, this)) {
+      horizontal_(new CachedScrollBar(Qt::Horizontal, this)),
+      vertical_(new CachedScrollBar(Qt::Vertical, this)) {
   horizontal_->hide();
   vertical_->hide();
   connect(horizontal_, &QScrollBar::actionTriggered, this, [this] { OnHScroll(); });
