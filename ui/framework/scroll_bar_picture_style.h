@@ -1,9 +1,10 @@
 // The application's style, with a scroll bar drawn from a picture of it: the
 // picture is drawn by the application's style once and shown again while the
 // bar's style option (value, range, steps, size, state, hovered and pressed
-// parts, palette) and the pixel ratio stay the same. Everything else, and a
-// bar drawn through a painter that scales, fades or blends, goes to the
-// application's style as it stands at each call.
+// parts, palette), the pixel ratio and the application's style stay the
+// same. Everything else, a see-through bar, and a bar drawn through a painter
+// that scales, fades or blends go to the application's style as it stands at
+// each call.
 //
 // One style serves one bar (it keeps one picture) and must outlive it; the
 // bar owns it (CachedScrollBar).
