@@ -1,12 +1,18 @@
 // The image object itself: storage, pixel access, palette, alpha, selection,
 // statistics, copying and the packed-DIB form.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "imagekit/ximage.h"
+#include "imagekit/xiofile.h"
 #include "imagekit/xmemfile.h"
 
 namespace {
@@ -424,6 +430,54 @@ TEST(CxMemFile, GrowingAndFixedBuffers) {
   BYTE out[8];
   EXPECT_EQ(view.Read(out, 1, 8), 4u);
   EXPECT_EQ(view.GetC(), EOF);
+}
+
+// A file larger than the stream's read buffer: reads, skips back and forth
+// and reads that straddle the buffer's end give the file's own bytes.
+TEST(CxIOFile, ReadsAndSeeksAcrossItsBuffer) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("cxiofile_" + std::to_string(::getpid()));
+  std::vector<BYTE> bytes(700000);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<BYTE>(i * 7 + i / 251);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  struct Step {
+    std::int64_t offset;
+    int origin;
+    size_t read;
+    std::int64_t at;  // where the read starts
+  };
+  const Step steps[] = {
+      {0, SEEK_SET, 8, 0},
+      {300000, SEEK_CUR, 8, 300008},
+      {262140, SEEK_SET, 16, 262140},
+      {-100, SEEK_CUR, 8192, 262056},
+      {8196, SEEK_CUR, 4, 278444},
+      {524280, SEEK_SET, 20000, 524280},
+      {-5, SEEK_END, 5, 699995},
+  };
+  CxIOFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), "rb"));
+  EXPECT_EQ(file.Size(), 700000);
+  for (const Step& s : steps) {
+    ASSERT_TRUE(file.Seek(s.offset, s.origin)) << s.at;
+    EXPECT_EQ(file.Tell(), s.at);
+    std::vector<BYTE> got(s.read);
+    ASSERT_TRUE(file.ReadExact(got.data(), got.size())) << s.at;
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + s.at)) << s.at;
+  }
+  EXPECT_EQ(file.GetC(), EOF);
+  EXPECT_TRUE(file.Close());
+  // Read and write together: what is written is read back.
+  ASSERT_TRUE(file.Open(path.c_str(), "r+b"));
+  ASSERT_TRUE(file.Seek(500000, SEEK_SET));
+  EXPECT_TRUE(file.PutC(0xA5));
+  ASSERT_TRUE(file.Seek(-1, SEEK_CUR));
+  EXPECT_EQ(file.GetC(), 0xA5);
+  file.Close();
+  std::filesystem::remove(path);
 }
 
 }  // namespace
