@@ -365,6 +365,10 @@ bool DecodePng(png_structp png, png_infop info, ReadContext& ctx, CxImage& image
   png_set_chunk_malloc_max(
       png, static_cast<png_alloc_size_t>(std::min(ctx.alloc_limit, kMaxChunkMemory)));
   png_set_chunk_cache_max(png, 1000);
+  // Every IDAT chunk's CRC already covers the compressed bytes; zlib's own
+  // sum over the inflated bytes would check them a second time, at the cost
+  // of a pass over the whole picture.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(png, info);
   const PngLayout l = Configure(png, info);
   png_read_update_info(png, info);

@@ -214,20 +214,6 @@ CxImage Gradient(DWORD width, DWORD height) {
   return image;
 }
 
-CxImage Noise(DWORD width, DWORD height) {
-  CxImage image(width, height, 24);
-  std::uint32_t state = 12345;
-  for (long y = 0; y < static_cast<long>(height); ++y) {
-    for (long x = 0; x < static_cast<long>(width); ++x) {
-      state = state * 1664525u + 1013904223u;
-      image.SetPixelColor(x, y,
-                          RGBQUAD{static_cast<BYTE>(state >> 8), static_cast<BYTE>(state >> 16),
-                                  static_cast<BYTE>(state >> 24), 0});
-    }
-  }
-  return image;
-}
-
 // A 24-bit picture of more than 256 colours is written as tiles with their own
 // colour tables: every pixel comes back as it was, in the kit and in
 // ImageMagick, which puts the blocks together with -flatten.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,21 @@ inline CxImage Smooth(DWORD width, DWORD height) {
       image.SetPixelColor(
           x, y,
           RGBQUAD{128, static_cast<BYTE>(y * 255 / height), static_cast<BYTE>(x * 255 / width), 0});
+    }
+  }
+  return image;
+}
+
+// Noise: barely compresses, and no pixel tells its neighbour.
+inline CxImage Noise(DWORD width, DWORD height) {
+  CxImage image(width, height, 24);
+  std::uint32_t state = 12345;
+  for (long y = 0; y < static_cast<long>(height); ++y) {
+    for (long x = 0; x < static_cast<long>(width); ++x) {
+      state = state * 1664525u + 1013904223u;
+      image.SetPixelColor(x, y,
+                          RGBQUAD{static_cast<BYTE>(state >> 8), static_cast<BYTE>(state >> 16),
+                                  static_cast<BYTE>(state >> 24), 0});
     }
   }
   return image;
