@@ -1,6 +1,8 @@
 #include "camera_ui/core/latest_frame_slot.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -21,18 +23,35 @@ std::uint32_t Rgb32(const std::uint8_t* px) {
          (static_cast<std::uint32_t>(px[1]) << 8) | px[0];
 }
 
+// The same from one four-byte load, for a pixel followed by another in its
+// row: blue, green and red are already where the picture wants them, and
+// the fourth byte (the next pixel's blue) becomes the alpha.
+std::uint32_t Rgb32FollowedByPixel(const std::uint8_t* px) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return Rgb32(px);
+  } else {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, px, sizeof bytes);
+    return bytes | 0xFF000000u;
+  }
+}
+
 // One picture row from its source row: each picture column takes the source
-// pixel at the byte offset its table names, or, unscaled, the next one.
+// pixel at the byte offset its table names, or, unscaled, the next one. The
+// columns are in order, so every pixel but the last is followed by another;
+// the last may end the frame.
 void ConvertRow(const std::uint8_t* in, std::span<const std::uint32_t> offsets, bool unscaled,
                 std::uint32_t* out) {
-  const std::size_t width = offsets.size();
+  const std::size_t last = offsets.size() - 1;
   if (unscaled) {
-    for (std::size_t x = 0; x < width; ++x, in += 3)
-      out[x] = Rgb32(in);
+    for (std::size_t x = 0; x < last; ++x)
+      out[x] = Rgb32FollowedByPixel(in + x * 3);
+    out[last] = Rgb32(in + last * 3);
     return;
   }
-  for (std::size_t x = 0; x < width; ++x)
-    out[x] = Rgb32(in + offsets[x]);
+  for (std::size_t x = 0; x < last; ++x)
+    out[x] = Rgb32FollowedByPixel(in + offsets[x]);
+  out[last] = Rgb32(in + offsets[last]);
 }
 
 }  // namespace

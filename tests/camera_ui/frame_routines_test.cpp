@@ -4,6 +4,7 @@
 // hand-over of raw frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -274,6 +275,50 @@ TEST(LatestFrameSlot, SamplesThePictureDownToTheWindowsSize) {
   EXPECT_EQ(crop.width, 4);
   EXPECT_EQ(crop.height, 2);
   EXPECT_EQ(crop.pixels[0] & 0xFFFF, 0x0202u) << "image row 1 is stored row 2";
+}
+
+// Every pixel of the picture, for crops and windows of every kind: the whole
+// frame, a crop ending at the frame's last stored byte (the image's top
+// right), sampled down or not. A frame of distinct bytes shows a channel
+// taken from the wrong place, and the frame is exactly its size, so a read
+// past it is a fault under the address sanitizer.
+TEST(LatestFrameSlot, EveryPixelIsTheSourcePixelItSamples) {
+  const int width = 13, height = 9;
+  std::vector<std::uint8_t> frame(width * height * 3);
+  for (std::size_t i = 0; i < frame.size(); ++i)
+    frame[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const struct {
+    const char* name;
+    CropRect crop;
+    int target_width, target_height;
+  } cases[] = {
+      {"whole frame", WholeImage(width, height), 0, 0},
+      {"top right crop", {5, 0, 13, 4}, 0, 0},
+      {"whole frame sampled down", WholeImage(width, height), 6, 4},
+      {"top right crop sampled down", {4, 0, 13, 7}, 4, 3},
+      {"one column", {12, 2, 13, 9}, 0, 0},
+      {"window larger than the crop", {1, 1, 8, 6}, 40, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlotPicture picture;
+    LatestFrameSlot::ConvertCrop({frame, width, height, c.crop, 1}, picture, c.target_width,
+                                 c.target_height);
+    const int crop_width = c.crop.Width(), crop_height = c.crop.Height();
+    ASSERT_EQ(picture.width,
+              c.target_width > 0 ? std::min(c.target_width, crop_width) : crop_width);
+    ASSERT_EQ(picture.height,
+              c.target_height > 0 ? std::min(c.target_height, crop_height) : crop_height);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const int column = c.crop.left + x * crop_width / picture.width;
+        const int stored_row = height - 1 - (c.crop.top + y * crop_height / picture.height);
+        const std::uint8_t* px = &frame[(stored_row * width + column) * 3];
+        const std::uint32_t want = 0xFF000000u | px[2] << 16 | px[1] << 8 | px[0];
+        ASSERT_EQ(picture.pixels[y * picture.width + x], want) << x << ", " << y;
+      }
+    }
+  }
 }
 
 }  // namespace
