@@ -73,6 +73,15 @@ bool Applicable(const BackCorrPoint& p, int width, int height) {
          std::ranges::none_of(p.percent, [](std::uint8_t v) { return v == 0; });
 }
 
+// Byte offset of an applicable point's pixel in a frame `width` pixels wide.
+std::size_t PixelOffset(const BackCorrPoint& p, int width) {
+  return (static_cast<std::size_t>(p.x) + static_cast<std::size_t>(p.y) * width) * 3;
+}
+
+// How many points ahead the correction fetches a pixel: enough to cover a
+// trip to memory, few enough that the fetched lines are still cached.
+constexpr std::size_t kFetchAhead = 16;
+
 }  // namespace
 
 std::string BackCorrIniPath() {
@@ -165,11 +174,18 @@ void ApplyBackCorrection(std::span<std::uint8_t> rgb24, int width, int height,
                          std::vector<CorrectedPixel>* originals) {
   if (originals != nullptr)
     originals->clear();
-  for (const BackCorrPoint& p : points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    // The points lie anywhere in a frame far larger than the caches: the
+    // pixel of a point a few ahead is fetched while this one is corrected.
+    if (i + kFetchAhead < points.size()) {
+      const BackCorrPoint& ahead = points[i + kFetchAhead];
+      if (Applicable(ahead, width, height))
+        __builtin_prefetch(rgb24.data() + PixelOffset(ahead, width), 1);
+    }
+    const BackCorrPoint& p = points[i];
     if (!Applicable(p, width, height))
       continue;
-    const std::size_t at =
-        (static_cast<std::size_t>(p.x) + static_cast<std::size_t>(p.y) * width) * 3;
+    const std::size_t at = PixelOffset(p, width);
     if (at + 3 > rgb24.size())
       continue;
     if (originals != nullptr)
