@@ -95,6 +95,14 @@ void BM_DisplayPath(benchmark::State& state) {
       std::make_shared<const std::vector<camera_ui::BackCorrPoint>>(std::move(points)), true);
   const auto raw = pipeline.DisplayRawBuffer();
   std::memcpy(raw.data(), camera.Raw().data(), std::min(raw.size(), camera.Raw().size()));
+  // The slot's three pictures are made by the first frames a preview shows,
+  // once, as the pipeline's buffers are made when it starts: the loop times
+  // a frame of the running preview, as the decode's is timed into a buffer
+  // made before.
+  for (int n = 0; n < 3; ++n) {
+    pipeline.RedisplayLastRaw();
+    surface.Slot().Take();
+  }
   for (auto _ : state) {
     pipeline.RedisplayLastRaw();
     // The window takes each frame, as its paint does.
