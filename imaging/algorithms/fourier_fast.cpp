@@ -177,64 +177,6 @@ LinePlan::LinePlan(size_t n, double sign, double scale) : n_(n), sign_(sign), sc
 
 LinePlan::~LinePlan() = default;
 
-void LinePlan::Gather(const double* re, const double* im, std::ptrdiff_t point_stride,
-                      std::ptrdiff_t lane_stride, size_t lanes) {
-  const auto n = static_cast<std::ptrdiff_t>(n_);
-  const auto lane_count = static_cast<std::ptrdiff_t>(lanes);
-  double* out = a_.data();
-  if (lanes < B) {
-    std::fill(a_.begin(), a_.end(), 0.0);
-  }
-  // Walk the source in the order its memory lies. Across rows each point is
-  // a new page, which the processor does not fetch ahead by itself.
-  if (std::abs(lane_stride) < std::abs(point_stride)) {
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
-      if (k + kFetchAhead < n) {
-        __builtin_prefetch(re + (k + kFetchAhead) * point_stride);
-        __builtin_prefetch(im + (k + kFetchAhead) * point_stride);
-      }
-      for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
-        out[k * 2 * B + l] = re[k * point_stride + l * lane_stride];
-        out[k * 2 * B + B + l] = im[k * point_stride + l * lane_stride];
-      }
-    }
-  } else {
-    for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
-      for (std::ptrdiff_t k = 0; k < n; ++k) {
-        out[k * 2 * B + l] = re[k * point_stride + l * lane_stride];
-        out[k * 2 * B + B + l] = im[k * point_stride + l * lane_stride];
-      }
-    }
-  }
-}
-
-void LinePlan::Scatter(const double* result, double* re, double* im, std::ptrdiff_t point_stride,
-                       std::ptrdiff_t lane_stride, size_t lanes) const {
-  const auto n = static_cast<std::ptrdiff_t>(n_);
-  const auto lane_count = static_cast<std::ptrdiff_t>(lanes);
-  const double* in = result;
-  const double scale = scale_;
-  if (std::abs(lane_stride) < std::abs(point_stride)) {
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
-      if (k + kFetchAhead < n) {
-        __builtin_prefetch(re + (k + kFetchAhead) * point_stride, 1);
-        __builtin_prefetch(im + (k + kFetchAhead) * point_stride, 1);
-      }
-      for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
-        re[k * point_stride + l * lane_stride] = in[k * 2 * B + l] * scale;
-        im[k * point_stride + l * lane_stride] = in[k * 2 * B + B + l] * scale;
-      }
-    }
-  } else {
-    for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
-      for (std::ptrdiff_t k = 0; k < n; ++k) {
-        re[k * point_stride + l * lane_stride] = in[k * 2 * B + l] * scale;
-        im[k * point_stride + l * lane_stride] = in[k * 2 * B + B + l] * scale;
-      }
-    }
-  }
-}
-
 namespace {
 
 struct StageData {
@@ -445,7 +387,172 @@ void RaderScatter(const size_t* scattered, size_t p, const double* convolved,
   }
 }
 
+// A full batch of lines that lie side by side (the column pass): entry k is
+// the lanes' neighbouring values at point k, one vector from each array.
+ORVEX_STAGE_CLONES
+void GatherSideBySide(const double* re, const double* im, std::ptrdiff_t point_stride, size_t n,
+                      double* out) {
+  const auto count = static_cast<std::ptrdiff_t>(n);
+  // Each point is on a new page, which the processor does not fetch ahead by
+  // itself.
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    if (k + kFetchAhead < count) {
+      __builtin_prefetch(re + (k + kFetchAhead) * point_stride);
+      __builtin_prefetch(im + (k + kFetchAhead) * point_stride);
+    }
+    Complex v;
+    std::memcpy(&v.re, re + k * point_stride, sizeof v.re);
+    std::memcpy(&v.im, im + k * point_stride, sizeof v.im);
+    StoreAt(out, static_cast<size_t>(k), v);
+  }
+}
+
+ORVEX_STAGE_CLONES
+void ScatterSideBySide(const double* result, double scale, size_t n, double* re, double* im,
+                       std::ptrdiff_t point_stride) {
+  const auto count = static_cast<std::ptrdiff_t>(n);
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    if (k + kFetchAhead < count) {
+      __builtin_prefetch(re + (k + kFetchAhead) * point_stride, 1);
+      __builtin_prefetch(im + (k + kFetchAhead) * point_stride, 1);
+    }
+    const Complex v = LoadAt(result, static_cast<size_t>(k));
+    const Lanes scaled_re = v.re * scale;
+    const Lanes scaled_im = v.im * scale;
+    std::memcpy(re + k * point_stride, &scaled_re, sizeof scaled_re);
+    std::memcpy(im + k * point_stride, &scaled_im, sizeof scaled_im);
+  }
+}
+
+// Four rows of four values to four columns: row l's value j becomes lane l of
+// vector j. Its own inverse.
+struct Block {
+  Lanes v[B];
+};
+static_assert(B == 4, "the transposition is written for four lanes");
+
+ORVEX_LANES_INLINE Block Transposed(const Block& in) {
+  const Lanes t0 = __builtin_shufflevector(in.v[0], in.v[1], 0, 4, 2, 6);
+  const Lanes t1 = __builtin_shufflevector(in.v[0], in.v[1], 1, 5, 3, 7);
+  const Lanes t2 = __builtin_shufflevector(in.v[2], in.v[3], 0, 4, 2, 6);
+  const Lanes t3 = __builtin_shufflevector(in.v[2], in.v[3], 1, 5, 3, 7);
+  return {{__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+           __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+           __builtin_shufflevector(t1, t3, 2, 3, 6, 7)}};
+}
+
+// Block of points k .. k + 3 of the four lines of `values`.
+ORVEX_LANES_INLINE Block LoadBlock(const double* values, std::ptrdiff_t lane_stride,
+                                   std::ptrdiff_t k) {
+  Block rows;
+  for (size_t l = 0; l < B; ++l) {
+    std::memcpy(&rows.v[l], values + static_cast<std::ptrdiff_t>(l) * lane_stride + k,
+                sizeof rows.v[l]);
+  }
+  return Transposed(rows);
+}
+
+// A full batch of lines that lie one after another (the row pass): blocks of
+// four points of the four lines are transposed into four entries.
+ORVEX_STAGE_CLONES
+void GatherAcross(const double* re, const double* im, std::ptrdiff_t lane_stride, size_t n,
+                  double* out) {
+  const auto count = static_cast<std::ptrdiff_t>(n);
+  const auto step = static_cast<std::ptrdiff_t>(B);
+  std::ptrdiff_t k = 0;
+  for (; k + step <= count; k += step) {
+    const Block block_re = LoadBlock(re, lane_stride, k);
+    const Block block_im = LoadBlock(im, lane_stride, k);
+    for (size_t j = 0; j < B; ++j) {
+      StoreAt(out, static_cast<size_t>(k) + j, {block_re.v[j], block_im.v[j]});
+    }
+  }
+  for (; k < count; ++k) {
+    for (std::ptrdiff_t l = 0; l < step; ++l) {
+      out[k * 2 * step + l] = re[l * lane_stride + k];
+      out[k * 2 * step + step + l] = im[l * lane_stride + k];
+    }
+  }
+}
+
+ORVEX_LANES_INLINE void StoreBlock(const Block& columns, double scale, double* values,
+                                   std::ptrdiff_t lane_stride, std::ptrdiff_t k) {
+  const Block rows = Transposed(columns);
+  for (size_t l = 0; l < B; ++l) {
+    const Lanes scaled = rows.v[l] * scale;
+    std::memcpy(values + static_cast<std::ptrdiff_t>(l) * lane_stride + k, &scaled, sizeof scaled);
+  }
+}
+
+ORVEX_STAGE_CLONES
+void ScatterAcross(const double* result, double scale, size_t n, double* re, double* im,
+                   std::ptrdiff_t lane_stride) {
+  const auto count = static_cast<std::ptrdiff_t>(n);
+  const auto step = static_cast<std::ptrdiff_t>(B);
+  std::ptrdiff_t k = 0;
+  for (; k + step <= count; k += step) {
+    Block block_re, block_im;
+    for (size_t j = 0; j < B; ++j) {
+      const Complex v = LoadAt(result, static_cast<size_t>(k) + j);
+      block_re.v[j] = v.re;
+      block_im.v[j] = v.im;
+    }
+    StoreBlock(block_re, scale, re, lane_stride, k);
+    StoreBlock(block_im, scale, im, lane_stride, k);
+  }
+  for (; k < count; ++k) {
+    for (std::ptrdiff_t l = 0; l < step; ++l) {
+      re[l * lane_stride + k] = result[k * 2 * step + l] * scale;
+      im[l * lane_stride + k] = result[k * 2 * step + step + l] * scale;
+    }
+  }
+}
+
 }  // namespace
+
+void LinePlan::Gather(const double* re, const double* im, std::ptrdiff_t point_stride,
+                      std::ptrdiff_t lane_stride, size_t lanes) {
+  if (lanes == B && lane_stride == 1) {
+    GatherSideBySide(re, im, point_stride, n_, a_.data());
+    return;
+  }
+  if (lanes == B && point_stride == 1) {
+    GatherAcross(re, im, lane_stride, n_, a_.data());
+    return;
+  }
+  const auto n = static_cast<std::ptrdiff_t>(n_);
+  const auto lane_count = static_cast<std::ptrdiff_t>(lanes);
+  double* out = a_.data();
+  if (lanes < B) {
+    std::fill(a_.begin(), a_.end(), 0.0);
+  }
+  for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+      out[k * 2 * B + l] = re[k * point_stride + l * lane_stride];
+      out[k * 2 * B + B + l] = im[k * point_stride + l * lane_stride];
+    }
+  }
+}
+
+void LinePlan::Scatter(const double* result, double* re, double* im, std::ptrdiff_t point_stride,
+                       std::ptrdiff_t lane_stride, size_t lanes) const {
+  if (lanes == B && lane_stride == 1) {
+    ScatterSideBySide(result, scale_, n_, re, im, point_stride);
+    return;
+  }
+  if (lanes == B && point_stride == 1) {
+    ScatterAcross(result, scale_, n_, re, im, lane_stride);
+    return;
+  }
+  const auto n = static_cast<std::ptrdiff_t>(n_);
+  const auto lane_count = static_cast<std::ptrdiff_t>(lanes);
+  for (std::ptrdiff_t l = 0; l < lane_count; ++l) {
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+      re[k * point_stride + l * lane_stride] = result[k * 2 * B + l] * scale_;
+      im[k * point_stride + l * lane_stride] = result[k * 2 * B + B + l] * scale_;
+    }
+  }
+}
 
 void LinePlan::RunStage(const Stage& stage, const double* in, double* out) {
   if (stage.rader) {

@@ -84,8 +84,10 @@ TEST(OneDimensional, PowersOfTwo) {
 TEST(LinePlan, EveryLengthMatchesTheLongDoubleSumTo1e12) {
   using imaging::LinePlan;
   static_assert(LinePlan::kLargestDirectRadix < 37);
-  const size_t lengths[] = {1,    2,    3,    5,    31,   37,   97,   2 * 37, 3 * 41,
-                            1009, 1013, 1019, 1024, 1943, 2018, 2591, 2592};
+  // Powers of two, even and odd ones (ending in a radix 2), small and large
+  // primes, their products.
+  const size_t lengths[] = {1,   2,    3,    5,    8,    16,   31,   37,   97,   2 * 37, 3 * 41,
+                            512, 1009, 1013, 1019, 1024, 1943, 2018, 2048, 2591, 2592};
   std::mt19937 gen(5);
   std::uniform_real_distribution<double> value(-128.0, 127.0);
   int variant = 0;
@@ -116,8 +118,9 @@ TEST(LinePlan, EveryLengthMatchesTheLongDoubleSumTo1e12) {
       }
       const long double scale = dir == 1 ? 1.0L / n : 1.0L;
       double largest = 0.0, worst = 0.0;
-      // The first and the last line: the lanes run the same code.
-      for (size_t l : {size_t{0}, lanes - 1}) {
+      // Every line: a full batch is moved in and out through transpositions,
+      // which could swap or drop lanes.
+      for (size_t l = 0; l < lanes; ++l) {
         const auto at = [&](size_t k) { return k * point_stride + l * lane_stride; };
         for (size_t k = 0; k < n; ++k) {
           long double sum_re = 0, sum_im = 0;
