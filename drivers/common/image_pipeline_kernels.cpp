@@ -402,6 +402,15 @@ ORVEX_AVX2 inline void StorePixels32(__m256i p0, __m256i p1, __m256i p2, std::ui
   }
 }
 
+// Called before AVX code hands over to code built without it. GCC leaves the
+// vzeroupper out before a call to a function of this file it sees does not
+// touch the vectors' upper halves, and the SSE instructions run after that,
+// in the callee and in the caller after the return, are slowed down by the
+// halves left dirty.
+ORVEX_AVX2 inline void LeaveAvx() {
+  _mm256_zeroupper();
+}
+
 ORVEX_AVX2 void SplitRowAvx2(const std::uint8_t* pixels, int width, bool reversed, std::uint8_t* p0,
                              std::uint8_t* p1, std::uint8_t* p2) {
   const int rev = reversed ? 1 : 0;
@@ -427,6 +436,7 @@ ORVEX_AVX2 void SplitRowAvx2(const std::uint8_t* pixels, int width, bool reverse
   }
   if (c < width) {
     // The rest: the columns from c on are the first width - c pixels (or, reversed, the last).
+    LeaveAvx();
     SplitRowSsse3(reversed ? pixels : pixels + 3 * c, width - c, reversed, p0 + c, p1 + c, p2 + c);
   }
 }
@@ -492,6 +502,7 @@ ORVEX_AVX2 void BayerRowAvx2(const std::uint8_t* up, const std::uint8_t* mid,
       StorePixels32(blue, green, red, out + 3 * c);
     }
   }
+  LeaveAvx();
   BayerColumns(up, mid, down, c, width - 1, red_row, swap, out);
 }
 
@@ -501,6 +512,7 @@ ORVEX_AVX2 void MonoRowAvx2(const std::uint8_t* samples, int width, std::uint8_t
     const __m256i s = Load32(samples + c);
     StorePixels32(s, s, s, out + 3 * c);
   }
+  LeaveAvx();
   MonoRowSsse3(samples + c, width - c, out + 3 * c);
 }
 
@@ -532,6 +544,7 @@ ORVEX_AVX2 void GreenRowAvx2(const std::uint8_t* up, const std::uint8_t* cur,
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
                         _mm256_or_si256(keep, _mm256_and_si256(lattice, mean)));
   }
+  LeaveAvx();
   std::copy(cur + c, cur + width, out + c);
   GreenColumns(up, cur, down, c + ((c - first) & 1), width - 2, out);
 }
@@ -577,6 +590,7 @@ ORVEX_AVX2 void ToneRowAvx2(const std::uint8_t* blue, const std::uint8_t* green,
     }
     c += n;
   }
+  LeaveAvx();
   ToneRowPlain(blue + c, green + c, red + c, width - c, tb, tg, tr, saturation, out + 3 * c);
 }
 

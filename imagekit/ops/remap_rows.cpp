@@ -120,6 +120,19 @@ bool HasAvx2() {
   return has;
 }
 
+// The scalar run from inside a vector path. GCC leaves out the vzeroupper
+// before a call to a function of this file built without AVX (and before the
+// return after it), so the vectors' upper halves stayed dirty and every SSE
+// instruction after them, in the run and in the caller's code, paid for it: a
+// resampling done after a rotation took three times as long.
+template <bool (*Pixel)(const Picture24&, float, float, BYTE*)>
+[[gnu::target("avx2")]] long ScalarRunAfterAvx(const Picture24& s, const float* xs, const float* ys,
+                                               long first, long end, BYTE* dst, long* rest,
+                                               long left) {
+  _mm256_zeroupper();
+  return ScalarRun<Pixel>(s, xs, ys, first, end, dst, rest, left);
+}
+
 // The vector paths address the picture with 32-bit offsets.
 bool Addressable(const Picture24& s) {
   return s.stride * static_cast<size_t>(s.height) < (size_t{1} << 31) - 64;
@@ -205,7 +218,7 @@ bool Addressable(const Picture24& s) {
       if (_mm256_movemask_ps(_mm256_and_ps(outside, InRange(x, y))) == 0xFF) {
         Store24(dst + i * 3, background);
       } else {
-        left = ScalarRun<BilinearPixel>(s, xs, ys, i, i + 8, dst, rest, left);
+        left = ScalarRunAfterAvx<BilinearPixel>(s, xs, ys, i, i + 8, dst, rest, left);
       }
       continue;
     }
@@ -236,7 +249,7 @@ bool Addressable(const Picture24& s) {
     }
     Store24(dst + i * 3, packed);
   }
-  return ScalarRun<BilinearPixel>(s, xs, ys, i, count, dst, rest, left);
+  return ScalarRunAfterAvx<BilinearPixel>(s, xs, ys, i, count, dst, rest, left);
 }
 
 [[gnu::target("avx2")]] long NearestRowAvx2(const Picture24& s, const float* xs, const float* ys,
@@ -263,12 +276,12 @@ bool Addressable(const Picture24& s) {
         _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_mullo_epi32(ix, three));
     const __m256i unreadable = _mm256_andnot_si256(_mm256_cmpgt_epi32(readable, at), inside);
     if (_mm256_movemask_ps(in_range) != 0xFF || _mm256_movemask_epi8(unreadable) != 0) {
-      left = ScalarRun<NearestPixel>(s, xs, ys, i, i + 8, dst, rest, left);
+      left = ScalarRunAfterAvx<NearestPixel>(s, xs, ys, i, i + 8, dst, rest, left);
       continue;
     }
     Store24(dst + i * 3, _mm256_mask_i32gather_epi32(background, base, at, inside, 1));
   }
-  return ScalarRun<NearestPixel>(s, xs, ys, i, count, dst, rest, left);
+  return ScalarRunAfterAvx<NearestPixel>(s, xs, ys, i, count, dst, rest, left);
 }
 
 #endif
