@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
 #include "imagekit/xiofile.h"
 #include "imagekit/xmemfile.h"
@@ -152,10 +151,6 @@ bool CxMemFile::Seek(std::int64_t offset, int origin) {
 
 // ----- CxIOFile -----
 
-namespace {
-constexpr size_t kReadBuffer = size_t{256} << 10;
-}  // namespace
-
 CxIOFile::~CxIOFile() {
   Close();
 }
@@ -164,13 +159,6 @@ bool CxIOFile::Open(const char* filename, const char* mode) {
   Close();
   fp_ = std::fopen(filename, mode);
   owns_ = fp_ != nullptr;
-  // Readers take the file in pieces of a few bytes to a few kilobytes and
-  // skip from chunk to chunk; the usual buffer of one page makes that a
-  // system call every few kilobytes and a new read after every skip.
-  if (fp_ != nullptr && std::string_view(mode).find_first_of("wa+") == std::string_view::npos) {
-    buffer_ = std::make_unique_for_overwrite<char[]>(kReadBuffer);
-    std::setvbuf(fp_, buffer_.get(), _IOFBF, kReadBuffer);
-  }
   return fp_ != nullptr;
 }
 
@@ -181,7 +169,6 @@ bool CxIOFile::Close() {
   }
   fp_ = nullptr;
   owns_ = false;
-  buffer_.reset();
   return ok;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 
 #include "imagekit/xfile.h"
 
@@ -30,6 +29,4 @@ class CxIOFile : public CxFile {
  private:
   std::FILE* fp_ = nullptr;
   bool owns_ = false;
-  // The stream's buffer when it reads a file it opened; freed after fclose.
-  std::unique_ptr<char[]> buffer_;
 };

@@ -16,6 +16,7 @@
 
 #include "imagekit/codecs/byte_cursor.h"
 #include "imagekit/codecs/png_codec.h"
+#include "imagekit/codecs/read_ahead_file.h"
 
 namespace {
 
@@ -405,7 +406,10 @@ bool IsPng(std::span<const BYTE> head) {
   return head.size() >= 8 && std::memcmp(head.data(), kSignature, 8) == 0;
 }
 
-bool PngReader::Read(CxFile& in, CxImage& image) {
+bool PngReader::Read(CxFile& file, CxImage& image) {
+  // libpng asks for a chunk's head, its data in pieces of 8 KiB and its check
+  // value, and the walk over the chunks skips from one head to the next.
+  ReadAheadFile in(file);
   ChunkScan scan;
   if (!ScanChunks(in, image, scan) || !CheckDeclaredSize(scan, image)) {
     return false;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
+#include "imagekit/codecs/read_ahead_file.h"
 #include "imagekit/ximage.h"
 #include "imagekit/xiofile.h"
 #include "imagekit/xmemfile.h"
@@ -432,9 +434,11 @@ TEST(CxMemFile, GrowingAndFixedBuffers) {
   EXPECT_EQ(view.GetC(), EOF);
 }
 
-// A file larger than the stream's read buffer: reads, skips back and forth
-// and reads that straddle the buffer's end give the file's own bytes.
-TEST(CxIOFile, ReadsAndSeeksAcrossItsBuffer) {
+// A file larger than a read-ahead block: reads, skips back and forth, reads
+// that straddle a block's end and reads larger than a block give the file's
+// own bytes, from the file itself and through read-ahead blocks of several
+// sizes; a read past the end gives what is there.
+TEST(FileStreams, ReadsAndSeeksGiveTheFileBytes) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("cxiofile_" + std::to_string(::getpid()));
   std::vector<BYTE> bytes(700000);
@@ -451,6 +455,9 @@ TEST(CxIOFile, ReadsAndSeeksAcrossItsBuffer) {
   };
   const Step steps[] = {
       {0, SEEK_SET, 8, 0},
+      {4090, SEEK_SET, 20, 4090},
+      {99990, SEEK_SET, 20, 99990},
+      {0, SEEK_SET, 8, 0},
       {300000, SEEK_CUR, 8, 300008},
       {262140, SEEK_SET, 16, 262140},
       {-100, SEEK_CUR, 8192, 262056},
@@ -458,17 +465,36 @@ TEST(CxIOFile, ReadsAndSeeksAcrossItsBuffer) {
       {524280, SEEK_SET, 20000, 524280},
       {-5, SEEK_END, 5, 699995},
   };
+  auto walk = [&](CxFile& stream, const std::string& name) {
+    EXPECT_EQ(stream.Size(), 700000) << name;
+    for (const Step& s : steps) {
+      ASSERT_TRUE(stream.Seek(s.offset, s.origin)) << name << " " << s.at;
+      EXPECT_EQ(stream.Tell(), s.at) << name;
+      std::vector<BYTE> got(s.read);
+      ASSERT_TRUE(stream.ReadExact(got.data(), got.size())) << name << " " << s.at;
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + s.at)) << name << " " << s.at;
+    }
+    EXPECT_EQ(stream.GetC(), EOF) << name;
+    EXPECT_FALSE(stream.Seek(-1, SEEK_SET)) << name;
+    ASSERT_TRUE(stream.Seek(699990, SEEK_SET)) << name;
+    BYTE tail[20] = {};
+    EXPECT_EQ(stream.Read(tail, 1, sizeof(tail)), 10u) << name;
+    EXPECT_TRUE(std::equal(tail, tail + 10, bytes.begin() + 699990)) << name;
+  };
   CxIOFile file;
   ASSERT_TRUE(file.Open(path.c_str(), "rb"));
-  EXPECT_EQ(file.Size(), 700000);
-  for (const Step& s : steps) {
-    ASSERT_TRUE(file.Seek(s.offset, s.origin)) << s.at;
-    EXPECT_EQ(file.Tell(), s.at);
-    std::vector<BYTE> got(s.read);
-    ASSERT_TRUE(file.ReadExact(got.data(), got.size())) << s.at;
-    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + s.at)) << s.at;
+  walk(file, "file");
+  for (const size_t block : {size_t{4096}, size_t{100000}, ReadAheadFile::kDefaultBlock}) {
+    ASSERT_TRUE(file.Seek(1000, SEEK_SET));
+    {
+      ReadAheadFile ahead(file, block);
+      EXPECT_EQ(ahead.Tell(), 1000);
+      walk(ahead, "read ahead " + std::to_string(block));
+      ASSERT_TRUE(ahead.Seek(12345, SEEK_SET));
+      EXPECT_EQ(ahead.GetC(), bytes[12345]);
+    }
+    EXPECT_EQ(file.Tell(), 12346) << "the file stands where the read-ahead stood";
   }
-  EXPECT_EQ(file.GetC(), EOF);
   EXPECT_TRUE(file.Close());
   // Read and write together: what is written is read back.
   ASSERT_TRUE(file.Open(path.c_str(), "r+b"));
