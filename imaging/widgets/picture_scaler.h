@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -47,8 +48,31 @@ class PictureScaler {
   };
   static std::vector<Tap> NearestMap(int first, int count, double origin, double zoom, int size);
   static std::vector<Tap> SmoothMap(int first, int count, double origin, double zoom, int size);
+  // Eight neighbouring device pixels whose taps lie within nine source pixels
+  // from first on: one load of eight pixels from first and one from first + 1,
+  // each permuted by lane, give every tap and every next. The weights are laid
+  // out as the vector code widens the pixels to sixteen bits: pixels 0, 1, 4, 5
+  // in low, 2, 3, 6, 7 in high, each weight four times.
+  struct Block {
+    int first;
+    bool vector;  // the taps fit, and both loads stay inside the row
+    bool blend;   // some weight is not zero
+    alignas(32) std::int32_t lanes[8];
+    alignas(32) std::uint16_t low[16];
+    alignas(32) std::uint16_t high[16];
+  };
+  static std::vector<Block> BlocksOf(std::span<const Tap> map, int size);
   // Spreads source row along x into dst.
   void Spread(int row, QRgb* dst) const;
+  // Columns from to to (before to) of src into dst.
+  void SpreadScalar(const QRgb* src, int from, int to, QRgb* dst) const;
+#if defined(__x86_64__)
+  // The blocks from block on up to the first that is not a vector block, into
+  // dst; returns that block (blocks.size() when there is none).
+  __attribute__((target("avx2"))) static std::size_t SpreadAvx2(const QRgb* src,
+                                                                std::span<const Block> blocks,
+                                                                std::size_t block, QRgb* dst);
+#endif
   // Whether the output row after y shows y's source row too.
   bool ShownAgain(int y) const;
   // The source row spread along x into upper_ (or lower_), reusing the other.
@@ -58,7 +82,8 @@ class PictureScaler {
   std::span<const QRgb* const> rows_;
   std::vector<Tap> columns_;
   std::vector<Tap> lines_;
-  bool one_to_one_ = false;  // every column once, in order
+  std::vector<Block> blocks_;  // columns_ eight at a time, without the last count % 8
+  bool one_to_one_ = false;    // every column once, in order
   // The last source rows spread along x: the output rows between them blend them.
   std::vector<QRgb> upper_;
   std::vector<QRgb> lower_;

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "imaging/widgets/picture_cache.h"
+#include "imaging/widgets/picture_scaler.h"
 #include "tests/imagekit/test_images.h"
 
 namespace imaging::test {
@@ -242,6 +244,64 @@ TEST(PictureCache, ASmoothReductionFromTheHalvingsLooksLikeQtsOfTheWholePicture)
           EXPECT_LE(farthest, kAllowance)
               << where << ": pixel " << worst.x() << "," << worst.y() << " is " << std::hex
               << ours.pixel(worst) << " not " << qts.pixel(worst);
+        }
+      }
+    }
+  }
+}
+
+// The scaler alone, over rows that each end where the picture does, at zooms
+// the view leaves to Qt too: reduced, eight device pixels take more than nine
+// picture pixels and leave the vector path mid-row; odd widths end each row
+// in a short run; a target off the left or right edge clamps the taps there.
+TEST(PictureScaler, ScalesAsQtScalesAtAnyZoomOverRowsOfTheirExactWidth) {
+  const QSize sizes[] = {{41, 13}, {64, 9}, {203, 7}};
+  const double zooms[] = {0.6, 0.85, 1.1, 1.9, 3.7, 9.25};
+  const double lefts[] = {0.0, -13.0, 37.0};
+  const QSize device(150, 40);
+  for (const QSize& size : sizes) {
+    QImage picture(size, QImage::Format_RGB32);
+    std::vector<std::vector<QRgb>> rows;
+    for (int y = 0; y < size.height(); ++y) {
+      std::vector<QRgb>& row = rows.emplace_back(static_cast<std::size_t>(size.width()));
+      for (int x = 0; x < size.width(); ++x) {
+        row[static_cast<std::size_t>(x)] =
+            qRgb((x * 37 + y * 11) % 256, (x * x + y * 53) % 256, (x * 91 + y * y * 7) % 256);
+        picture.setPixel(x, y, row[static_cast<std::size_t>(x)]);
+      }
+    }
+    std::vector<const QRgb*> starts;
+    for (const auto& row : rows)
+      starts.push_back(row.data());
+    for (bool smooth : {false, true}) {
+      for (double zoom : zooms) {
+        for (double left : lefts) {
+          const QRectF target(left, 2, std::round(size.width() * zoom),
+                              std::round(size.height() * zoom));
+          const QRect area = DevicePixelsOf(target, QRect(QPoint(0, 0), device));
+          QImage qts = GroundOf(device);
+          {
+            QPainter painter(&qts);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            painter.drawImage(target, picture);
+          }
+          QImage ours = GroundOf(device);
+          PictureScaler scaler(starts, size.width(), target, area, smooth);
+          for (int y = 0; y < area.height(); ++y) {
+            scaler.Row(y, reinterpret_cast<QRgb*>(ours.scanLine(area.top() + y)) + area.left());
+          }
+          const std::string where = std::to_string(size.width()) + (smooth ? " smooth" : "") +
+                                    " zoom " + std::to_string(zoom) + " at " + std::to_string(left);
+          int wrong = 0;
+          for (int y = 0; y < device.height() && wrong < 3; ++y) {
+            for (int x = 0; x < device.width() && wrong < 3; ++x) {
+              if (Distance(ours.pixel(x, y), qts.pixel(x, y)) > (smooth ? 2 : 0)) {
+                ++wrong;
+                ADD_FAILURE() << where << ": pixel " << x << "," << y << " is " << std::hex
+                              << ours.pixel(x, y) << " not " << qts.pixel(x, y);
+              }
+            }
+          }
         }
       }
     }
