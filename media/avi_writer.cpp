@@ -130,11 +130,6 @@ FrameClocks ClocksFor(const EncodingRule* rule, int rate) {
   return clocks;
 }
 
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-
 }  // namespace
 
 std::optional<std::uint64_t> FolderFreeSpace(const std::string& path) {
@@ -147,6 +142,14 @@ std::optional<std::uint64_t> FolderFreeSpace(const std::string& path) {
 }
 
 struct AviWriter::State {
+  // Nested rather than in the file's anonymous namespace: the batched build
+  // reads this file inside another, where GCC warns of a member of a class
+  // with linkage whose type has none.
+  struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  };
+  using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
   Settings settings;
   std::unique_ptr<AviOutput> output;
   AVFormatContext* format = nullptr;
