@@ -8,6 +8,11 @@
 //
 // One style serves one bar (it keeps one picture) and must outlive it; the
 // bar owns it (CachedScrollBar).
+//
+// It forwards to the application's style itself rather than being a
+// QProxyStyle: a proxy takes ownership of the style it is given, so it cannot
+// be given the application's, and without one it makes a second style of its
+// own that would not follow a change of the application's.
 #pragma once
 
 #include <QImage>
